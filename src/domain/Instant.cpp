@@ -1,0 +1,2 @@
+#include "domain/Instant.h"
+namespace tallyvane { double instantPlaceholder() { return 0; } }

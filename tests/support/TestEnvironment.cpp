@@ -1,0 +1,41 @@
+#include "support/TestEnvironment.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace tallyvane::test {
+
+void setTimeZone(const char *ianaId)
+{
+    ::setenv("TZ", ianaId, 1);
+    ::tzset();
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(ianaId)));
+}
+
+void setLocale(const char *localeId)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale(localeId), status);
+    QLocale::setDefault(QLocale(QString::fromLatin1(localeId)));
+}
+
+ScopedEnvironment::ScopedEnvironment(const char *timeZone, const char *locale)
+{
+    setTimeZone(timeZone);
+    setLocale(locale);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    setTimeZone(kDefaultTimeZone);
+    setLocale(kDefaultLocale);
+}
+
+} // namespace tallyvane::test

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace tallyvane::test {
+
+// Switches the process time zone for Qt, the C library and ICU alike
+// (an IANA id such as "Europe/Berlin").
+void setTimeZone(const char *ianaId);
+
+// Switches the default locale for Qt and ICU (e.g. "en_US", "de_DE").
+void setLocale(const char *localeId);
+
+// The values the test main pins before any test runs.
+inline constexpr const char *kDefaultTimeZone = "America/New_York";
+inline constexpr const char *kDefaultLocale = "en_US";
+
+// Restores the pinned zone and locale when it goes out of scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *timeZone, const char *locale);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+};
+
+} // namespace tallyvane::test
