@@ -1,0 +1,7 @@
+#include "domain/Clock.h"
+
+namespace tallyvane {
+
+Clock::~Clock() = default;
+
+} // namespace tallyvane

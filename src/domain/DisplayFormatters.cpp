@@ -1,0 +1,192 @@
+#include "domain/DisplayFormatters.h"
+
+#include "domain/UsageWindow.h"
+
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/simpletz.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+namespace tallyvane {
+
+namespace {
+
+QString toQString(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+icu::UnicodeString toUnicode(const QString &text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), static_cast<int32_t>(text.size()));
+}
+
+// A non-finite instant is no date at all; ICU would otherwise make one up.
+bool isDate(std::optional<Instant> date)
+{
+    return date && std::isfinite(*date);
+}
+
+UDate icuDate(Instant instant)
+{
+    return (instant + kReferenceDateUnixOffset) * 1000.0;
+}
+
+QString formatNumber(double amount, int fractionDigits)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(icu::Locale::getDefault())
+                                        .precision(icu::number::Precision::fixedFraction(fractionDigits))
+                                        .formatDouble(amount, status)
+                                        .toString(status);
+    if (U_FAILURE(status))
+        return QString::number(amount, 'f', fractionDigits);
+    return toQString(text);
+}
+
+// In the default locale; in the default time zone unless one is given.
+QString formatDateTime(Instant date, std::unique_ptr<icu::TimeZone> zone = nullptr)
+{
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
+    if (!format)
+        return QString();
+    if (zone)
+        format->adoptTimeZone(zone.release());
+    icu::UnicodeString text;
+    format->format(icuDate(date), text);
+    return toQString(text);
+}
+
+// The largest calendar unit in which date and now differ, counted toward zero,
+// as the short relative format words it ("2 hr. ago", "in 3 days").
+struct RelativeOffset {
+    double amount = 0;
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+};
+
+RelativeOffset relativeOffset(UDate date, UDate now)
+{
+    struct FieldUnit {
+        UCalendarDateFields field;
+        URelativeDateTimeUnit unit;
+    };
+    static constexpr std::array<FieldUnit, 7> kFields { {
+        { UCAL_YEAR, UDAT_REL_UNIT_YEAR },
+        { UCAL_MONTH, UDAT_REL_UNIT_MONTH },
+        { UCAL_WEEK_OF_YEAR, UDAT_REL_UNIT_WEEK },
+        { UCAL_DATE, UDAT_REL_UNIT_DAY },
+        { UCAL_HOUR_OF_DAY, UDAT_REL_UNIT_HOUR },
+        { UCAL_MINUTE, UDAT_REL_UNIT_MINUTE },
+        { UCAL_SECOND, UDAT_REL_UNIT_SECOND },
+    } };
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(status));
+    if (U_FAILURE(status) || !calendar)
+        return { std::trunc((date - now) / 1000.0), UDAT_REL_UNIT_SECOND };
+    calendar->setTime(now, status);
+    for (const FieldUnit &entry : kFields) {
+        // fieldDifference moves the calendar forward by what it counted, so the next
+        // field sees only the remainder.
+        const int32_t difference = calendar->fieldDifference(date, entry.field, status);
+        if (U_FAILURE(status))
+            break;
+        if (difference != 0)
+            return { static_cast<double>(difference), entry.unit };
+    }
+    return {};
+}
+
+} // namespace
+
+QString DisplayFormatters::metric(std::optional<double> amount, UsageUnit unit)
+{
+    if (!amount)
+        return QStringLiteral("Not available");
+    int fractionDigits = 2;
+    if (unit != UsageUnit::dollars)
+        fractionDigits = *amount == std::round(*amount) ? 0 : 1;
+    return formatNumber(*amount, fractionDigits) + QLatin1Char(' ') + title(unit);
+}
+
+QString DisplayFormatters::remaining(const UsageWindow &window)
+{
+    const std::optional<double> value = window.remaining();
+    if (!value)
+        return QStringLiteral("Not available from provider");
+    const QString word = *value < 0 ? QStringLiteral("over") : QStringLiteral("remaining");
+    return metric(std::fabs(*value), window.unit) + QLatin1Char(' ') + word;
+}
+
+QString DisplayFormatters::dateTime(std::optional<Instant> date)
+{
+    if (!isDate(date))
+        return QStringLiteral("Not available");
+    return formatDateTime(*date);
+}
+
+QString DisplayFormatters::dateTime(std::optional<Instant> date, const QTimeZone &timeZone)
+{
+    if (!isDate(date))
+        return QStringLiteral("Not available");
+    const icu::UnicodeString id = toUnicode(QString::fromLatin1(timeZone.id()));
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
+    if (!zone || *zone == icu::TimeZone::getUnknown()) {
+        // A zone ICU does not know by name (such as a bare UTC offset) keeps its offset at that date.
+        const int offsetMs = timeZone.offsetFromUtc(dateTimeFromInstant(*date)) * 1000;
+        zone = std::make_unique<icu::SimpleTimeZone>(offsetMs, id);
+    }
+    return formatDateTime(*date, std::move(zone));
+}
+
+QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)
+{
+    if (!isDate(date) || !std::isfinite(now))
+        return QStringLiteral("Never");
+    const RelativeOffset offset = relativeOffset(icuDate(*date), icuDate(now));
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::RelativeDateTimeFormatter formatter(
+        icu::Locale::getDefault(), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        return QString();
+    icu::UnicodeString text;
+    formatter.formatNumeric(offset.amount, offset.unit, text, status);
+    if (U_FAILURE(status))
+        return QString();
+    return toQString(text);
+}
+
+QString DisplayFormatters::resetCountdown(std::optional<Instant> resetAt, Instant now)
+{
+    if (!resetAt)
+        return QStringLiteral("Reset not provided");
+    const double interval = *resetAt - now;
+    if (!(interval > 0))
+        return QStringLiteral("Reset due");
+    // Past this many hours the count no longer fits a 64-bit integer (or the reset is
+    // infinitely far); no countdown means anything then.
+    constexpr double kMaxHours = 9.2e18;
+    const double wholeHours = std::trunc(interval / 3600.0);
+    if (!(wholeHours < kMaxHours))
+        return QStringLiteral("Reset not provided");
+    const auto hours = static_cast<std::int64_t>(wholeHours);
+    const auto minutes = static_cast<std::int64_t>(std::trunc(std::fmod(interval, 3600.0) / 60.0));
+    if (hours > 24)
+        return QStringLiteral("in %1d %2h").arg(hours / 24).arg(hours % 24);
+    if (hours == 0)
+        return QStringLiteral("in %1m").arg(std::max<std::int64_t>(minutes, 1));
+    return QStringLiteral("in %1h %2m").arg(hours).arg(minutes);
+}
+
+} // namespace tallyvane

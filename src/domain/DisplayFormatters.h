@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+
+#include "domain/Instant.h"
+#include "domain/UsageUnit.h"
+
+namespace tallyvane {
+
+struct UsageWindow;
+
+// The one place where amounts, dates, relative times and reset countdowns become text.
+// Numbers and dates go through ICU in its default locale and time zone, read at each call,
+// so ties round half to even (0.125 USD reads "0.12 USD").
+class DisplayFormatters {
+public:
+    DisplayFormatters() = delete;
+
+    static QString metric(std::optional<double> amount, UsageUnit unit);
+    static QString remaining(const UsageWindow &window);
+    // In the current default time zone.
+    static QString dateTime(std::optional<Instant> date);
+    static QString dateTime(std::optional<Instant> date, const QTimeZone &timeZone);
+    static QString relative(std::optional<Instant> date, Instant now);
+    static QString resetCountdown(std::optional<Instant> resetAt, Instant now);
+};
+
+} // namespace tallyvane

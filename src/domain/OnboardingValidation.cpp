@@ -1,0 +1,108 @@
+#include "domain/OnboardingValidation.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <QByteArray>
+
+#include <array>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+
+namespace tallyvane {
+
+namespace {
+
+// Trimmed, then lower-cased by the rules of the current default locale.
+QString normalizedForComparison(const QString &label)
+{
+    const QString trimmed = label.trimmed();
+    icu::UnicodeString text(reinterpret_cast<const UChar *>(trimmed.utf16()), static_cast<int32_t>(trimmed.size()));
+    text.toLower(icu::Locale::getDefault());
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// The process locale may use a decimal comma; the number rule is the C locale's.
+locale_t cLocale()
+{
+    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+struct ManualRow {
+    const QString &used;
+    const QString &limit;
+    const char *name;
+};
+
+} // namespace
+
+bool OnboardingValidation::duplicateLabel(const QString &label, const QStringList &existingLabels)
+{
+    const QString normalized = normalizedForComparison(label);
+    if (normalized.isEmpty())
+        return false;
+    for (const QString &existing : existingLabels) {
+        if (normalizedForComparison(existing) == normalized)
+            return true;
+    }
+    return false;
+}
+
+bool OnboardingValidation::canSubmitAPI(const QString &key, bool verified)
+{
+    if (key.trimmed().isEmpty())
+        return false;
+    return verified;
+}
+
+std::optional<QString> OnboardingValidation::manualMessage(const QString &shortUsed, const QString &shortLimit,
+    const QString &weeklyUsed, const QString &weeklyLimit, OnboardingResetMode shortResetMode, Instant shortResetDate,
+    OnboardingResetMode weeklyResetMode, Instant weeklyResetDate, bool overageConfirmed, bool overdueConfirmed,
+    Instant now)
+{
+    // Presence here means any character at all: a text of spaces counts, and the number rule rejects it below.
+    if (shortUsed.isEmpty() && shortLimit.isEmpty() && weeklyUsed.isEmpty() && weeklyLimit.isEmpty())
+        return QStringLiteral("Add at least one limit, or choose the safe sample instead.");
+
+    const std::array<ManualRow, 2> rows { {
+        { shortUsed, shortLimit, "current window" },
+        { weeklyUsed, weeklyLimit, "weekly window" },
+    } };
+    for (const ManualRow &row : rows) {
+        if (row.used.isEmpty() && row.limit.isEmpty())
+            continue;
+        if (row.used.isEmpty() || row.limit.isEmpty())
+            return QStringLiteral("Add both Used and Limit for the ") + QLatin1String(row.name)
+                + QStringLiteral(", or leave both blank.");
+        const std::optional<double> used = number(row.used);
+        const std::optional<double> limit = number(row.limit);
+        if (!used || *used < 0 || !limit || !(*limit > 0))
+            return QStringLiteral("Use numbers of 0 or more, with a limit greater than 0.");
+        if (*used > *limit && !overageConfirmed)
+            return QStringLiteral("Used is above the limit. Confirm this is an overage to continue.");
+    }
+
+    const bool shortPassed = shortResetMode == OnboardingResetMode::setTime && shortResetDate <= now;
+    const bool weeklyPassed = weeklyResetMode == OnboardingResetMode::setTime && weeklyResetDate <= now;
+    if ((shortPassed || weeklyPassed) && !overdueConfirmed)
+        return QStringLiteral(
+            "A reset time has passed. Confirm that this window is already overdue, or choose a future time.");
+    return std::nullopt;
+}
+
+std::optional<double> OnboardingValidation::number(const QString &text)
+{
+    const QByteArray bytes = text.trimmed().toUtf8();
+    if (bytes.isEmpty())
+        return std::nullopt;
+    char *end = nullptr;
+    const double value = ::strtod_l(bytes.constData(), &end, cLocale());
+    // The whole text must be the number; an embedded NUL stops strtod early and so fails here too.
+    if (end != bytes.constData() + bytes.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace tallyvane
