@@ -314,7 +314,7 @@ public:
         std::vector<T> values;
         values.reserve(static_cast<size_t>(array.size()));
         for (qsizetype index = 0; index < array.size(); ++index) {
-            T value;
+            T value {};
             if (!read(array.at(index), value, path + QStringLiteral("[%1]").arg(index)))
                 return false;
             values.push_back(std::move(value));
@@ -333,7 +333,7 @@ public:
     {
         if (!json.isObject())
             return fail(path, QStringLiteral("expected an object"));
-        T value;
+        T value {};
         if (!readObject(*this, json.toObject(), value, path))
             return false;
         out = std::move(value);
@@ -357,7 +357,7 @@ public:
             out.reset();
             return true;
         }
-        T value;
+        T value {};
         if (!read(json, value, join(path, key)))
             return false;
         out = std::move(value);
@@ -451,7 +451,7 @@ template <typename T> std::optional<T> decodeValue(const QByteArray &json, QStri
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     JsonReader reader;
-    T value;
+    T value {};
     bool ok = false;
     if (parseError.error != QJsonParseError::NoError) {
         reader.fail(QString(),

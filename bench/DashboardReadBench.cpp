@@ -1,0 +1,240 @@
+// The overview dashboard reads every account's snapshot, pulse, effective status and trend, twice per redraw, right
+// after the store is opened. This compares that with the least any reader must do: fetch the same rows with plain
+// SQLite and parse each blob once. The dashboard must stay within kAllowedRatio of that baseline.
+#include "domain/JsonCodec.h"
+#include "store/AccountStore.h"
+#include "store/ProviderAccount.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+
+using namespace tallyvane;
+
+namespace {
+
+constexpr int kAccountCount = 200;
+constexpr int kSnapshotsPerAccount = ProviderAccount::kHistoryLimit;
+constexpr int kDaysPerSnapshot = 30;
+constexpr double kAllowedRatio = 3.0;
+constexpr Instant kStart = 740000000.0;
+constexpr double kDay = 86400.0;
+// Three refreshes a day.
+constexpr double kRefreshInterval = kDay / 3.0;
+
+const char *const kModels[] = { "gpt-4.1", "gpt-4.1-mini", "gpt-4o", "o3" };
+
+UsageWindow window(const QString &id, const QString &title, UsageUnit unit, UsageHorizon horizon,
+    std::optional<double> used, std::optional<double> limit, std::optional<Instant> resetAt, const QString &note)
+{
+    UsageWindow result;
+    result.id = id;
+    result.title = title;
+    result.unit = unit;
+    result.horizon = horizon;
+    result.used = used;
+    result.limit = limit;
+    if (limit && used)
+        result.reportedRemaining = *limit - *used;
+    result.resetAt = resetAt;
+    result.note = note;
+    return result;
+}
+
+// Shaped like an official OpenAI refresh: two rate windows, two range windows, spend, daily usage and cost points
+// over 30 days, and one summary per model.
+UsageSnapshot openAISnapshot(int account, Instant capturedAt)
+{
+    const double scale = 1.0 + account % 7;
+    UsageSnapshot snapshot;
+    snapshot.source = UsageSource::officialAPI;
+    snapshot.capturedAt = capturedAt;
+    snapshot.windows = {
+        window(QStringLiteral("requests-rate-window"), QStringLiteral("Requests / current rate window"),
+            UsageUnit::requests, UsageHorizon::shortTerm, 412 * scale, 10000, capturedAt + 6.5,
+            QStringLiteral("From the official OpenAI usage response and rate-limit headers")),
+        window(QStringLiteral("tokens-rate-window"), QStringLiteral("Tokens / current rate window"), UsageUnit::tokens,
+            UsageHorizon::shortTerm, 183211 * scale, 2000000, capturedAt + 0.75,
+            QStringLiteral("Input + output token rate limit; unavailable when headers are absent")),
+        window(QStringLiteral("requests-selected-range"), QStringLiteral("Requests / selected range"),
+            UsageUnit::requests, UsageHorizon::historical, 48211 * scale, std::nullopt, std::nullopt,
+            QStringLiteral("Historical usage from the official organization endpoint; not a rate-limit ceiling")),
+        window(QStringLiteral("tokens-selected-range"), QStringLiteral("Tokens / selected range"), UsageUnit::tokens,
+            UsageHorizon::historical, 91833120 * scale, std::nullopt, std::nullopt,
+            QStringLiteral("Historical input + output tokens; not a rate-limit ceiling")),
+        window(QStringLiteral("spend-selected-range"), QStringLiteral("API spend / selected range"), UsageUnit::dollars,
+            UsageHorizon::billing, 312.4871 * scale, std::nullopt, std::nullopt,
+            QStringLiteral("Cost from the official organization costs endpoint; no budget ceiling reported")),
+    };
+    snapshot.windows[2].modelName = QStringLiteral("gpt-4.1, gpt-4.1-mini, gpt-4o, o3");
+    snapshot.windows[3].modelName = snapshot.windows[2].modelName;
+
+    for (int day = kDaysPerSnapshot; day > 0; --day) {
+        const Instant date = std::floor((capturedAt - day * kDay) / kDay) * kDay;
+        snapshot.history.push_back({ date, 1200.0 * scale + day * 17, UsageUnit::requests, {}, {} });
+        snapshot.billingHistory.push_back({ date, 9.731 * scale + day * 0.113, UsageUnit::dollars, {}, {} });
+    }
+    for (const char *model : kModels) {
+        const QString key = QString::fromUtf8(model) + QChar(0x1F) + QStringLiteral("user-") + QString::number(account);
+        const QString note = QStringLiteral("Historical model usage; not a rate-limit ceiling");
+        UsageModelSummary summary;
+        summary.modelName = QString::fromUtf8(model) + QStringLiteral(" · user-") + QString::number(account);
+        for (const auto &[suffix, unit, used] : { std::tuple { "-requests", UsageUnit::requests, 9120.0 * scale },
+                 std::tuple { "-tokens", UsageUnit::tokens, 21833120.0 * scale } }) {
+            UsageWindow modelWindow = window(QStringLiteral("model-") + key + QString::fromUtf8(suffix),
+                QStringLiteral("Requests / selected range"), unit, UsageHorizon::historical, used, std::nullopt,
+                std::nullopt, note);
+            modelWindow.modelName = QString::fromUtf8(model);
+            modelWindow.agentLabel = QStringLiteral("user-") + QString::number(account);
+            summary.windows.push_back(modelWindow);
+        }
+        snapshot.modelSummaries.push_back(summary);
+    }
+    return snapshot;
+}
+
+// One store file for the whole run, written once.
+struct Fixture {
+    QTemporaryDir directory;
+    QString path;
+    qint64 blobBytes = 0;
+
+    Fixture()
+        : path(directory.filePath(QStringLiteral("dashboard.store")))
+    {
+        auto store = AccountStore::open(path);
+        const Instant now = kStart + kSnapshotsPerAccount * kRefreshInterval;
+        for (int account = 0; account < kAccountCount; ++account) {
+            ProviderAccount::Parameters parameters;
+            parameters.label = QStringLiteral("OpenAI · Team ") + QString::number(account);
+            parameters.accountKind = AccountKind::api;
+            parameters.connectionMode = ConnectionMode::apiKey;
+            parameters.createdAt = kStart + account;
+            parameters.lastRefreshAt = now - 60;
+            parameters.syncStatus = SyncStatus::current;
+            parameters.sampleDataEnabled = false;
+            std::vector<UsageSnapshot> history;
+            for (int index = 0; index < kSnapshotsPerAccount; ++index)
+                history.push_back(openAISnapshot(account, kStart + index * kRefreshInterval));
+            parameters.snapshotHistoryData = JsonCodec::encode(history);
+            parameters.snapshotData = JsonCodec::encode(history.back());
+            parameters.agentBudgetsData = QByteArray("[]");
+            blobBytes += parameters.snapshotHistoryData->size() + parameters.snapshotData->size();
+            store->insert(ProviderAccount::create(parameters));
+        }
+        if (!store->save())
+            std::fprintf(stderr, "The benchmark store could not be saved.\n");
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+void plainSqliteParseOnce(benchmark::State &state)
+{
+    const QString path = fixture().path;
+    for (auto _ : state) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("baseline"));
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.exec(
+                QStringLiteral("SELECT snapshotData, snapshotHistoryData, agentBudgetsData FROM ProviderAccount"));
+            int decoded = 0;
+            while (query.next()) {
+                decoded += JsonCodec::decode<UsageSnapshot>(query.value(0).toByteArray()).has_value();
+                decoded += JsonCodec::decode<std::vector<UsageSnapshot>>(query.value(1).toByteArray()).has_value();
+                decoded += JsonCodec::decode<std::vector<AgentBudget>>(query.value(2).toByteArray()).has_value();
+            }
+            benchmark::DoNotOptimize(decoded);
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("baseline"));
+    }
+}
+
+void storeDashboardReads(benchmark::State &state)
+{
+    const QString path = fixture().path;
+    const Instant now = kStart + kSnapshotsPerAccount * kRefreshInterval;
+    for (auto _ : state) {
+        const auto store = AccountStore::open(path);
+        size_t points = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto &account : store->accounts()) {
+                benchmark::DoNotOptimize(account->snapshot());
+                benchmark::DoNotOptimize(account->pulse(now));
+                benchmark::DoNotOptimize(account->effectiveSyncStatus(now));
+                points += account->trendHistory().size();
+            }
+        }
+        benchmark::DoNotOptimize(points);
+    }
+}
+
+// Keeps the mean real time of each benchmark, so the run can end with their ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+        }
+    }
+
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    std::printf("Store of %d accounts with %d snapshots each, %.1f MB of JSON\n", kAccountCount, kSnapshotsPerAccount,
+        double(fixture().blobBytes) / 1e6);
+    const char *baseline = "plain SQLite, each blob parsed once";
+    const char *dashboard = "store open + dashboard reads x2";
+    benchmark::RegisterBenchmark(baseline, plainSqliteParseOnce)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark(dashboard, storeDashboardReads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    if (!reporter.seconds.contains(baseline) || !reporter.seconds.contains(dashboard))
+        return 0;
+    const double ratio = reporter.seconds[dashboard] / reporter.seconds[baseline];
+    std::printf("%s: %.1f ms\n%s: %.1f ms\nratio %.2f (allowed %.1f)\n", baseline, reporter.seconds[baseline] * 1e3,
+        dashboard, reporter.seconds[dashboard] * 1e3, ratio, kAllowedRatio);
+    return ratio <= kAllowedRatio ? 0 : 1;
+}

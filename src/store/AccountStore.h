@@ -1,0 +1,99 @@
+#pragma once
+
+#include "store/ProviderAccount.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class QSqlDatabase;
+
+namespace tallyvane {
+
+// The persistent store of accounts: one SQLite file, one context, main thread only.
+//
+// Inserted, deleted and edited accounts are pending until `save()`, which writes them all in one transaction; a
+// failed save rolls the transaction back and keeps every pending change in memory for the next save. An existing
+// file that is not a store of ours, or is damaged, is refused and left untouched.
+class AccountStore : public QObject {
+    Q_OBJECT
+
+public:
+    // The environment variable that, when set and not empty, names the store file.
+    static constexpr const char *kPathVariable = "TALLYVANE_STORE_PATH";
+
+    // `TALLYVANE_STORE_PATH` when set and not empty, else "default.store" in the app-data location.
+    static QString defaultPath();
+
+    // Opens the store at `defaultPath()`, creating it when missing. On failure answers null and sets
+    // `errorDescription` to a sentence that can follow "Unable to create the local tracker store: ".
+    static std::unique_ptr<AccountStore> create(QString *errorDescription = nullptr);
+    static std::unique_ptr<AccountStore> open(const QString &path, QString *errorDescription = nullptr);
+
+    ~AccountStore() override;
+
+    QString path() const { return m_path; }
+
+    // Every account in the store, oldest `createdAt` first; equal dates keep their insertion order.
+    const std::vector<std::shared_ptr<ProviderAccount>> &accounts() const { return m_accounts; }
+    // The first account in list order with this id.
+    std::shared_ptr<ProviderAccount> account(const QUuid &id) const;
+
+    // Joins the live list at once; written by the next successful save. Inserting an account twice does nothing.
+    void insert(const std::shared_ptr<ProviderAccount> &account);
+    // Leaves the live list at once; removed from the file by the next successful save.
+    void remove(const std::shared_ptr<ProviderAccount> &account);
+
+    // Writes every pending insertion, deletion and change in one transaction. On failure nothing on disk changes,
+    // the pending changes stay in memory and `errorDescription` says why.
+    bool save(QString *errorDescription = nullptr);
+    bool hasChanges() const;
+
+    // For tests: called after each row the save writes, with the count so far; answering false fails the save there.
+    using SaveInterruption = std::function<bool(int rowsWritten)>;
+    void setSaveInterruption(SaveInterruption interruption);
+
+signals:
+    // The live list changed: an account was inserted or deleted, or a creation date moved one.
+    void accountsChanged();
+    // An attribute of this account changed.
+    void accountChanged(const QUuid &id);
+
+private:
+    friend class ProviderAccount;
+
+    AccountStore(QString path, QString connectionName);
+
+    QSqlDatabase database() const;
+    bool initialize(QString *errorDescription);
+    bool verify(QString *errorDescription);
+    bool load(QString *errorDescription);
+    void adopt(const std::shared_ptr<ProviderAccount> &account);
+    void sortAccounts();
+    void accountDidChange(ProviderAccount &account, ProviderAccount::Attribute attribute);
+
+    QString m_path;
+    QString m_connectionName;
+    std::vector<std::shared_ptr<ProviderAccount>> m_accounts;
+
+    // Row of each account that has one on disk; the file's rows are keyed by their own primary key because the
+    // account id is not required to be unique.
+    std::unordered_map<const ProviderAccount *, qint64> m_rowIds;
+    // Insertion order, the tie-break for equal creation dates.
+    std::unordered_map<const ProviderAccount *, quint64> m_sequence;
+    quint64 m_nextSequence = 0;
+    std::unordered_set<const ProviderAccount *> m_dirty;
+    // Deleted accounts whose rows are still on disk, by row. Kept alive until the deletion is saved, so a
+    // re-insertion finds its row again.
+    std::unordered_map<qint64, std::shared_ptr<ProviderAccount>> m_deletedAccounts;
+
+    SaveInterruption m_saveInterruption;
+};
+
+} // namespace tallyvane

@@ -1,0 +1,525 @@
+#include "store/ProviderAccount.h"
+
+#include "domain/JsonCodec.h"
+#include "store/AccountStore.h"
+
+#include <algorithm>
+#include <compare>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+namespace tallyvane {
+
+namespace {
+
+const QByteArray kJsonNull = QByteArrayLiteral("null");
+
+template <typename E> E enumOr(const QString &raw, E fallback)
+{
+    return fromRaw<E>(raw).value_or(fallback);
+}
+
+// Decodes a blob into `cache` once; any failure, JSON null included, leaves the value absent.
+template <typename T> const std::optional<T> &decodeInto(auto &cache, const std::optional<QByteArray> &bytes)
+{
+    if (!cache.valid) {
+        cache.value = bytes ? JsonCodec::decode<T>(*bytes) : std::nullopt;
+        cache.valid = true;
+    }
+    return cache.value;
+}
+
+// Orders every double, NaN included, so sorting and grouping odd dates stays well defined.
+bool totalOrderLess(double left, double right)
+{
+    return std::strong_order(left, right) < 0;
+}
+
+} // namespace
+
+ProviderAccount::ProviderAccount(const Parameters &parameters)
+{
+    m_values.id = parameters.id;
+    m_values.providerRaw = rawValue(parameters.provider);
+    m_values.label = parameters.label;
+    m_values.accountKindRaw = rawValue(parameters.accountKind);
+    m_values.planName = parameters.planName;
+    m_values.detectedMetadataData = parameters.detectedMetadataData;
+    m_values.identityDetail = parameters.identityDetail;
+    m_values.modelScope = parameters.modelScope;
+    m_values.agentScope = parameters.agentScope;
+    m_values.agentRosterText = parameters.agentRosterText;
+    m_values.agentBudgetsData = parameters.agentBudgetsData;
+    m_values.agentCount = parameters.agentCount;
+    m_values.renewalDate = parameters.renewalDate;
+    m_values.connectionModeRaw = rawValue(parameters.connectionMode);
+    m_values.createdAt = parameters.createdAt;
+    m_values.lastRefreshAt = parameters.lastRefreshAt;
+    m_values.syncStatusRaw = rawValue(parameters.syncStatus);
+    m_values.syncMessage = parameters.syncMessage;
+    m_values.snapshotData = parameters.snapshotData;
+    m_values.snapshotHistoryData = parameters.snapshotHistoryData;
+    m_values.sampleDataEnabled = parameters.sampleDataEnabled;
+}
+
+ProviderAccount::ProviderAccount(ProviderAccountValues stored)
+    : m_values(std::move(stored))
+{
+}
+
+ProviderAccount::~ProviderAccount() = default;
+
+std::shared_ptr<ProviderAccount> ProviderAccount::create(const Parameters &parameters)
+{
+    return std::make_shared<ProviderAccount>(parameters);
+}
+
+template <typename Value, typename Field>
+void ProviderAccount::write(Attribute attribute, Field ProviderAccountValues::*field, const Value &value)
+{
+    Field &current = m_values.*field;
+    if (current == value)
+        return;
+    current = value;
+    switch (attribute) {
+    case Attribute::snapshotData:
+        m_snapshotCache = {};
+        break;
+    case Attribute::snapshotHistoryData:
+        m_historyCache = {};
+        break;
+    case Attribute::detectedMetadataData:
+        m_metadataCache = {};
+        break;
+    case Attribute::agentBudgetsData:
+        m_budgetsCache = {};
+        break;
+    default:
+        break;
+    }
+    didChange(attribute);
+}
+
+void ProviderAccount::didChange(Attribute attribute)
+{
+    if (m_store)
+        m_store->accountDidChange(*this, attribute);
+}
+
+void ProviderAccount::setId(const QUuid &value)
+{
+    write(Attribute::id, &ProviderAccountValues::id, value);
+}
+
+void ProviderAccount::setProviderRaw(const QString &value)
+{
+    write(Attribute::providerRaw, &ProviderAccountValues::providerRaw, value);
+}
+
+void ProviderAccount::setLabel(const QString &value)
+{
+    write(Attribute::label, &ProviderAccountValues::label, value);
+}
+
+void ProviderAccount::setAccountKindRaw(const QString &value)
+{
+    write(Attribute::accountKindRaw, &ProviderAccountValues::accountKindRaw, value);
+}
+
+void ProviderAccount::setPlanName(const QString &value)
+{
+    write(Attribute::planName, &ProviderAccountValues::planName, value);
+}
+
+void ProviderAccount::setDetectedMetadataData(const std::optional<QByteArray> &value)
+{
+    write(Attribute::detectedMetadataData, &ProviderAccountValues::detectedMetadataData, value);
+}
+
+void ProviderAccount::setIdentityDetail(const std::optional<QString> &value)
+{
+    write(Attribute::identityDetail, &ProviderAccountValues::identityDetail, value);
+}
+
+void ProviderAccount::setModelScope(const std::optional<QString> &value)
+{
+    write(Attribute::modelScope, &ProviderAccountValues::modelScope, value);
+}
+
+void ProviderAccount::setAgentScope(const std::optional<QString> &value)
+{
+    write(Attribute::agentScope, &ProviderAccountValues::agentScope, value);
+}
+
+void ProviderAccount::setAgentRosterText(const std::optional<QString> &value)
+{
+    write(Attribute::agentRosterText, &ProviderAccountValues::agentRosterText, value);
+}
+
+void ProviderAccount::setAgentBudgetsData(const std::optional<QByteArray> &value)
+{
+    write(Attribute::agentBudgetsData, &ProviderAccountValues::agentBudgetsData, value);
+}
+
+void ProviderAccount::setAgentCount(std::optional<qint64> value)
+{
+    write(Attribute::agentCount, &ProviderAccountValues::agentCount, value);
+}
+
+void ProviderAccount::setRenewalDate(std::optional<Instant> value)
+{
+    write(Attribute::renewalDate, &ProviderAccountValues::renewalDate, value);
+}
+
+void ProviderAccount::setConnectionModeRaw(const QString &value)
+{
+    write(Attribute::connectionModeRaw, &ProviderAccountValues::connectionModeRaw, value);
+}
+
+void ProviderAccount::setCreatedAt(Instant value)
+{
+    write(Attribute::createdAt, &ProviderAccountValues::createdAt, value);
+}
+
+void ProviderAccount::setLastRefreshAt(std::optional<Instant> value)
+{
+    write(Attribute::lastRefreshAt, &ProviderAccountValues::lastRefreshAt, value);
+}
+
+void ProviderAccount::setSyncStatusRaw(const QString &value)
+{
+    write(Attribute::syncStatusRaw, &ProviderAccountValues::syncStatusRaw, value);
+}
+
+void ProviderAccount::setSyncMessage(const QString &value)
+{
+    write(Attribute::syncMessage, &ProviderAccountValues::syncMessage, value);
+}
+
+void ProviderAccount::setSnapshotData(const std::optional<QByteArray> &value)
+{
+    write(Attribute::snapshotData, &ProviderAccountValues::snapshotData, value);
+}
+
+void ProviderAccount::setSnapshotHistoryData(const std::optional<QByteArray> &value)
+{
+    write(Attribute::snapshotHistoryData, &ProviderAccountValues::snapshotHistoryData, value);
+}
+
+void ProviderAccount::setSampleDataEnabled(bool value)
+{
+    write(Attribute::sampleDataEnabled, &ProviderAccountValues::sampleDataEnabled, value);
+}
+
+AIProvider ProviderAccount::provider() const
+{
+    return enumOr(m_values.providerRaw, AIProvider::openAI);
+}
+
+AccountKind ProviderAccount::accountKind() const
+{
+    return enumOr(m_values.accountKindRaw, AccountKind::consumer);
+}
+
+ConnectionMode ProviderAccount::connectionMode() const
+{
+    return enumOr(m_values.connectionModeRaw, ConnectionMode::mock);
+}
+
+SyncStatus ProviderAccount::syncStatus() const
+{
+    return enumOr(m_values.syncStatusRaw, SyncStatus::needsAttention);
+}
+
+void ProviderAccount::setProvider(AIProvider value)
+{
+    setProviderRaw(rawValue(value));
+}
+
+void ProviderAccount::setAccountKind(AccountKind value)
+{
+    setAccountKindRaw(rawValue(value));
+}
+
+void ProviderAccount::setConnectionMode(ConnectionMode value)
+{
+    setConnectionModeRaw(rawValue(value));
+}
+
+void ProviderAccount::setSyncStatus(SyncStatus value)
+{
+    setSyncStatusRaw(rawValue(value));
+}
+
+const std::optional<UsageSnapshot> &ProviderAccount::cachedSnapshot() const
+{
+    return decodeInto<UsageSnapshot>(m_snapshotCache, m_values.snapshotData);
+}
+
+const std::vector<UsageSnapshot> &ProviderAccount::cachedHistory() const
+{
+    static const std::vector<UsageSnapshot> empty;
+    const auto &history = decodeInto<std::vector<UsageSnapshot>>(m_historyCache, m_values.snapshotHistoryData);
+    return history ? *history : empty;
+}
+
+const std::optional<ProviderConnectionMetadata> &ProviderAccount::cachedMetadata() const
+{
+    return decodeInto<ProviderConnectionMetadata>(m_metadataCache, m_values.detectedMetadataData);
+}
+
+const std::vector<AgentBudget> &ProviderAccount::cachedBudgets() const
+{
+    static const std::vector<AgentBudget> empty;
+    const auto &budgets = decodeInto<std::vector<AgentBudget>>(m_budgetsCache, m_values.agentBudgetsData);
+    return budgets ? *budgets : empty;
+}
+
+std::optional<UsageSnapshot> ProviderAccount::snapshot() const
+{
+    return cachedSnapshot();
+}
+
+std::vector<UsageSnapshot> ProviderAccount::snapshotHistory() const
+{
+    return cachedHistory();
+}
+
+std::optional<ProviderConnectionMetadata> ProviderAccount::detectedMetadata() const
+{
+    return cachedMetadata();
+}
+
+std::vector<AgentBudget> ProviderAccount::agentBudgets() const
+{
+    return cachedBudgets();
+}
+
+bool ProviderAccount::setSnapshot(const std::optional<UsageSnapshot> &value)
+{
+    const std::optional<QByteArray> bytes = value ? JsonCodec::encode(*value) : kJsonNull;
+    if (!bytes)
+        return false;
+    setSnapshotData(bytes);
+    return true;
+}
+
+bool ProviderAccount::setDetectedMetadata(const std::optional<ProviderConnectionMetadata> &value)
+{
+    const std::optional<QByteArray> bytes = value ? JsonCodec::encode(*value) : kJsonNull;
+    if (!bytes)
+        return false;
+    setDetectedMetadataData(bytes);
+    return true;
+}
+
+bool ProviderAccount::setAgentBudgets(const std::vector<AgentBudget> &value)
+{
+    const std::optional<QByteArray> bytes = JsonCodec::encode(value);
+    if (!bytes)
+        return false;
+    setAgentBudgetsData(bytes);
+    return true;
+}
+
+QString ProviderAccount::displayName() const
+{
+    return m_values.label.trimmed().isEmpty() ? tallyvane::displayName(provider()) : m_values.label;
+}
+
+QString ProviderAccount::identityText() const
+{
+    return m_values.identityDetail.value_or(QString());
+}
+
+QString ProviderAccount::modelScopeText() const
+{
+    return m_values.modelScope.value_or(QString());
+}
+
+QString ProviderAccount::agentScopeText() const
+{
+    return m_values.agentScope.value_or(QString());
+}
+
+std::vector<QString> ProviderAccount::agentNames() const
+{
+    std::vector<QString> names;
+    const QStringList pieces = m_values.agentRosterText.value_or(QString()).split(QLatin1Char(','));
+    for (const QString &piece : pieces) {
+        QString name = piece.trimmed();
+        if (!name.isEmpty())
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+qint64 ProviderAccount::configuredAgentCount() const
+{
+    return std::max<qint64>(m_values.agentCount.value_or(0), static_cast<qint64>(agentNames().size()));
+}
+
+QString ProviderAccount::effectivePlanName() const
+{
+    const QString typed = m_values.planName.trimmed();
+    if (!typed.isEmpty())
+        return typed;
+    const auto &metadata = cachedMetadata();
+    return metadata && metadata->displayName ? *metadata->displayName : QString();
+}
+
+bool ProviderAccount::planNameIsDetected() const
+{
+    const auto &metadata = cachedMetadata();
+    return m_values.planName.trimmed().isEmpty() && metadata && metadata->displayName.has_value();
+}
+
+QString ProviderAccount::secretReference() const
+{
+    return m_values.id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString ProviderAccount::shortIdentifier() const
+{
+    return secretReference().remove(QLatin1Char('-')).left(6).toUpper();
+}
+
+bool ProviderAccount::applyDetectedMetadata(const std::optional<ProviderConnectionMetadata> &metadata)
+{
+    // Encode first so a value that cannot be stored changes nothing at all.
+    const std::optional<QByteArray> bytes = metadata ? JsonCodec::encode(*metadata) : kJsonNull;
+    if (!bytes)
+        return false;
+    setDetectedMetadataData(bytes);
+    if (!metadata)
+        return true;
+
+    if (identityText().trimmed().isEmpty()) {
+        const std::optional<QString> candidate
+            = metadata->connectionIdentifier ? metadata->connectionIdentifier : metadata->identityDetail;
+        if (candidate && !candidate->isEmpty())
+            setIdentityDetail(candidate);
+    }
+    if (modelScopeText().trimmed().isEmpty() && metadata->modelScope && !metadata->modelScope->isEmpty())
+        setModelScope(metadata->modelScope);
+    return true;
+}
+
+UsageHealth ProviderAccount::agentBudgetHealth() const
+{
+    std::vector<UsageHealth> values;
+    for (const AgentBudget &budget : cachedBudgets())
+        values.push_back(budget.health());
+    return aggregateHealth(values);
+}
+
+SyncStatus ProviderAccount::effectiveSyncStatus(Instant now) const
+{
+    const SyncStatus stored = syncStatus();
+    if (stored != SyncStatus::current)
+        return stored;
+    if (!m_values.lastRefreshAt)
+        return SyncStatus::needsAttention;
+    const Instant lastRefresh = *m_values.lastRefreshAt;
+
+    // A window that reset after the last refresh means the numbers shown are from before the reset.
+    if (const auto &current = cachedSnapshot()) {
+        if (const std::optional<Instant> reset = current->nextReset(); reset && *reset < now && lastRefresh < *reset)
+            return SyncStatus::stale;
+    }
+    if (now - lastRefresh > kStaleAfterSeconds)
+        return SyncStatus::stale;
+    return SyncStatus::current;
+}
+
+UsageHealth ProviderAccount::pulse(Instant now) const
+{
+    const auto &current = cachedSnapshot();
+    const UsageHealth base
+        = aggregateHealth({ current ? current->monitorHealth() : UsageHealth::unavailable, agentBudgetHealth() });
+    const UsageHealth atLeastWatch = base == UsageHealth::urgent ? UsageHealth::urgent : UsageHealth::watch;
+
+    switch (effectiveSyncStatus(now)) {
+    case SyncStatus::current:
+        return base;
+    case SyncStatus::stale:
+    case SyncStatus::partial:
+    case SyncStatus::needsAttention:
+        return atLeastWatch;
+    case SyncStatus::offline:
+    case SyncStatus::unauthorized:
+    case SyncStatus::rateLimited:
+        return UsageHealth::urgent;
+    case SyncStatus::unsupported:
+        return UsageHealth::unavailable;
+    }
+    return base;
+}
+
+bool ProviderAccount::record(const UsageSnapshot &snapshot)
+{
+    std::vector<UsageSnapshot> history = cachedHistory();
+    history.push_back(snapshot);
+    if (history.size() > static_cast<size_t>(kHistoryLimit))
+        history.erase(history.begin(), history.end() - kHistoryLimit);
+
+    const std::optional<QByteArray> bytes = JsonCodec::encode(history);
+    if (!bytes)
+        return false;
+    setSnapshotHistoryData(bytes);
+    return true;
+}
+
+std::vector<UsagePoint> ProviderAccount::trendHistory() const
+{
+    return dailyTrend(&UsageSnapshot::history);
+}
+
+std::vector<UsagePoint> ProviderAccount::billingTrendHistory() const
+{
+    return dailyTrend(&UsageSnapshot::billingHistory);
+}
+
+std::vector<UsagePoint> ProviderAccount::dailyTrend(std::vector<UsagePoint> UsageSnapshot::*series) const
+{
+    const auto &current = cachedSnapshot();
+    if (!current)
+        return {};
+    const std::vector<UsagePoint> &currentSeries = (*current).*series;
+    if (currentSeries.empty())
+        return {};
+    const UsageUnit unit = currentSeries.front().unit;
+
+    // Histories repeat the same dates from one snapshot to the next, so each date's day is looked up once.
+    std::unordered_map<Instant, Instant> dayOfDate;
+    std::map<Instant, UsagePoint, decltype(&totalOrderLess)> latestOfDay(&totalOrderLess);
+    bool collected = false;
+    for (const UsageSnapshot &past : cachedHistory()) {
+        for (const UsagePoint &point : past.*series) {
+            if (point.unit != unit)
+                continue;
+            collected = true;
+            auto [day, isNew] = dayOfDate.try_emplace(point.date, 0.0);
+            if (isNew)
+                day->second = startOfLocalDay(point.date);
+            auto [entry, inserted] = latestOfDay.try_emplace(day->second, point);
+            if (!inserted && entry->second.date < point.date)
+                entry->second = point;
+        }
+    }
+    if (!collected)
+        return currentSeries;
+
+    std::vector<UsagePoint> days;
+    days.reserve(latestOfDay.size());
+    for (auto &[day, point] : latestOfDay)
+        days.push_back(std::move(point));
+    std::stable_sort(days.begin(), days.end(),
+        [](const UsagePoint &left, const UsagePoint &right) { return totalOrderLess(left.date, right.date); });
+    if (days.size() > static_cast<size_t>(kTrendDayLimit))
+        days.erase(days.begin(), days.end() - kTrendDayLimit);
+    return days;
+}
+
+} // namespace tallyvane

@@ -1,0 +1,238 @@
+#pragma once
+
+#include "domain/AIProvider.h"
+#include "domain/AccountKind.h"
+#include "domain/AgentBudget.h"
+#include "domain/ConnectionMode.h"
+#include "domain/Instant.h"
+#include "domain/ProviderConnectionMetadata.h"
+#include "domain/SyncStatus.h"
+#include "domain/SystemClock.h"
+#include "domain/UsageHealth.h"
+#include "domain/UsagePoint.h"
+#include "domain/UsageSnapshot.h"
+#include "store/ProviderAccountValues.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tallyvane {
+
+class AccountStore;
+
+// One tracked subscription or API organization: the one persistent entity. Shared by std::shared_ptr, never copied;
+// two references are equal exactly when they point at the same account. Used on the main thread only.
+//
+// Every write goes through a setter, which tells the store holding the account (if any) so it saves the change and
+// views redraw. Decoded blobs are cached; a cached value is always what a fresh decode of the stored bytes gives,
+// and a write of the bytes drops it.
+class ProviderAccount {
+public:
+    // The stored attributes, in schema order.
+    enum class Attribute {
+        id,
+        providerRaw,
+        label,
+        accountKindRaw,
+        planName,
+        detectedMetadataData,
+        identityDetail,
+        modelScope,
+        agentScope,
+        agentRosterText,
+        agentBudgetsData,
+        agentCount,
+        renewalDate,
+        connectionModeRaw,
+        createdAt,
+        lastRefreshAt,
+        syncStatusRaw,
+        syncMessage,
+        snapshotData,
+        snapshotHistoryData,
+        sampleDataEnabled,
+    };
+    static constexpr int kAttributeCount = 21;
+
+    // How many past snapshots the history keeps.
+    static constexpr int kHistoryLimit = 90;
+    // How many days a trend shows.
+    static constexpr int kTrendDayLimit = 90;
+    // A refresh older than this makes a current account stale.
+    static constexpr double kStaleAfterSeconds = 21600.0;
+
+    // The designated constructor's parameters, in attribute order, with their defaults. `provider`, `label` and
+    // `accountKind` have no meaningful default: callers always set them.
+    struct Parameters {
+        QUuid id = QUuid::createUuid();
+        AIProvider provider = AIProvider::openAI;
+        QString label;
+        AccountKind accountKind = AccountKind::consumer;
+        QString planName = QStringLiteral("");
+        std::optional<QByteArray> detectedMetadataData;
+        QString identityDetail = QStringLiteral("");
+        QString modelScope = QStringLiteral("");
+        QString agentScope = QStringLiteral("");
+        QString agentRosterText = QStringLiteral("");
+        std::optional<QByteArray> agentBudgetsData;
+        qint64 agentCount = 0;
+        std::optional<Instant> renewalDate;
+        ConnectionMode connectionMode = ConnectionMode::mock;
+        Instant createdAt = SystemClock().now();
+        std::optional<Instant> lastRefreshAt;
+        SyncStatus syncStatus = SyncStatus::needsAttention;
+        QString syncMessage = QStringLiteral("Not refreshed yet");
+        std::optional<QByteArray> snapshotData;
+        std::optional<QByteArray> snapshotHistoryData;
+        bool sampleDataEnabled = true;
+    };
+
+    explicit ProviderAccount(const Parameters &parameters);
+    // Materialises a stored record; every value comes from the store.
+    explicit ProviderAccount(ProviderAccountValues stored);
+    ~ProviderAccount();
+
+    static std::shared_ptr<ProviderAccount> create(const Parameters &parameters);
+
+    ProviderAccount(const ProviderAccount &) = delete;
+    ProviderAccount &operator=(const ProviderAccount &) = delete;
+
+    bool operator==(const ProviderAccount &other) const { return this == &other; }
+
+    const ProviderAccountValues &storedValues() const { return m_values; }
+
+    // The stored attributes.
+    QUuid id() const { return m_values.id; }
+    QString providerRaw() const { return m_values.providerRaw; }
+    QString label() const { return m_values.label; }
+    QString accountKindRaw() const { return m_values.accountKindRaw; }
+    QString planName() const { return m_values.planName; }
+    std::optional<QByteArray> detectedMetadataData() const { return m_values.detectedMetadataData; }
+    std::optional<QString> identityDetail() const { return m_values.identityDetail; }
+    std::optional<QString> modelScope() const { return m_values.modelScope; }
+    std::optional<QString> agentScope() const { return m_values.agentScope; }
+    std::optional<QString> agentRosterText() const { return m_values.agentRosterText; }
+    std::optional<QByteArray> agentBudgetsData() const { return m_values.agentBudgetsData; }
+    std::optional<qint64> agentCount() const { return m_values.agentCount; }
+    std::optional<Instant> renewalDate() const { return m_values.renewalDate; }
+    QString connectionModeRaw() const { return m_values.connectionModeRaw; }
+    Instant createdAt() const { return m_values.createdAt; }
+    std::optional<Instant> lastRefreshAt() const { return m_values.lastRefreshAt; }
+    QString syncStatusRaw() const { return m_values.syncStatusRaw; }
+    QString syncMessage() const { return m_values.syncMessage; }
+    std::optional<QByteArray> snapshotData() const { return m_values.snapshotData; }
+    std::optional<QByteArray> snapshotHistoryData() const { return m_values.snapshotHistoryData; }
+    bool sampleDataEnabled() const { return m_values.sampleDataEnabled; }
+
+    void setId(const QUuid &value);
+    void setProviderRaw(const QString &value);
+    void setLabel(const QString &value);
+    void setAccountKindRaw(const QString &value);
+    void setPlanName(const QString &value);
+    void setDetectedMetadataData(const std::optional<QByteArray> &value);
+    void setIdentityDetail(const std::optional<QString> &value);
+    void setModelScope(const std::optional<QString> &value);
+    void setAgentScope(const std::optional<QString> &value);
+    void setAgentRosterText(const std::optional<QString> &value);
+    void setAgentBudgetsData(const std::optional<QByteArray> &value);
+    void setAgentCount(std::optional<qint64> value);
+    void setRenewalDate(std::optional<Instant> value);
+    void setConnectionModeRaw(const QString &value);
+    void setCreatedAt(Instant value);
+    void setLastRefreshAt(std::optional<Instant> value);
+    void setSyncStatusRaw(const QString &value);
+    void setSyncMessage(const QString &value);
+    void setSnapshotData(const std::optional<QByteArray> &value);
+    void setSnapshotHistoryData(const std::optional<QByteArray> &value);
+    void setSampleDataEnabled(bool value);
+
+    // Enumeration views: a stored text that matches no case reads as openAI, consumer, mock and needsAttention; it
+    // is replaced only when the view is written.
+    AIProvider provider() const;
+    AccountKind accountKind() const;
+    ConnectionMode connectionMode() const;
+    SyncStatus syncStatus() const;
+    void setProvider(AIProvider value);
+    void setAccountKind(AccountKind value);
+    void setConnectionMode(ConnectionMode value);
+    void setSyncStatus(SyncStatus value);
+
+    // JSON blob views. An absent or undecodable blob reads as absent (an empty list for the history and the budgets)
+    // and its bytes stay as they are. Assigning no snapshot or metadata stores the JSON text "null".
+    // A value that cannot be encoded (a non-finite amount) leaves the attribute untouched and answers false.
+    std::optional<UsageSnapshot> snapshot() const;
+    std::vector<UsageSnapshot> snapshotHistory() const;
+    std::optional<ProviderConnectionMetadata> detectedMetadata() const;
+    std::vector<AgentBudget> agentBudgets() const;
+    [[nodiscard]] bool setSnapshot(const std::optional<UsageSnapshot> &value);
+    [[nodiscard]] bool setDetectedMetadata(const std::optional<ProviderConnectionMetadata> &value);
+    [[nodiscard]] bool setAgentBudgets(const std::vector<AgentBudget> &value);
+
+    // Derived texts and counts.
+    QString displayName() const;
+    QString identityText() const;
+    QString modelScopeText() const;
+    QString agentScopeText() const;
+    std::vector<QString> agentNames() const;
+    qint64 configuredAgentCount() const;
+    QString effectivePlanName() const;
+    bool planNameIsDetected() const;
+
+    // The 36-character upper-case text of the id: the key of the account's secret and notification.
+    QString secretReference() const;
+    // The first six hexadecimal digits of the id, upper case.
+    QString shortIdentifier() const;
+
+    // Stores the metadata and fills a blank identity and model scope from it; filled texts are never overwritten.
+    // When the metadata cannot be encoded nothing changes and the answer is false.
+    [[nodiscard]] bool applyDetectedMetadata(const std::optional<ProviderConnectionMetadata> &metadata);
+
+    UsageHealth agentBudgetHealth() const;
+    // The stored status aged by time: stale after six hours or once a window has reset since the last refresh.
+    SyncStatus effectiveSyncStatus(Instant now) const;
+    // One health value combining usage, agent budgets and the effective status.
+    UsageHealth pulse(Instant now) const;
+
+    // Appends to the history, keeping the latest 90. Leaves `snapshot` alone. When the new history cannot be encoded
+    // the stored history stays as it was and the answer is false.
+    [[nodiscard]] bool record(const UsageSnapshot &snapshot);
+
+    // Daily series (the latest point of each local calendar day, at most the 90 latest days) of the unit the current
+    // snapshot's history starts with.
+    std::vector<UsagePoint> trendHistory() const;
+    std::vector<UsagePoint> billingTrendHistory() const;
+
+private:
+    friend class AccountStore;
+
+    template <typename T> struct CachedDecode {
+        bool valid = false;
+        std::optional<T> value;
+    };
+
+    template <typename Value, typename Field>
+    void write(Attribute attribute, Field ProviderAccountValues::*field, const Value &value);
+    void didChange(Attribute attribute);
+
+    const std::optional<UsageSnapshot> &cachedSnapshot() const;
+    const std::vector<UsageSnapshot> &cachedHistory() const;
+    const std::optional<ProviderConnectionMetadata> &cachedMetadata() const;
+    const std::vector<AgentBudget> &cachedBudgets() const;
+
+    std::vector<UsagePoint> dailyTrend(std::vector<UsagePoint> UsageSnapshot::*series) const;
+
+    ProviderAccountValues m_values;
+    AccountStore *m_store = nullptr;
+
+    mutable CachedDecode<UsageSnapshot> m_snapshotCache;
+    mutable CachedDecode<std::vector<UsageSnapshot>> m_historyCache;
+    mutable CachedDecode<ProviderConnectionMetadata> m_metadataCache;
+    mutable CachedDecode<std::vector<AgentBudget>> m_budgetsCache;
+};
+
+} // namespace tallyvane

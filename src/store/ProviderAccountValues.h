@@ -1,0 +1,41 @@
+#pragma once
+
+#include "domain/Instant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace tallyvane {
+
+// The 21 stored attributes of an account exactly as they sit on disk: enumerations as their raw text, blobs as the
+// bytes last written. Optional attributes keep "absent" apart from an empty text or an empty blob.
+struct ProviderAccountValues {
+    QUuid id;
+    QString providerRaw;
+    QString label;
+    QString accountKindRaw;
+    QString planName;
+    std::optional<QByteArray> detectedMetadataData;
+    std::optional<QString> identityDetail;
+    std::optional<QString> modelScope;
+    std::optional<QString> agentScope;
+    std::optional<QString> agentRosterText;
+    std::optional<QByteArray> agentBudgetsData;
+    std::optional<qint64> agentCount;
+    std::optional<Instant> renewalDate;
+    QString connectionModeRaw;
+    Instant createdAt = 0.0;
+    std::optional<Instant> lastRefreshAt;
+    QString syncStatusRaw;
+    QString syncMessage;
+    std::optional<QByteArray> snapshotData;
+    std::optional<QByteArray> snapshotHistoryData;
+    bool sampleDataEnabled = false;
+
+    bool operator==(const ProviderAccountValues &) const = default;
+};
+
+} // namespace tallyvane

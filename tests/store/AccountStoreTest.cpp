@@ -1,0 +1,520 @@
+#include "StoreTestData.h"
+
+#include "domain/JsonCodec.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tallyvane;
+using namespace tallyvane::test;
+
+namespace {
+
+// Sets (or, given nothing, unsets) an environment variable for one scope and restores what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const std::optional<QByteArray> &value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_previous(qgetenv(name))
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_previous;
+};
+
+// Runs SQL on the store file through a connection of its own, as another program would.
+class RawFile {
+public:
+    explicit RawFile(const QString &path)
+        : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+    }
+    ~RawFile()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    QVariant value(const QString &sql, const QVariantList &bindings = {})
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        EXPECT_TRUE(query.prepare(sql));
+        for (const QVariant &binding : bindings)
+            query.addBindValue(binding);
+        EXPECT_TRUE(query.exec());
+        return query.next() ? query.value(0) : QVariant();
+    }
+
+private:
+    QString m_name;
+};
+
+class AccountStoreTest : public ::testing::Test {
+protected:
+    QString storePath() const { return m_directory.filePath(QStringLiteral("accounts.store")); }
+
+    // Three saved accounts, created in that order.
+    void seed(std::initializer_list<const char *> labels)
+    {
+        const auto store = openStore(storePath());
+        Instant createdAt = 100.0;
+        for (const char *label : labels)
+            store->insert(makeAccount(QString::fromUtf8(label), createdAt++));
+        ASSERT_TRUE(store->save());
+    }
+
+    static std::vector<QString> labels(const AccountStore &store)
+    {
+        std::vector<QString> result;
+        for (const auto &account : store.accounts())
+            result.push_back(account->label());
+        return result;
+    }
+
+    QTemporaryDir m_directory;
+};
+
+ProviderAccountValues fullyPopulated()
+{
+    ProviderAccountValues values;
+    values.id = QUuid::createUuid();
+    values.providerRaw = QStringLiteral("anthropic");
+    values.label = QStringLiteral("Claude · Personal ✓");
+    values.accountKindRaw = QStringLiteral("consumer");
+    values.planName = QStringLiteral("Max");
+    values.detectedMetadataData = QByteArray("null");
+    values.identityDetail = QStringLiteral("proj_1");
+    values.modelScope = QStringLiteral("gpt-4o, o3");
+    values.agentScope = QStringLiteral("builder");
+    values.agentRosterText = QStringLiteral("a, b");
+    values.agentBudgetsData = QByteArray("[]");
+    values.agentCount = std::numeric_limits<qint64>::max();
+    values.renewalDate = std::nextafter(760000000.0, 0.0);
+    values.connectionModeRaw = QStringLiteral("manual");
+    values.createdAt = 0.1 + 0.2;
+    values.lastRefreshAt = -978307200.123456789;
+    values.syncStatusRaw = QStringLiteral("current");
+    values.syncMessage = QStringLiteral("Refreshed\nwith a line break");
+    values.snapshotData = JsonCodec::encode(snapshot(1e-300, { window("w", UsageHorizon::billing, 0.1, 1e308) }));
+    values.snapshotHistoryData = QByteArray("\0binary\xff", 9);
+    values.sampleDataEnabled = false;
+    return values;
+}
+
+// Present but empty everywhere a value can be: empty texts and zero-length blobs, never NULL.
+ProviderAccountValues presentButEmpty()
+{
+    ProviderAccountValues values;
+    values.id = QUuid::createUuid();
+    values.createdAt = 7.0;
+    values.detectedMetadataData = QByteArray("", 0);
+    values.identityDetail = QString();
+    values.modelScope = QString();
+    values.agentScope = QString();
+    values.agentRosterText = QString();
+    values.agentBudgetsData = QByteArray("", 0);
+    values.agentCount = 0;
+    values.renewalDate = 0.0;
+    values.lastRefreshAt = 0.0;
+    values.snapshotData = QByteArray("", 0);
+    values.snapshotHistoryData = QByteArray("", 0);
+    values.sampleDataEnabled = true;
+    return values;
+}
+
+// Every optional attribute absent (NULL on disk).
+ProviderAccountValues allAbsent()
+{
+    ProviderAccountValues values;
+    values.id = QUuid::createUuid();
+    values.createdAt = 8.0;
+    return values;
+}
+
+void expectSameBits(const std::optional<Instant> &left, const std::optional<Instant> &right)
+{
+    ASSERT_EQ(left.has_value(), right.has_value());
+    if (left) {
+        EXPECT_TRUE(sameBits(*left, *right)) << *left << " vs " << *right;
+    }
+}
+
+TEST_F(AccountStoreTest, EveryAttributeSurvivesSaveCloseAndReopenThroughTheEnvironment)
+{
+    const ScopedVariable path(AccountStore::kPathVariable, storePath().toUtf8());
+    const std::vector<ProviderAccountValues> rows = { fullyPopulated(), presentButEmpty(), allAbsent() };
+    {
+        QString error;
+        const auto store = AccountStore::create(&error);
+        ASSERT_NE(store, nullptr) << error.toStdString();
+        EXPECT_EQ(store->path(), storePath());
+        for (const ProviderAccountValues &values : rows)
+            store->insert(std::make_shared<ProviderAccount>(values));
+        ASSERT_TRUE(store->save(&error)) << error.toStdString();
+    }
+    QString error;
+    const auto reopened = AccountStore::create(&error);
+    ASSERT_NE(reopened, nullptr) << error.toStdString();
+    ASSERT_EQ(reopened->accounts().size(), rows.size());
+    for (size_t index = 0; index < rows.size(); ++index) {
+        SCOPED_TRACE(index);
+        const ProviderAccountValues &read = reopened->accounts()[index]->storedValues();
+        EXPECT_EQ(read, rows[index]);
+        EXPECT_TRUE(sameBits(read.createdAt, rows[index].createdAt));
+        expectSameBits(read.renewalDate, rows[index].renewalDate);
+        expectSameBits(read.lastRefreshAt, rows[index].lastRefreshAt);
+    }
+    EXPECT_FALSE(reopened->hasChanges());
+
+    // NULL and "" are kept apart on disk too.
+    RawFile raw(storePath());
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE identityDetail IS NULL")), 1);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE identityDetail = ''")), 1);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE snapshotData IS NULL")), 1);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 1);
+}
+
+TEST_F(AccountStoreTest, StorePathComesFromTheEnvironmentOrTheAppDataLocation)
+{
+    const QString appData
+        = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/default.store");
+    {
+        const ScopedVariable path(AccountStore::kPathVariable, QByteArray());
+        EXPECT_EQ(AccountStore::defaultPath(), appData) << "an empty value means the default";
+    }
+    {
+        const ScopedVariable path(AccountStore::kPathVariable, QByteArray("/tmp/elsewhere.store"));
+        EXPECT_EQ(AccountStore::defaultPath(), QStringLiteral("/tmp/elsewhere.store"));
+    }
+    const ScopedVariable unset(AccountStore::kPathVariable, std::nullopt);
+    EXPECT_EQ(AccountStore::defaultPath(), appData);
+}
+
+TEST_F(AccountStoreTest, UnreadableValuesReadAsDocumentedAndTheirBytesStayUntilWritten)
+{
+    seed({ "odd", "plain" });
+    const QByteArray corrupt("{\"source\":\"officialAPI\",\"capturedAt\":");
+    QByteArray unknownEnum = *JsonCodec::encode(std::vector<UsageSnapshot> { snapshot(3.0) });
+    unknownEnum.replace("officialAPI", "carrierPigeon");
+    {
+        RawFile raw(storePath());
+        raw.value(QStringLiteral("UPDATE ProviderAccount SET snapshotData = ?, snapshotHistoryData = ?, "
+                                 "agentBudgetsData = ?, connectionModeRaw = ?, syncStatusRaw = ?, providerRaw = ? "
+                                 "WHERE label = 'odd'"),
+            { corrupt, unknownEnum, QByteArray("[{\"id\":\"x\"}]"), QStringLiteral("Manual tracking"),
+                QStringLiteral("Rate limited"), QStringLiteral("") });
+    }
+    const ProviderAccountValues onDisk = [&] {
+        const auto store = openStore(storePath());
+        const auto odd = store->accounts().front();
+        EXPECT_FALSE(odd->snapshot().has_value());
+        EXPECT_TRUE(odd->snapshotHistory().empty());
+        EXPECT_TRUE(odd->agentBudgets().empty());
+        EXPECT_EQ(odd->connectionMode(), ConnectionMode::mock);
+        EXPECT_EQ(odd->syncStatus(), SyncStatus::needsAttention);
+        EXPECT_EQ(odd->provider(), AIProvider::openAI);
+        EXPECT_EQ(odd->trendHistory(), std::vector<UsagePoint> {});
+        EXPECT_EQ(odd->pulse(0.0), UsageHealth::watch);
+
+        // Reading and saving other changes rewrite none of the odd bytes.
+        odd->setLabel(QStringLiteral("odd, renamed"));
+        store->accounts().back()->setPlanName(QStringLiteral("Team"));
+        EXPECT_TRUE(store->save());
+        return odd->storedValues();
+    }();
+
+    const auto store = openStore(storePath());
+    const auto odd = store->accounts().front();
+    EXPECT_EQ(odd->storedValues(), onDisk);
+    EXPECT_EQ(odd->snapshotData(), std::optional<QByteArray>(corrupt));
+    EXPECT_EQ(odd->snapshotHistoryData(), std::optional<QByteArray>(unknownEnum));
+    EXPECT_EQ(odd->connectionModeRaw(), QStringLiteral("Manual tracking"));
+    EXPECT_EQ(odd->syncStatusRaw(), QStringLiteral("Rate limited"));
+    EXPECT_EQ(odd->providerRaw(), QString());
+
+    // Writing the view is what replaces them.
+    odd->setConnectionMode(ConnectionMode::manual);
+    ASSERT_TRUE(odd->record(snapshot(4.0)));
+    ASSERT_TRUE(store->save());
+    RawFile raw(storePath());
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT connectionModeRaw FROM ProviderAccount WHERE id = ?"),
+                  { odd->secretReference() }),
+        QStringLiteral("manual"));
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT snapshotHistoryData FROM ProviderAccount WHERE id = ?"),
+                     { odd->secretReference() })
+                  .toByteArray(),
+        *JsonCodec::encode(std::vector<UsageSnapshot> { snapshot(4.0) }));
+}
+
+TEST_F(AccountStoreTest, LiveListIsSortedByCreationWithTiesInInsertionOrder)
+{
+    const auto store = openStore(storePath());
+    int listChanges = 0;
+    std::vector<QUuid> changed;
+    QObject::connect(store.get(), &AccountStore::accountsChanged, [&] { ++listChanges; });
+    QObject::connect(store.get(), &AccountStore::accountChanged, [&](const QUuid &id) { changed.push_back(id); });
+
+    const auto late = makeAccount(QStringLiteral("late"), 30.0);
+    const auto tieA = makeAccount(QStringLiteral("tie A"), 10.0);
+    const auto middle = makeAccount(QStringLiteral("middle"), 20.0);
+    const auto tieB = makeAccount(QStringLiteral("tie B"), 10.0);
+    for (const auto &account : { late, tieA, middle, tieB })
+        store->insert(account);
+    store->insert(late);
+    EXPECT_EQ(listChanges, 4) << "a second insertion does nothing";
+    EXPECT_EQ(labels(*store), (std::vector<QString> { "tie A", "tie B", "middle", "late" }));
+    EXPECT_EQ(store->account(middle->id()), middle);
+    EXPECT_EQ(store->account(QUuid::createUuid()), nullptr);
+    ASSERT_TRUE(store->save());
+
+    late->setCreatedAt(5.0);
+    EXPECT_EQ(listChanges, 5);
+    EXPECT_EQ(labels(*store), (std::vector<QString> { "late", "tie A", "tie B", "middle" }));
+    middle->setSyncMessage(QStringLiteral("Refreshed"));
+    middle->setSyncMessage(QStringLiteral("Refreshed"));
+    EXPECT_EQ(changed, (std::vector<QUuid> { late->id(), middle->id() })) << "an unchanged value tells no one";
+
+    store->remove(tieA);
+    EXPECT_EQ(listChanges, 6);
+    tieA->setLabel(QStringLiteral("detached"));
+    EXPECT_EQ(changed.size(), 2u) << "a deleted account no longer reports to the store";
+    ASSERT_TRUE(store->save());
+
+    const auto reopened = openStore(storePath());
+    EXPECT_EQ(labels(*reopened), (std::vector<QString> { "late", "tie B", "middle" }));
+    EXPECT_EQ(reopened->accounts()[2]->syncMessage(), QStringLiteral("Refreshed"));
+}
+
+TEST_F(AccountStoreTest, DeletingAndInsertingAgainBeforeASaveKeepsOneRow)
+{
+    seed({ "one", "two" });
+    {
+        const auto store = openStore(storePath());
+        const auto one = store->accounts().front();
+        store->remove(one);
+        one->setLabel(QStringLiteral("one again"));
+        store->insert(one);
+        ASSERT_TRUE(store->save());
+    }
+    RawFile raw(storePath());
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount")), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE label = 'one again'")), 1);
+}
+
+TEST_F(AccountStoreTest, AFailedSaveChangesNothingOnDiskAndKeepsTheChangesInMemory)
+{
+    seed({ "one", "two", "three" });
+    const auto store = openStore(storePath());
+    const auto one = store->accounts()[0];
+    const auto two = store->accounts()[1];
+    const auto added = makeAccount(QStringLiteral("four"), 500.0);
+    one->setLabel(QStringLiteral("one, renamed"));
+    store->remove(two);
+    store->insert(added);
+    const QByteArray mainBefore = fileBytes(storePath());
+    const QByteArray walBefore = fileBytes(storePath() + QStringLiteral("-wal"));
+
+    for (const int failAt : { 1, 2, 3 }) {
+        SCOPED_TRACE(failAt);
+        store->setSaveInterruption([failAt](int rowsWritten) { return rowsWritten < failAt; });
+        QString error;
+        EXPECT_FALSE(store->save(&error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(fileBytes(storePath()), mainBefore);
+        EXPECT_EQ(fileBytes(storePath() + QStringLiteral("-wal")), walBefore);
+        EXPECT_TRUE(store->hasChanges());
+        EXPECT_EQ(labels(*store), (std::vector<QString> { "one, renamed", "three", "four" }));
+
+        const auto other = openStore(storePath());
+        EXPECT_EQ(labels(*other), (std::vector<QString> { "one", "two", "three" }));
+    }
+
+    store->setSaveInterruption({});
+    ASSERT_TRUE(store->save());
+    EXPECT_FALSE(store->hasChanges());
+    const auto other = openStore(storePath());
+    EXPECT_EQ(labels(*other), (std::vector<QString> { "one, renamed", "three", "four" }));
+}
+
+// Saves in a child process that is killed with SIGKILL; answers how it ended.
+template <typename Work> int killedChild(Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(AccountStoreTest, AProcessKilledInTheMiddleOfASaveLeavesTheOldState)
+{
+    seed({ "one", "two", "three" });
+    const QString path = storePath();
+    const int status = killedChild([path] {
+        auto store = AccountStore::open(path);
+        if (!store)
+            ::_exit(3);
+        for (const auto &account : store->accounts())
+            account->setSyncMessage(QStringLiteral("new"));
+        store->insert(makeAccount(QStringLiteral("four"), 900.0));
+        store->setSaveInterruption([](int rowsWritten) {
+            if (rowsWritten == 2)
+                ::raise(SIGKILL);
+            return true;
+        });
+        store->save();
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    const auto store = openStore(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(labels(*store), (std::vector<QString> { "one", "two", "three" }));
+    for (const auto &account : store->accounts())
+        EXPECT_EQ(account->syncMessage(), QStringLiteral("Not refreshed yet"));
+}
+
+TEST_F(AccountStoreTest, AProcessKilledAtAnyMomentOfRepeatedSavesLeavesOneWholeState)
+{
+    seed({ "one", "two", "three", "four" });
+    const QString path = storePath();
+    std::set<QString> generationsSeen;
+    for (const int delayMicroseconds : { 2000, 9000, 23000, 51000, 120000 }) {
+        SCOPED_TRACE(delayMicroseconds);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            auto store = AccountStore::open(path);
+            for (int generation = 0; store; ++generation) {
+                for (const auto &account : store->accounts()) {
+                    account->setSyncMessage(QString::number(generation));
+                    (void)account->record(snapshot(generation, {}, { point(generation, 1.0) }));
+                }
+                store->save();
+            }
+            ::_exit(3);
+        }
+        ::usleep(delayMicroseconds);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before it was killed";
+
+        const auto store = openStore(path);
+        ASSERT_NE(store, nullptr);
+        ASSERT_EQ(store->accounts().size(), 4u);
+        const QString generation = store->accounts().front()->syncMessage();
+        generationsSeen.insert(generation);
+        for (const auto &account : store->accounts()) {
+            EXPECT_EQ(account->syncMessage(), generation);
+            EXPECT_EQ(account->snapshotHistory().size(), store->accounts().front()->snapshotHistory().size());
+        }
+    }
+    EXPECT_GT(generationsSeen.size(), 1u) << "some child got to save before it was killed";
+}
+
+TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
+{
+    seed({ "one", "two", "three" });
+    const QByteArray valid = fileBytes(storePath());
+    ASSERT_GE(valid.size(), 4096 * 2);
+
+    QByteArray damagedPage = valid;
+    for (qsizetype offset = 4096; offset < 4096 + 512; ++offset)
+        damagedPage[offset] = char(0xA5);
+    QByteArray damagedHeader = valid;
+    damagedHeader.replace(0, 6, "SQLitX");
+
+    const QString foreignPath = m_directory.filePath(QStringLiteral("foreign.sqlite"));
+    {
+        RawFile foreign(foreignPath);
+        foreign.value(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+        foreign.value(QStringLiteral("INSERT INTO notes VALUES ('keep me')"));
+    }
+
+    struct Case {
+        const char *name;
+        QByteArray contents;
+    };
+    const std::vector<Case> cases = {
+        { "plain text", QByteArray("my shopping list\n") },
+        { "another program's database", fileBytes(foreignPath) },
+        { "a damaged page", damagedPage },
+        { "a damaged header", damagedHeader },
+        { "a truncated store", valid.left(valid.size() / 2 + 100) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_directory.filePath(QString::fromUtf8(c.name) + QStringLiteral(".store"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.contents);
+        file.close();
+
+        QString error;
+        EXPECT_EQ(AccountStore::open(path, &error), nullptr);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(fileBytes(path), c.contents);
+    }
+}
+
+TEST_F(AccountStoreTest, AStoreThatCannotBeCreatedSaysWhy)
+{
+    QFile blocker(m_directory.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const std::vector<QString> paths = { m_directory.path(), blocker.fileName() + QStringLiteral("/inside/a.store") };
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const ScopedVariable variable(AccountStore::kPathVariable, path.toUtf8());
+        QString error;
+        EXPECT_EQ(AccountStore::create(&error), nullptr);
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST_F(AccountStoreTest, StoresOpenSideBySideOnSeparateConnections)
+{
+    seed({ "one" });
+    const auto first = openStore(storePath());
+    const auto second = openStore(m_directory.filePath(QStringLiteral("other.store")));
+    second->insert(makeAccount(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(second->save());
+    EXPECT_EQ(labels(*first), std::vector<QString> { "one" });
+    EXPECT_EQ(labels(*second), std::vector<QString> { "elsewhere" });
+}
+
+} // namespace

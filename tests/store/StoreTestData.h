@@ -1,0 +1,100 @@
+#pragma once
+
+#include "domain/Instant.h"
+#include "domain/UsageSnapshot.h"
+#include "store/AccountStore.h"
+#include "store/ProviderAccount.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tallyvane::test {
+
+inline UsageWindow window(QString id, UsageHorizon horizon, std::optional<double> used, std::optional<double> limit,
+    std::optional<Instant> resetAt = std::nullopt)
+{
+    UsageWindow result;
+    result.id = std::move(id);
+    result.title = result.id;
+    result.unit = UsageUnit::requests;
+    result.horizon = horizon;
+    result.used = used;
+    result.limit = limit;
+    result.resetAt = resetAt;
+    return result;
+}
+
+inline UsagePoint point(Instant date, double value, UsageUnit unit = UsageUnit::requests)
+{
+    UsagePoint result;
+    result.date = date;
+    result.value = value;
+    result.unit = unit;
+    return result;
+}
+
+inline UsageSnapshot snapshot(Instant capturedAt, std::vector<UsageWindow> windows = {},
+    std::vector<UsagePoint> history = {}, std::vector<UsagePoint> billing = {})
+{
+    UsageSnapshot result;
+    result.source = UsageSource::officialAPI;
+    result.capturedAt = capturedAt;
+    result.windows = std::move(windows);
+    result.history = std::move(history);
+    result.billingHistory = std::move(billing);
+    return result;
+}
+
+// An instant at a wall-clock time in the process's time zone.
+inline Instant localInstant(QDate date, int hour, int minute)
+{
+    return instantFromDateTime(QDateTime(date, QTime(hour, minute)));
+}
+
+inline Instant localInstant(int year, int month, int day, int hour, int minute)
+{
+    return localInstant(QDate(year, month, day), hour, minute);
+}
+
+inline std::shared_ptr<ProviderAccount> makeAccount(QString label = QStringLiteral("Work"), Instant createdAt = 1000.0)
+{
+    ProviderAccount::Parameters parameters;
+    parameters.provider = AIProvider::openAI;
+    parameters.label = std::move(label);
+    parameters.accountKind = AccountKind::api;
+    parameters.createdAt = createdAt;
+    return ProviderAccount::create(parameters);
+}
+
+inline bool sameBits(double left, double right)
+{
+    return std::memcmp(&left, &right, sizeof(double)) == 0;
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Opens (or creates) a store and fails the test when that is impossible.
+inline std::unique_ptr<AccountStore> openStore(const QString &path)
+{
+    QString error;
+    auto store = AccountStore::open(path, &error);
+    EXPECT_NE(store, nullptr) << error.toStdString();
+    return store;
+}
+
+} // namespace tallyvane::test
