@@ -71,24 +71,24 @@ public:
     struct Parameters {
         QUuid id = QUuid::createUuid();
         AIProvider provider = AIProvider::openAI;
-        QString label;
+        QString label {};
         AccountKind accountKind = AccountKind::consumer;
         QString planName = QStringLiteral("");
-        std::optional<QByteArray> detectedMetadataData;
+        std::optional<QByteArray> detectedMetadataData {};
         QString identityDetail = QStringLiteral("");
         QString modelScope = QStringLiteral("");
         QString agentScope = QStringLiteral("");
         QString agentRosterText = QStringLiteral("");
-        std::optional<QByteArray> agentBudgetsData;
+        std::optional<QByteArray> agentBudgetsData {};
         qint64 agentCount = 0;
-        std::optional<Instant> renewalDate;
+        std::optional<Instant> renewalDate {};
         ConnectionMode connectionMode = ConnectionMode::mock;
         Instant createdAt = SystemClock().now();
-        std::optional<Instant> lastRefreshAt;
+        std::optional<Instant> lastRefreshAt {};
         SyncStatus syncStatus = SyncStatus::needsAttention;
         QString syncMessage = QStringLiteral("Not refreshed yet");
-        std::optional<QByteArray> snapshotData;
-        std::optional<QByteArray> snapshotHistoryData;
+        std::optional<QByteArray> snapshotData {};
+        std::optional<QByteArray> snapshotHistoryData {};
         bool sampleDataEnabled = true;
     };
 

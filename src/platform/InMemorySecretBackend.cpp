@@ -1,0 +1,48 @@
+#include "platform/InMemorySecretBackend.h"
+
+#include "platform/KeychainError.h"
+#include "platform/Utf8Text.h"
+
+namespace tallyvane {
+
+void InMemorySecretBackend::save(const QString &secret, const QString &account)
+{
+    if (m_failureStatus)
+        throw KeychainError(*m_failureStatus);
+    m_items.insert(account, secret.toUtf8());
+}
+
+std::optional<QString> InMemorySecretBackend::read(const QString &account)
+{
+    const auto item = m_items.constFind(account);
+    if (item == m_items.cend())
+        return std::nullopt;
+    return decodeUtf8Exactly(*item);
+}
+
+void InMemorySecretBackend::remove(const QString &account)
+{
+    m_items.remove(account);
+}
+
+void InMemorySecretBackend::failSaves(std::optional<std::int32_t> status)
+{
+    m_failureStatus = status;
+}
+
+void InMemorySecretBackend::setRawItem(const QString &account, const QByteArray &bytes)
+{
+    m_items.insert(account, bytes);
+}
+
+bool InMemorySecretBackend::contains(const QString &account) const
+{
+    return m_items.contains(account);
+}
+
+qsizetype InMemorySecretBackend::itemCount() const
+{
+    return m_items.size();
+}
+
+} // namespace tallyvane

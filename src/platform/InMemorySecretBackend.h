@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/SecretBackend.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <cstdint>
+
+namespace tallyvane {
+
+// A secret store that lives only in memory, for tests: it keeps bytes like the real one, and can be told to
+// fail its saves.
+class InMemorySecretBackend final : public SecretBackend {
+public:
+    void save(const QString &secret, const QString &account) override;
+    std::optional<QString> read(const QString &account) override;
+    void remove(const QString &account) override;
+
+    // Makes every later save throw KeychainError with this status, until called with nothing.
+    void failSaves(std::optional<std::int32_t> status);
+    // Puts bytes in place as they are, e.g. bytes that are not UTF-8.
+    void setRawItem(const QString &account, const QByteArray &bytes);
+    bool contains(const QString &account) const;
+    qsizetype itemCount() const;
+
+private:
+    QHash<QString, QByteArray> m_items;
+    std::optional<std::int32_t> m_failureStatus;
+};
+
+} // namespace tallyvane

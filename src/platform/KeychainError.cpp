@@ -1,0 +1,24 @@
+#include "platform/KeychainError.h"
+
+namespace tallyvane {
+
+namespace {
+constexpr const char *kDescription = "Keychain operation failed.";
+}
+
+KeychainError::KeychainError(std::int32_t status) noexcept
+    : m_status(status)
+{
+}
+
+QString KeychainError::errorDescription() const
+{
+    return QString::fromUtf8(kDescription);
+}
+
+const char *KeychainError::what() const noexcept
+{
+    return kDescription;
+}
+
+} // namespace tallyvane

@@ -1,0 +1,48 @@
+#include "platform/KeychainStore.h"
+
+#include "platform/InstalledService.h"
+#include "platform/KeychainError.h"
+#include "platform/SecretBackend.h"
+
+namespace tallyvane {
+
+namespace {
+
+// Answered when no backend is installed: there is nowhere safe to put the secret.
+constexpr std::int32_t kNoBackendStatus = -1;
+
+} // namespace
+
+std::shared_ptr<SecretBackend> KeychainStore::installBackend(std::shared_ptr<SecretBackend> backend)
+{
+    return InstalledService<SecretBackend>::install(std::move(backend));
+}
+
+std::shared_ptr<SecretBackend> KeychainStore::backend()
+{
+    return InstalledService<SecretBackend>::current();
+}
+
+void KeychainStore::save(const QString &secret, const QString &account)
+{
+    const auto current = backend();
+    if (!current)
+        throw KeychainError(kNoBackendStatus);
+    current->save(secret, account);
+}
+
+std::optional<QString> KeychainStore::read(const QString &account)
+{
+    const auto current = backend();
+    if (!current)
+        return std::nullopt;
+    return current->read(account);
+}
+
+void KeychainStore::remove(const QString &account)
+{
+    if (const auto current = backend())
+        current->remove(account);
+}
+
+} // namespace tallyvane

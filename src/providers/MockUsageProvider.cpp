@@ -1,0 +1,40 @@
+#include "providers/MockUsageProvider.h"
+
+#include "domain/MockDataFactory.h"
+#include "store/ProviderAccount.h"
+
+#include <QCoroTimer>
+
+namespace tallyvane {
+
+MockUsageProvider::MockUsageProvider(AIProvider provider, ProviderContext context)
+    : m_provider(provider)
+    , m_context(std::move(context))
+{
+}
+
+AIProvider MockUsageProvider::provider() const
+{
+    return m_provider;
+}
+
+QCoro::Task<ProviderCapabilities> MockUsageProvider::validate(std::shared_ptr<ProviderAccount> /*account*/)
+{
+    const bool openAI = m_provider == AIProvider::openAI;
+    co_return ProviderCapabilities { .historicalUsage = true,
+        .cost = openAI,
+        .shortWindow = true,
+        .longWindow = true,
+        .remainingRequests = openAI,
+        .remainingTokens = openAI,
+        .resetTimestamps = true };
+}
+
+QCoro::Task<UsageSnapshot> MockUsageProvider::fetchUsage(
+    std::shared_ptr<ProviderAccount> account, DateInterval /*range*/)
+{
+    co_await QCoro::sleepFor(kDelay);
+    co_return MockDataFactory::snapshot(account->id(), account->provider(), m_context.clock->now());
+}
+
+} // namespace tallyvane

@@ -1,0 +1,78 @@
+#include "providers/OpenAITransport.h"
+
+#include "providers/NetworkError.h"
+#include "providers/UsageProviderError.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <algorithm>
+#include <memory>
+
+namespace tallyvane {
+
+namespace {
+
+struct LaterDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+bool holdsControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// Codes below 200 are the connection's own failures (refused, closed, timed out, TLS, proxy); the rest describe
+// what an HTTP answer said.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+} // namespace
+
+OpenAITransport::OpenAITransport(QString apiKey, ProviderContext context)
+    : m_apiKey(std::move(apiKey))
+    , m_context(std::move(context))
+{
+}
+
+QCoro::Task<OpenAITransport::Response> OpenAITransport::authorizedGET(QUrl url) const
+{
+    if (holdsControlCharacter(m_apiKey))
+        throw UsageProviderError::unauthorized();
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + m_apiKey.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(static_cast<int>(m_context.requestTimeout.count()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(m_context.networkAccessManager().get(request));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (isTransportFailure(error))
+        throw NetworkError(error, reply->errorString());
+    if (!status.isValid())
+        co_return Response { std::nullopt, {}, {} };
+    // An HTTP head followed by a broken body is no answer to read.
+    if (error == QNetworkReply::ProtocolFailure)
+        throw NetworkError(error, reply->errorString());
+    co_return Response { status.toInt(), reply->readAll(), HeaderValues(reply->rawHeaderPairs()) };
+}
+
+void OpenAITransport::validate(const Response &response, const QString &otherStatusText)
+{
+    if (!response.status)
+        throw UsageProviderError::malformedResponse();
+    if (std::optional<UsageProviderError> error = UsageProviderError::fromHTTPStatus(*response.status))
+        throw *error;
+    if (*response.status < 200 || *response.status > 299)
+        throw UsageProviderError::server(otherStatusText.arg(*response.status));
+}
+
+} // namespace tallyvane

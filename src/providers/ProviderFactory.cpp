@@ -1,0 +1,34 @@
+#include "providers/ProviderFactory.h"
+
+#include "platform/KeychainStore.h"
+#include "providers/ManualUsageProvider.h"
+#include "providers/MockUsageProvider.h"
+#include "providers/OpenAIUsageProvider.h"
+#include "providers/UnsupportedUsageProvider.h"
+#include "store/ProviderAccount.h"
+
+namespace tallyvane {
+
+std::unique_ptr<UsageProvider> ProviderFactory::make(const ProviderAccount &account, const ProviderContext &context)
+{
+    const AIProvider provider = account.provider();
+    switch (account.connectionMode()) {
+    case ConnectionMode::mock:
+        return std::make_unique<MockUsageProvider>(provider, context);
+    case ConnectionMode::manual:
+        return std::make_unique<ManualUsageProvider>(provider, context);
+    case ConnectionMode::apiKey:
+        if (provider == AIProvider::openAI) {
+            // Exactly as stored: a key of blanks is still a key, and the API decides.
+            const std::optional<QString> key = KeychainStore::read(account.secretReference());
+            if (key && !key->isEmpty())
+                return std::make_unique<OpenAIUsageProvider>(*key, context);
+        }
+        break;
+    case ConnectionMode::browser:
+        break;
+    }
+    return std::make_unique<UnsupportedUsageProvider>(provider);
+}
+
+} // namespace tallyvane
