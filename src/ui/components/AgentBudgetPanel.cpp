@@ -1,0 +1,66 @@
+#include "ui/components/AgentBudgetPanel.h"
+
+#include "ui/components/AgentBudgetMetric.h"
+#include "ui/components/PulseDot.h"
+#include "ui/theme/ElidedLabel.h"
+#include "ui/theme/Labels.h"
+#include "ui/theme/Metrics.h"
+#include "ui/theme/Palette.h"
+
+#include <QHBoxLayout>
+
+namespace tallyvane {
+
+AgentBudgetPanel::AgentBudgetPanel(const Input &input, QWidget *parent)
+    : BreakdownPanel(parent)
+{
+    setInput(input);
+}
+
+QString AgentBudgetPanel::headerText()
+{
+    return tr("Manual agent budgets");
+}
+
+QString AgentBudgetPanel::footnoteText()
+{
+    return tr("Operator-entered budgets; they are not provider-reported limits.");
+}
+
+void AgentBudgetPanel::setInput(const Input &input)
+{
+    m_input = input;
+    setHeader(QStringLiteral("person.3.fill"), headerText());
+    setFootnote(footnoteText());
+    clearLines();
+    for (const AgentBudget &budget : input.budgets)
+        addLine(makeLine(budget));
+}
+
+QWidget *AgentBudgetPanel::makeLine(const AgentBudget &budget)
+{
+    auto *line = new QWidget(this);
+    line->setObjectName(QStringLiteral("line"));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Metrics::kRowSpacing);
+    auto *dot = new PulseDot(PulseDot::Input { budget.health() });
+    dot->setObjectName(QStringLiteral("pulse"));
+    row->addWidget(dot, 0, Qt::AlignVCenter);
+    auto *name = new ElidedLabel(budget.name);
+    name->setObjectName(QStringLiteral("name"));
+    Typography::apply(name, TextStyle::caption, QFont::Medium);
+    Labels::setColor(name, Palette::text());
+    row->addWidget(name, 1, Qt::AlignVCenter);
+    auto *shortTerm
+        = new AgentBudgetMetric({ QStringLiteral("Short"), budget.shortUsed, budget.shortLimit, budget.unit });
+    shortTerm->setObjectName(QStringLiteral("short"));
+    auto *weekly
+        = new AgentBudgetMetric({ QStringLiteral("Week"), budget.weeklyUsed, budget.weeklyLimit, budget.unit });
+    weekly->setObjectName(QStringLiteral("week"));
+    row->addWidget(shortTerm, 0, Qt::AlignVCenter);
+    row->addWidget(weekly, 0, Qt::AlignVCenter);
+    return line;
+}
+
+} // namespace tallyvane

@@ -1,0 +1,89 @@
+#include "ui/components/AppBrandMark.h"
+
+#include "ui/components/ImageBundle.h"
+#include "ui/theme/Palette.h"
+#include "ui/theme/Symbol.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace tallyvane {
+
+AppBrandMark::AppBrandMark(QWidget *parent)
+    : AppBrandMark(Input { kDefaultSize }, parent)
+{
+}
+
+AppBrandMark::AppBrandMark(const Input &input, QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(tr("Tallyvane app icon"));
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(Palette::withOpacity(Qt::black, Palette::kShadowOpacity));
+    shadow->setBlurRadius(kShadowRadius);
+    shadow->setOffset(0, kShadowOffsetY);
+    setGraphicsEffect(shadow);
+    setInput(input);
+}
+
+void AppBrandMark::setInput(const Input &input)
+{
+    m_input = input;
+    if (!std::isfinite(m_input.size) || m_input.size < 0)
+        m_input.size = 0;
+    updateGeometry();
+    update();
+}
+
+std::optional<QImage> AppBrandMark::appIcon()
+{
+    return ImageBundle::image(QStringLiteral("AppIcon"), QStringLiteral("png"));
+}
+
+QString AppBrandMark::symbolName() const
+{
+    return usesFallback() ? QString::fromLatin1(kFallbackSymbol) : QString();
+}
+
+bool AppBrandMark::usesFallback() const
+{
+    return !appIcon().has_value();
+}
+
+QSize AppBrandMark::sizeHint() const
+{
+    const int side = static_cast<int>(std::ceil(m_input.size));
+    return QSize(side, side);
+}
+
+QSize AppBrandMark::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void AppBrandMark::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal side = m_input.size;
+    const QRectF frame((width() - side) / 2, (height() - side) / 2, side, side);
+    QPainterPath clip;
+    clip.addRoundedRect(frame, cornerRadius(), cornerRadius());
+    painter.setClipPath(clip);
+    if (const auto icon = appIcon()) {
+        // Fill the square, keeping the aspect ratio; what overflows is cut by the rounded clip.
+        const QSizeF filled = QSizeF(icon->size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), *icon);
+        return;
+    }
+    const qreal inset = side * kFallbackInset;
+    Symbol::paint(
+        painter, frame.adjusted(inset, inset, -inset, -inset), QString::fromLatin1(kFallbackSymbol), Palette::accent());
+}
+
+} // namespace tallyvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+namespace tallyvane {
+
+// The app's own icon as a rounded, shadowed square; the hexagon symbol in the accent colour when the bundle has no
+// readable icon.
+class AppBrandMark : public QWidget {
+    Q_OBJECT
+    // The fallback symbol's name while it is drawn; empty while the icon is.
+    Q_PROPERTY(QString symbolName READ symbolName)
+
+public:
+    static constexpr qreal kDefaultSize = 42;
+    static constexpr qreal kFallbackInset = 0.2;
+    static constexpr qreal kCornerRatio = 0.22;
+    static constexpr qreal kShadowRadius = 8;
+    static constexpr qreal kShadowOffsetY = 4;
+    static constexpr const char *kFallbackSymbol = "circle.hexagongrid.fill";
+
+    struct Input {
+        qreal size = kDefaultSize;
+    };
+
+    explicit AppBrandMark(QWidget *parent = nullptr);
+    explicit AppBrandMark(const Input &input, QWidget *parent = nullptr);
+
+    void setInput(const Input &input);
+    const Input &input() const { return m_input; }
+
+    QString symbolName() const;
+    bool usesFallback() const;
+    qreal cornerRadius() const { return m_input.size * kCornerRatio; }
+
+    static std::optional<QImage> appIcon();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Input m_input;
+};
+
+} // namespace tallyvane

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "domain/AIProvider.h"
+
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+namespace tallyvane {
+
+// A provider's logo in a square: our drawing from the image bundle, or the provider's symbol when the bundle has no
+// readable image for it.
+class ProviderLogo : public QWidget {
+    Q_OBJECT
+    // The fallback symbol's name while it is drawn; empty while the logo image is.
+    Q_PROPERTY(QString symbolName READ symbolName)
+
+public:
+    static constexpr qreal kDefaultSize = 24;
+    static constexpr qreal kFallbackInset = 0.12;
+
+    struct Input {
+        AIProvider provider = AIProvider::openAI;
+        qreal size = kDefaultSize;
+    };
+
+    explicit ProviderLogo(const Input &input, QWidget *parent = nullptr);
+
+    void setInput(const Input &input);
+    const Input &input() const { return m_input; }
+
+    QString symbolName() const;
+    bool usesFallback() const;
+    // Where the image or the symbol is drawn within the widget.
+    QRectF contentRect() const;
+
+    // The bundle names tried in order: the raw value, then the same name in the "ProviderIcons" folder.
+    static QStringList resourceNames(AIProvider provider);
+    // Logos drawn as a mask in the surrounding text colour; only the xAI mark keeps its own colours.
+    static bool isTemplate(AIProvider provider);
+    // The first name that exists decides: when its file is not a readable image there is no logo.
+    static std::optional<QImage> logoImage(AIProvider provider);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRectF frame() const;
+
+    Input m_input;
+};
+
+} // namespace tallyvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace tallyvane {
+
+// The title and subtitle over a section; both lines always show, an empty subtitle included.
+class SectionHeading : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Input {
+        QString title;
+        QString subtitle;
+    };
+
+    explicit SectionHeading(const Input &input, QWidget *parent = nullptr);
+
+    void setInput(const Input &input);
+    const Input &input() const { return m_input; }
+
+private:
+    Input m_input;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+};
+
+} // namespace tallyvane

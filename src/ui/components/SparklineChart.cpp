@@ -1,0 +1,137 @@
+#include "ui/components/SparklineChart.h"
+
+#include "ui/theme/Palette.h"
+#include "ui/theme/Typography.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tallyvane {
+
+namespace {
+
+constexpr qreal kLineWidth = 1.5;
+// Room for the line's own width so the curve is not clipped at the top and bottom edges.
+constexpr qreal kInset = 2;
+
+bool isPlottable(const UsagePoint &point)
+{
+    return std::isfinite(point.date) && std::isfinite(point.value);
+}
+
+} // namespace
+
+SparklineChart::SparklineChart(const Input &input, QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(kWidth, kHeight);
+    setInput(input);
+}
+
+void SparklineChart::setInput(const Input &input)
+{
+    m_input = input;
+    setAccessibleName(showsChart() ? tr("Recent usage trend") : QString());
+    update();
+}
+
+bool SparklineChart::showsChart() const
+{
+    return std::any_of(m_input.points.begin(), m_input.points.end(), isPlottable);
+}
+
+QString SparklineChart::emptyText()
+{
+    return tr("No history");
+}
+
+SparklineChart::Plot SparklineChart::place(const std::vector<UsagePoint> &points, const QRectF &area)
+{
+    std::vector<UsagePoint> usable;
+    std::copy_if(points.begin(), points.end(), std::back_inserter(usable), isPlottable);
+    Plot plot;
+    plot.baselineY = area.bottom();
+    if (usable.empty())
+        return plot;
+    const auto [earliest, latest] = std::minmax_element(
+        usable.begin(), usable.end(), [](const UsagePoint &a, const UsagePoint &b) { return a.date < b.date; });
+    const auto [lowest, highest] = std::minmax_element(
+        usable.begin(), usable.end(), [](const UsagePoint &a, const UsagePoint &b) { return a.value < b.value; });
+    const double floor = std::min(0.0, lowest->value);
+    const double ceiling = std::max(floor, highest->value);
+    const double span = latest->date - earliest->date;
+    const double height = ceiling - floor;
+    const auto toY
+        = [&](double value) { return area.bottom() - (height > 0 ? (value - floor) / height : 0) * area.height(); };
+    plot.baselineY = toY(0);
+    plot.points.reserve(usable.size());
+    for (const UsagePoint &point : usable) {
+        // A single day (or a flat line at zero) has no extent to spread over: centre across, sit on the baseline.
+        const double x = span > 0 ? (point.date - earliest->date) / span : 0.5;
+        plot.points.emplace_back(area.left() + x * area.width(), toY(point.value));
+    }
+    return plot;
+}
+
+QPainterPath SparklineChart::smoothLine(const std::vector<QPointF> &points)
+{
+    QPainterPath path;
+    if (points.empty())
+        return path;
+    path.moveTo(points.front());
+    const size_t count = points.size();
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const QPointF &before = points[i == 0 ? 0 : i - 1];
+        const QPointF &from = points[i];
+        const QPointF &to = points[i + 1];
+        const QPointF &after = points[std::min(i + 2, count - 1)];
+        path.cubicTo(from + (to - before) / 6.0, to - (after - from) / 6.0, to);
+    }
+    return path;
+}
+
+QPainterPath SparklineChart::area(const std::vector<QPointF> &points, qreal baselineY)
+{
+    QPainterPath path;
+    if (points.empty())
+        return path;
+    path.moveTo(points.front().x(), baselineY);
+    for (const QPointF &point : points)
+        path.lineTo(point);
+    path.lineTo(points.back().x(), baselineY);
+    path.closeSubpath();
+    return path;
+}
+
+QSize SparklineChart::sizeHint() const
+{
+    return QSize(kWidth, kHeight);
+}
+
+void SparklineChart::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!showsChart()) {
+        painter.setFont(Typography::font(TextStyle::caption2));
+        painter.setPen(Palette::secondaryText());
+        painter.drawText(rect(), Qt::AlignCenter, emptyText());
+        return;
+    }
+    const QRectF frame = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
+    const Plot placed = place(m_input.points, frame);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::withOpacity(Palette::accent(), Palette::kSparklineAreaOpacity));
+    painter.drawPath(area(placed.points, placed.baselineY));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Palette::accent(), kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // A single point has no line to draw; the round cap turns it into a dot so the chart is not blank.
+    if (placed.points.size() == 1)
+        painter.drawPoint(placed.points.front());
+    else
+        painter.drawPath(smoothLine(placed.points));
+}
+
+} // namespace tallyvane

@@ -1,0 +1,212 @@
+#include "ui/components/TrendChart.h"
+
+#include "ui/theme/Labels.h"
+#include "ui/theme/Palette.h"
+#include "ui/theme/Typography.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QLocale>
+#include <QScatterSeries>
+#include <QSet>
+#include <QSplineSeries>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tallyvane {
+
+namespace {
+
+constexpr qreal kPointSize = 6;
+constexpr qreal kLineWidth = 2;
+constexpr int kMaxDateMarks = 400; // a span of years still draws, just without a mark per second day
+constexpr qreal kHeadroom = 1.05; // the highest point sits a little below the top, not cut by it
+// Room on the right for the half of the last date label that extends past the plot.
+const QMargins kChartMargins(0, 4, 18, 0);
+const QChar kZeroWidthSpace(0x200B);
+constexpr size_t kMarksWithMonthNames = 8;
+
+void styleAxis(QAbstractAxis *axis)
+{
+    axis->setLabelsFont(Typography::font(TextStyle::caption2));
+    axis->setLabelsColor(Palette::secondaryText());
+    axis->setGridLineColor(Palette::separator());
+    axis->setLinePenColor(Palette::separator());
+    axis->setTitleVisible(false);
+}
+
+} // namespace
+
+QString TrendChart::emptyText()
+{
+    return tr("No history available");
+}
+
+std::vector<UsagePoint> TrendChart::plottable(const std::vector<UsagePoint> &points)
+{
+    std::vector<UsagePoint> result;
+    std::copy_if(points.begin(), points.end(), std::back_inserter(result), [](const UsagePoint &point) {
+        return std::isfinite(point.date) && std::isfinite(point.value) && dateTimeFromInstant(point.date).isValid();
+    });
+    return result;
+}
+
+std::vector<TrendChart::DateMark> TrendChart::dateMarks(const std::vector<UsagePoint> &points)
+{
+    const std::vector<UsagePoint> usable = plottable(points);
+    if (usable.empty())
+        return {};
+    const auto [earliest, latest] = std::minmax_element(
+        usable.begin(), usable.end(), [](const UsagePoint &a, const UsagePoint &b) { return a.date < b.date; });
+    const int stride = std::max(1,
+        kMarkStrideDays
+            * static_cast<int>(
+                std::ceil((latest->date - earliest->date) / (86400.0 * kMarkStrideDays * kMaxDateMarks))));
+    std::vector<DateMark> marks;
+    Instant at = startOfLocalDay(earliest->date);
+    while (true) {
+        marks.push_back(DateMark { at, QString() });
+        if (at >= latest->date && marks.size() > 1)
+            break;
+        const Instant next = addingCalendarDays(at, stride);
+        if (!(next > at))
+            break;
+        at = next;
+    }
+    // The month is named where it starts (and on the first mark), the other marks carry the day alone, so a month
+    // of marks still fits under the chart; when marks are dense the month goes by number.
+    const QString named = marks.size() > kMarksWithMonthNames ? QStringLiteral("M/d") : QStringLiteral("MMM d");
+    QSet<QString> used;
+    int month = -1;
+    for (DateMark &mark : marks) {
+        const QDate day = dateTimeFromInstant(mark.at).date();
+        QString label = QLocale().toString(day, day.month() == month ? QStringLiteral("d") : named);
+        month = day.month();
+        // The axis wants distinct labels; a day number seen in an earlier month gets an invisible tie-breaker.
+        while (used.contains(label))
+            label.append(kZeroWidthSpace);
+        used.insert(label);
+        mark.label = label;
+    }
+    return marks;
+}
+
+TrendChart::TrendChart(const Input &input, QWidget *parent)
+    : QWidget(parent)
+    , m_chartView(new QChartView(this))
+    , m_empty(Labels::plain(emptyText(), TextStyle::body, Palette::secondaryText()))
+{
+    m_chartView->setObjectName(QStringLiteral("chart"));
+    m_empty->setObjectName(QStringLiteral("empty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setFrameShape(QFrame::NoFrame);
+    m_chartView->setBackgroundBrush(Qt::NoBrush);
+    m_chartView->viewport()->setAutoFillBackground(false);
+    m_chartView->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_chartView);
+    layout->addWidget(m_empty);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setInput(input);
+}
+
+TrendChart::~TrendChart() = default;
+
+void TrendChart::setInput(const Input &input)
+{
+    m_input = input;
+    const std::vector<UsagePoint> points = plottable(input.points);
+    const bool empty = points.empty();
+    m_empty->setVisible(empty);
+    m_chartView->setVisible(!empty);
+    if (empty) {
+        setMinimumHeight(kEmptyMinHeight);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    } else {
+        setFixedHeight(kHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    rebuildChart(points);
+}
+
+void TrendChart::rebuildChart(const std::vector<UsagePoint> &points)
+{
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(kChartMargins);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    QChart *previous = m_chartView->chart();
+    m_chartView->setChart(chart);
+    delete previous;
+    if (points.empty())
+        return;
+
+    const QColor accent = Palette::accent();
+    // The area does not own its edge series; parenting them to it does.
+    auto *area = new QAreaSeries;
+    auto *upper = new QLineSeries(area);
+    auto *baseline = new QLineSeries(area);
+    auto *line = new QSplineSeries;
+    auto *dots = new QScatterSeries;
+    double low = 0;
+    double high = 0;
+    for (const UsagePoint &point : points) {
+        upper->append(point.date, point.value);
+        baseline->append(point.date, 0);
+        line->append(point.date, point.value);
+        dots->append(point.date, point.value);
+        low = std::min(low, point.value);
+        high = std::max(high, point.value);
+    }
+    area->setUpperSeries(upper);
+    area->setLowerSeries(baseline);
+    area->setBrush(Palette::withOpacity(accent, Palette::kTrendAreaOpacity));
+    area->setPen(Qt::NoPen);
+    line->setPen(QPen(accent, kLineWidth));
+    dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    dots->setMarkerSize(kPointSize);
+    dots->setColor(accent);
+    dots->setBorderColor(accent);
+    chart->addSeries(area);
+    chart->addSeries(line);
+    chart->addSeries(dots);
+
+    auto *valueAxis = new QValueAxis;
+    valueAxis->setRange(low, high > low ? high * kHeadroom : low + 1);
+    valueAxis->applyNiceNumbers();
+    valueAxis->setLabelFormat(QStringLiteral("%.4g"));
+    styleAxis(valueAxis);
+
+    const std::vector<DateMark> marks = dateMarks(points);
+    auto *dateAxis = new QCategoryAxis;
+    dateAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The first label gets the room of a whole category before it, like every other label.
+    const Instant spacing = marks.size() > 1 ? marks[1].at - marks[0].at : 86400.0 * kMarkStrideDays;
+    dateAxis->setStartValue(marks.front().at - spacing);
+    for (const DateMark &mark : marks)
+        dateAxis->append(mark.label, mark.at);
+    dateAxis->setRange(marks.front().at, marks.back().at);
+    styleAxis(dateAxis);
+
+    chart->addAxis(valueAxis, Qt::AlignLeft);
+    chart->addAxis(dateAxis, Qt::AlignBottom);
+    for (QAbstractSeries *series : chart->series()) {
+        series->attachAxis(dateAxis);
+        series->attachAxis(valueAxis);
+    }
+}
+
+} // namespace tallyvane

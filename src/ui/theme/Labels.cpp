@@ -1,0 +1,34 @@
+#include "ui/theme/Labels.h"
+
+#include <QLabel>
+#include <QPalette>
+
+namespace tallyvane::Labels {
+
+QLabel *plain(
+    const QString &text, TextStyle style, const QColor &color, std::optional<QFont::Weight> weight, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    Typography::apply(label, style, weight);
+    setColor(label, color);
+    return label;
+}
+
+void setColor(QWidget *widget, const QColor &color)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+QColor color(const QWidget *widget)
+{
+    return widget ? widget->palette().color(QPalette::WindowText) : QColor();
+}
+
+} // namespace tallyvane::Labels

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include "ui/UiTestSupport.h"
+
+#include "ui/components/SparklineChart.h"
+#include "ui/components/TrendChart.h"
+#include "ui/theme/Palette.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QSet>
+#include <QSplineSeries>
+#include <QValueAxis>
+
+#include <limits>
+
+namespace tallyvane {
+namespace {
+
+constexpr double kDay = 86400;
+
+// Midnight in New York (the pinned zone) on 2025-03-03, and a series of daily points from there. A function, so the
+// zone is read after the test main has pinned it.
+Instant start()
+{
+    return instantFromDateTime(QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
+}
+
+std::vector<UsagePoint> daily(std::initializer_list<double> values, double hourOffset = 12)
+{
+    std::vector<UsagePoint> points;
+    int day = 0;
+    for (double value : values)
+        points.push_back(UsagePoint { start() + day++ * kDay + hourOffset * 3600, value, UsageUnit::tokens, {}, {} });
+    return points;
+}
+
+TEST(TrendChart, AnEmptySeriesShowsOnlyTheText)
+{
+    TrendChart chart({});
+    EXPECT_TRUE(test::shown(&chart, QStringLiteral("empty")));
+    EXPECT_FALSE(test::shown(&chart, QStringLiteral("chart")));
+    EXPECT_EQ(test::labelText(&chart, QStringLiteral("empty")), QStringLiteral("No history available"));
+    EXPECT_EQ(chart.minimumHeight(), 120);
+    EXPECT_EQ(chart.emptyLabel()->font().pixelSize(), 13);
+}
+
+TEST(TrendChart, DrawsAreaLineAndPointsInTheAccentColourAt150High)
+{
+    const struct {
+        const char *name;
+        std::vector<UsagePoint> points;
+    } cases[] = {
+        { "one point", daily({ 42 }) },
+        { "a week", daily({ 10, 30, 20, 50, 40, 60, 55 }) },
+    };
+    for (const auto &c : cases) {
+        TrendChart chart({ c.points });
+        EXPECT_FALSE(test::shown(&chart, QStringLiteral("empty"))) << c.name;
+        EXPECT_TRUE(test::shown(&chart, QStringLiteral("chart"))) << c.name;
+        EXPECT_EQ(chart.minimumHeight(), 150);
+        EXPECT_EQ(chart.maximumHeight(), 150);
+        const QList<QAbstractSeries *> series = chart.chartView()->chart()->series();
+        ASSERT_EQ(series.size(), 3) << c.name;
+        auto *area = qobject_cast<QAreaSeries *>(series.at(0));
+        auto *line = qobject_cast<QSplineSeries *>(series.at(1));
+        auto *dots = qobject_cast<QScatterSeries *>(series.at(2));
+        ASSERT_TRUE(area && line && dots) << c.name;
+        EXPECT_EQ(area->brush().color().rgb(), Palette::accent().rgb());
+        EXPECT_NEAR(area->brush().color().alphaF(), 0.12, 0.01);
+        EXPECT_EQ(line->pen().color(), Palette::accent());
+        EXPECT_EQ(dots->color(), Palette::accent());
+        ASSERT_EQ(line->count(), static_cast<int>(c.points.size()));
+        for (int i = 0; i < line->count(); ++i) {
+            EXPECT_DOUBLE_EQ(line->at(i).x(), c.points[i].date) << "dates as stored";
+            EXPECT_DOUBLE_EQ(line->at(i).y(), c.points[i].value) << "values unscaled";
+            EXPECT_DOUBLE_EQ(area->lowerSeries()->at(i).y(), 0) << "area from a zero baseline";
+        }
+        const auto valueAxes = chart.chartView()->chart()->axes(Qt::Vertical);
+        ASSERT_EQ(valueAxes.size(), 1);
+        EXPECT_EQ(valueAxes.front()->alignment(), Qt::AlignLeft);
+        EXPECT_FALSE(valueAxes.front()->isTitleVisible());
+    }
+}
+
+TEST(TrendChart, DateMarksFallEverySecondCalendarDayFromTheFirstDay)
+{
+    const auto marks = TrendChart::dateMarks(daily({ 1, 2, 3, 4, 5, 6 }));
+    ASSERT_EQ(marks.size(), 4u);
+    const QStringList expected
+        = { QStringLiteral("Mar 3"), QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("9") };
+    for (size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(marks[i].label, expected[static_cast<int>(i)]);
+        EXPECT_EQ(dateTimeFromInstant(marks[i].at).time(), QTime(0, 0));
+    }
+    EXPECT_DOUBLE_EQ(marks.front().at, start());
+
+    // Across the start of daylight saving time (March 9) the marks stay on local midnights.
+    const auto acrossDst = TrendChart::dateMarks(daily({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }));
+    for (const auto &mark : acrossDst)
+        EXPECT_EQ(dateTimeFromInstant(mark.at).time(), QTime(0, 0)) << mark.label.toStdString();
+
+    // Over two months the month is named where it changes, and every label stays distinct for the axis.
+    std::vector<UsagePoint> longSpan;
+    for (int day = -40; day <= 20; day += 5)
+        longSpan.push_back(UsagePoint { start() + day * kDay, 1, UsageUnit::tokens, {}, {} });
+    QSet<QString> labels;
+    QStringList named;
+    for (const auto &mark : TrendChart::dateMarks(longSpan)) {
+        labels.insert(mark.label);
+        if (mark.label.contains(QLatin1Char(' ')))
+            named.append(mark.label);
+    }
+    EXPECT_EQ(labels.size(), static_cast<int>(TrendChart::dateMarks(longSpan).size()));
+    EXPECT_EQ(named, QStringList()) << "dense marks name the month by number";
+    QStringList monthStarts;
+    for (const auto &mark : TrendChart::dateMarks(longSpan)) {
+        if (mark.label.contains(QLatin1Char('/')))
+            monthStarts.append(mark.label);
+    }
+    EXPECT_EQ(monthStarts, (QStringList { QStringLiteral("1/22"), QStringLiteral("2/1"), QStringLiteral("3/1") }));
+
+    TrendChart chart({ daily({ 1, 2, 3, 4, 5, 6 }) });
+    const auto dateAxes = chart.chartView()->chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(dateAxes.size(), 1);
+    auto *axis = qobject_cast<QCategoryAxis *>(dateAxes.front());
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->categoriesLabels(), expected);
+    EXPECT_EQ(axis->alignment(), Qt::AlignBottom);
+}
+
+TEST(TrendChart, PointsThatCannotBeDrawnAreLeftOut)
+{
+    auto points = daily({ 1, 2, 3 });
+    points[1].value = std::numeric_limits<double>::quiet_NaN();
+    points.push_back(UsagePoint { std::numeric_limits<double>::infinity(), 4, UsageUnit::tokens, {}, {} });
+    EXPECT_EQ(TrendChart::plottable(points).size(), 2u);
+    TrendChart chart({ points });
+    EXPECT_EQ(qobject_cast<QXYSeries *>(chart.chartView()->chart()->series().at(1))->count(), 2);
+
+    std::vector<UsagePoint> nothingUsable { UsagePoint {
+        std::numeric_limits<double>::quiet_NaN(), 1, UsageUnit::tokens, {}, {} } };
+    TrendChart empty({ nothingUsable });
+    EXPECT_TRUE(test::shown(&empty, QStringLiteral("empty")));
+}
+
+TEST(SparklineChart, EmptyShowsNoHistoryInTheSameFixedFrame)
+{
+    SparklineChart chart({});
+    EXPECT_FALSE(chart.showsChart());
+    EXPECT_EQ(chart.size(), QSize(150, 44));
+    EXPECT_TRUE(chart.accessibleName().isEmpty());
+    EXPECT_EQ(SparklineChart::emptyText(), QStringLiteral("No history"));
+    const QImage image = test::render(&chart);
+    EXPECT_GT(test::inkPixels(image, Palette::windowBackground()), 20) << "the text is drawn";
+    EXPECT_EQ(test::pixelsNear(image, Palette::accent(), 30), 0);
+}
+
+TEST(SparklineChart, DrawsAFilledCurveWithoutAxes)
+{
+    const struct {
+        const char *name;
+        std::vector<UsagePoint> points;
+    } cases[] = {
+        { "one point", daily({ 5 }) },
+        { "rising", daily({ 1, 3, 2, 6, 8 }) },
+        { "all zero", daily({ 0, 0, 0 }) },
+        { "below zero", daily({ -2, 4, 1 }) },
+    };
+    SparklineChart rising({ daily({ 1, 3, 2, 6, 8 }) });
+    EXPECT_GT(test::pixelsNear(test::render(&rising), Palette::accent(), 40), 20) << "an accent line";
+    for (const auto &c : cases) {
+        SparklineChart chart({ c.points });
+        EXPECT_TRUE(chart.showsChart()) << c.name;
+        EXPECT_EQ(chart.accessibleName(), QStringLiteral("Recent usage trend"));
+        EXPECT_EQ(chart.size(), QSize(150, 44));
+        const QImage image = test::render(&chart);
+        EXPECT_GT(test::inkPixels(image, Palette::windowBackground()), 0) << c.name << ": something is drawn";
+    }
+}
+
+TEST(SparklineChart, PlacesDatesAcrossAndValuesUpFromZero)
+{
+    const QRectF area(0, 0, 100, 50);
+    const auto plot = SparklineChart::place(daily({ 0, 5, 10 }), area);
+    ASSERT_EQ(plot.points.size(), 3u);
+    EXPECT_EQ(plot.points[0], QPointF(0, 50));
+    EXPECT_EQ(plot.points[1], QPointF(50, 25));
+    EXPECT_EQ(plot.points[2], QPointF(100, 0));
+    EXPECT_DOUBLE_EQ(plot.baselineY, 50);
+
+    const auto negative = SparklineChart::place(daily({ -10, 10 }), area);
+    EXPECT_DOUBLE_EQ(negative.baselineY, 25) << "zero sits halfway between -10 and 10";
+
+    // The curve passes through every point; the area's edge runs straight between them.
+    const QPainterPath line = SparklineChart::smoothLine(plot.points);
+    EXPECT_EQ(line.pointAtPercent(0), plot.points.front());
+    EXPECT_EQ(line.pointAtPercent(1), plot.points.back());
+    const QPainterPath filled = SparklineChart::area(plot.points, plot.baselineY);
+    EXPECT_TRUE(filled.contains(QPointF(50, 40)));
+    EXPECT_FALSE(filled.contains(QPointF(10, 5)));
+}
+
+} // namespace
+} // namespace tallyvane

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "ui/UiTestSupport.h"
+
+#include "ui/theme/CapsuleBadge.h"
+#include "ui/theme/ElidedLabel.h"
+#include "ui/theme/ElidedNote.h"
+#include "ui/theme/LinearBar.h"
+#include "ui/theme/Palette.h"
+#include "ui/theme/RoundedBox.h"
+#include "ui/theme/Symbol.h"
+#include "ui/theme/SymbolView.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/Typography.h"
+
+#include <QFile>
+#include <QFontInfo>
+#include <QLayout>
+#include <QRawFont>
+
+#include <cmath>
+#include <limits>
+
+namespace tallyvane {
+namespace {
+
+TEST(Theme, EmbeddedFontsAreInTheResourcesAndRegistered)
+{
+    for (const char *resource :
+        { ":/fonts/Inter-Regular.otf", ":/fonts/Inter-SemiBold.otf", ":/fonts/MaterialIcons-Regular.ttf" })
+        EXPECT_TRUE(QFile::exists(QString::fromLatin1(resource))) << resource;
+    EXPECT_TRUE(Theme::fontsInstalled());
+    EXPECT_EQ(QFontInfo(Typography::font(TextStyle::body)).family(), QStringLiteral("Inter"));
+    EXPECT_EQ(QFontInfo(Symbol::font(16)).family(), QStringLiteral("Material Icons"));
+}
+
+TEST(Palette, TintsTurnIntoTheRoleColours)
+{
+    const struct {
+        Tint tint;
+        QColor expected;
+    } cases[] = {
+        { Tint::green, QColor(0x28, 0xCD, 0x41) },
+        { Tint::orange, QColor(0xFF, 0x95, 0x00) },
+        { Tint::red, QColor(0xFF, 0x3B, 0x30) },
+        { Tint::secondary, Palette::secondaryText() },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Palette::tint(c.tint), c.expected) << static_cast<int>(c.tint);
+    EXPECT_EQ(Palette::accent(), QColor(0x00, 0x7A, 0xFF));
+    EXPECT_EQ(Palette::secondaryText().rgb(), Palette::text().rgb());
+    EXPECT_NEAR(Palette::secondaryText().alphaF(), 0.5, 0.01);
+    EXPECT_LT(Palette::tertiaryText().alphaF(), Palette::secondaryText().alphaF());
+    EXPECT_NEAR(Palette::withOpacity(Palette::red(), 0.12).alphaF(), 0.12, 0.01);
+}
+
+TEST(Palette, MaterialIsWhiteAtThreeQuartersOverTheWindow)
+{
+    const QColor window = Palette::windowBackground();
+    const QColor material = Palette::material();
+    EXPECT_EQ(material.alpha(), 255);
+    EXPECT_EQ(material.red(), qRound(255 * 0.75 + window.red() * 0.25));
+    EXPECT_EQ(material.blue(), qRound(255 * 0.75 + window.blue() * 0.25));
+}
+
+TEST(Typography, TextStylesHaveTheirPixelSizesAndWeights)
+{
+    const struct {
+        TextStyle style;
+        int pixels;
+        QFont::Weight weight;
+    } cases[] = {
+        { TextStyle::largeTitle, 26, QFont::Normal },
+        { TextStyle::title, 22, QFont::Normal },
+        { TextStyle::title2, 17, QFont::Normal },
+        { TextStyle::title3, 15, QFont::Normal },
+        { TextStyle::headline, 13, QFont::DemiBold },
+        { TextStyle::body, 13, QFont::Normal },
+        { TextStyle::callout, 12, QFont::Normal },
+        { TextStyle::subheadline, 11, QFont::Normal },
+        { TextStyle::footnote, 10, QFont::Normal },
+        { TextStyle::caption, 10, QFont::Normal },
+        { TextStyle::caption2, 10, QFont::Normal },
+    };
+    for (const auto &c : cases) {
+        const QFont font = Typography::font(c.style);
+        EXPECT_EQ(font.pixelSize(), c.pixels) << static_cast<int>(c.style);
+        EXPECT_EQ(font.weight(), c.weight) << static_cast<int>(c.style);
+    }
+    EXPECT_EQ(Typography::font(TextStyle::caption, QFont::Medium).weight(), QFont::Medium);
+}
+
+TEST(Symbol, EveryNameMapsToAGlyphTheEmbeddedFontHas)
+{
+    const QRawFont icons = QRawFont::fromFont(Symbol::font(24));
+    ASSERT_TRUE(icons.isValid());
+    const QStringList names = Symbol::names();
+    EXPECT_GE(names.size(), 50);
+    for (const QString &name : names) {
+        const auto glyph = Symbol::codepoint(name);
+        ASSERT_TRUE(glyph.has_value()) << name.toStdString();
+        EXPECT_TRUE(icons.supportsCharacter(static_cast<uint>(*glyph))) << name.toStdString();
+    }
+    EXPECT_EQ(Symbol::codepoint(QStringLiteral("bolt.fill")), char32_t(0xEA0B));
+    EXPECT_FALSE(Symbol::codepoint(QStringLiteral("no.such.symbol")).has_value());
+    EXPECT_FALSE(Symbol::codepoint(QString()).has_value());
+}
+
+TEST(SymbolView, KeepsItsNameAndDrawsAGlyphOrAPlaceholder)
+{
+    SymbolView known(QStringLiteral("checkmark.circle.fill"), 24, Palette::green());
+    EXPECT_EQ(known.property("symbolName").toString(), QStringLiteral("checkmark.circle.fill"));
+    const QImage glyph = test::render(&known);
+    EXPECT_GT(test::pixelsNear(glyph, Palette::green()), 100) << "a filled circle covers most of the square";
+
+    SymbolView unknown(QStringLiteral("no.such.symbol"), 24, Palette::green());
+    EXPECT_EQ(unknown.property("symbolName").toString(), QStringLiteral("no.such.symbol"));
+    const QImage placeholder = test::render(&unknown);
+    EXPECT_EQ(test::pixelsNear(placeholder, Palette::green()), 0);
+    EXPECT_GT(test::inkPixels(placeholder, Palette::windowBackground()), 10);
+}
+
+TEST(RoundedBox, CapsuleRoundsTheShortSideFullyAndRadiiAreCapped)
+{
+    RoundedBox capsule(RoundedBox::tinted(Palette::red(), 0.12, RoundedBox::kCapsule));
+    capsule.resize(80, 20);
+    EXPECT_DOUBLE_EQ(capsule.effectiveRadius(), 10);
+    RoundedBox card(RoundedBox::material(14));
+    card.resize(200, 100);
+    EXPECT_DOUBLE_EQ(card.effectiveRadius(), 14);
+    card.resize(200, 10);
+    EXPECT_DOUBLE_EQ(card.effectiveRadius(), 5);
+    EXPECT_EQ(RoundedBox::material(14).fill, Palette::material());
+    EXPECT_EQ(RoundedBox::material(14).outline, Palette::separator());
+}
+
+TEST(RoundedBox, PaintsFillCornersAndOutline)
+{
+    RoundedBox box(RoundedBox::Look { Palette::red(), 14, Palette::accent() });
+    box.resize(100, 60);
+    const QImage image = test::render(&box);
+    EXPECT_EQ(image.pixelColor(50, 30), Palette::red());
+    EXPECT_EQ(image.pixelColor(0, 0), Palette::windowBackground()) << "the corner is rounded off";
+    EXPECT_GT(test::pixelsNear(image, Palette::accent(), 40), 200) << "the outline runs all around";
+}
+
+TEST(LinearBar, KeepsItsValueBetweenZeroAndOne)
+{
+    const struct {
+        qreal given;
+        qreal kept;
+    } cases[] = {
+        { 0.68, 0.68 },
+        { -1, 0 },
+        { 3, 1 },
+        { std::numeric_limits<qreal>::quiet_NaN(), 0 },
+        { std::numeric_limits<qreal>::infinity(), 0 },
+    };
+    LinearBar bar;
+    for (const auto &c : cases) {
+        bar.setValue(c.given);
+        EXPECT_DOUBLE_EQ(bar.value(), c.kept) << c.given;
+    }
+}
+
+TEST(LinearBar, FillsFromTheLeftInItsTint)
+{
+    LinearBar bar;
+    bar.setValue(0.5);
+    bar.setTint(Palette::red());
+    bar.resize(200, 6);
+    const QImage image = test::render(&bar);
+    EXPECT_EQ(image.pixelColor(50, 3), Palette::red());
+    EXPECT_NE(image.pixelColor(150, 3), Palette::red());
+}
+
+TEST(ElidedLabel, CutsALongTextButKeepsItWhole)
+{
+    const QString name = QStringLiteral("A very long subscription name that will never fit");
+    ElidedLabel label(name);
+    label.resize(80, 20);
+    EXPECT_EQ(label.text(), name);
+    EXPECT_TRUE(label.visibleText().endsWith(QChar(0x2026)));
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(label.visibleText()), 80);
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    label.resize(1000, 20);
+    EXPECT_EQ(label.visibleText(), name);
+}
+
+TEST(ElidedNote, ShowsAtMostItsLinesAndEndsACutNoteInAnEllipsis)
+{
+    const QFont font = Typography::font(TextStyle::caption2);
+    const QString longNote = QStringLiteral("Weekly cap resets on Monday. Usage above the cap is billed at the "
+                                            "standard rate.\nSecond paragraph.\nThird paragraph that goes on.");
+    const struct {
+        QString text;
+        int width;
+        int lines;
+        bool cut;
+    } cases[] = {
+        { QStringLiteral("Short note"), 200, 1, false },
+        { longNote, 120, 2, true },
+        { QStringLiteral("One\nTwo"), 200, 2, false },
+        { QStringLiteral("One\nTwo\nThree"), 200, 2, true },
+        { QString(), 200, 0, false },
+    };
+    for (const auto &c : cases) {
+        const QStringList lines = ElidedNote::wrap(c.text, font, c.width, 2);
+        EXPECT_EQ(lines.size(), c.lines) << c.text.toStdString();
+        EXPECT_EQ(!lines.isEmpty() && lines.back().endsWith(QChar(0x2026)), c.cut) << c.text.toStdString();
+    }
+    EXPECT_TRUE(ElidedNote::wrap(longNote, font, 0, 2).isEmpty());
+}
+
+TEST(CapsuleBadge, ShowsItsSymbolAndTitleInTheColour)
+{
+    CapsuleBadge badge(CapsuleBadge::Content { QStringLiteral("bolt.fill"), QStringLiteral("Fast"), Palette::orange(),
+        Palette::orange(), 0.12, QFont::Medium, 8, 4 });
+    EXPECT_EQ(badge.symbolView()->symbolName(), QStringLiteral("bolt.fill"));
+    EXPECT_EQ(badge.symbolView()->color(), Palette::orange());
+    EXPECT_EQ(badge.titleLabel()->text(), QStringLiteral("Fast"));
+    EXPECT_EQ(badge.titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(badge.look().radius, RoundedBox::kCapsule);
+    EXPECT_NEAR(badge.look().fill.alphaF(), 0.12, 0.01);
+    const QMargins padding = badge.layout()->contentsMargins();
+    EXPECT_EQ(padding, QMargins(8, 4, 8, 4));
+}
+
+} // namespace
+} // namespace tallyvane

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "ui/UiTestSupport.h"
+
+#include "ui/theme/Palette.h"
+#include "ui/theme/Theme.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace tallyvane::test {
+
+namespace {
+
+// Every widget test runs with the app's fonts, style and palette, as the app does.
+class ThemeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { Theme::install(); }
+};
+
+[[maybe_unused]] const auto *const kThemeEnvironment = ::testing::AddGlobalTestEnvironment(new ThemeEnvironment);
+
+} // namespace
+
+QImage render(QWidget *widget, int width)
+{
+    if (widget->layout())
+        widget->layout()->activate();
+    // A size the test set itself stands; otherwise the widget gets what it asks for.
+    QSize size = widget->testAttribute(Qt::WA_Resized)
+        ? widget->size()
+        : widget->sizeHint().expandedTo(widget->minimumSizeHint()).expandedTo(QSize(1, 1));
+    if (width > 0) {
+        size.setWidth(width);
+        if (widget->hasHeightForWidth())
+            size.setHeight(std::max(size.height(), widget->heightForWidth(width)));
+    }
+    widget->resize(size);
+    widget->setAttribute(Qt::WA_DontShowOnScreen);
+    widget->show();
+    QApplication::processEvents();
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Palette::windowBackground());
+    QPainter painter(&image);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QImage renderHosted(QWidget *widget, int margin)
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(widget);
+    return render(&host);
+}
+
+int pixelsNear(const QImage &image, const QColor &color, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) <= tolerance && std::abs(pixel.green() - color.green()) <= tolerance
+                && std::abs(pixel.blue() - color.blue()) <= tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
+int inkPixels(const QImage &image, const QColor &background)
+{
+    return image.width() * image.height() - pixelsNear(image, background, 6);
+}
+
+} // namespace tallyvane::test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+namespace tallyvane::test {
+
+// The named child of a view, failing the test when there is none.
+template <typename T = QWidget> T *child(const QWidget *parent, const QString &name)
+{
+    T *found = parent->findChild<T *>(name);
+    if (!found)
+        ADD_FAILURE() << "no child named " << name.toStdString();
+    return found;
+}
+
+inline QString labelText(const QWidget *parent, const QString &name)
+{
+    const QLabel *label = child<QLabel>(parent, name);
+    return label ? label->text() : QString();
+}
+
+inline bool shown(const QWidget *parent, const QString &name)
+{
+    const QWidget *widget = child(parent, name);
+    return widget && widget->isVisibleTo(parent);
+}
+
+// Lays the widget out at its preferred size (or the given width) and renders it on a plain background.
+QImage render(QWidget *widget, int width = 0);
+
+// Renders the widget inside a plain host with a margin around it, the way a screen shows it: effects such as
+// shadows and glows are drawn onto the parent, so they only appear this way. The host takes ownership.
+QImage renderHosted(QWidget *widget, int margin);
+
+// How many pixels of the image are close to the colour (alpha ignored).
+int pixelsNear(const QImage &image, const QColor &color, int tolerance = 24);
+// Renders the widget inside a plain host with a margin around it, the way a screen shows it: effects such as
+// shadows and glows are drawn onto the parent, so they only appear this way. The host takes ownership.
+QImage renderHosted(QWidget *widget, int margin);
+
+// How many pixels differ from the background colour.
+int inkPixels(const QImage &image, const QColor &background);
+
+} // namespace tallyvane::test
