@@ -1,0 +1,64 @@
+#include "app/Application.h"
+
+#include "app/MainWindow.h"
+#include "app/StoreSetup.h"
+#include "domain/SystemClock.h"
+#include "platform/FreedesktopNotifier.h"
+#include "platform/KeychainStore.h"
+#include "platform/LibsecretBackend.h"
+#include "platform/NotificationService.h"
+#include "platform/UserSettings.h"
+#include "store/AccountStore.h"
+#include "ui/shell/SettingsWindow.h"
+#include "ui/theme/Theme.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QPointer>
+
+#include <cstdio>
+
+namespace tallyvane {
+
+int Application::run(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Brindlecote"));
+    QApplication::setApplicationName(QStringLiteral("Tallyvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tallyvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tallyvane"));
+
+    QString failure;
+    std::unique_ptr<AccountStore> store = StoreSetup::create(&failure);
+    if (!store) {
+        std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
+        return 1;
+    }
+
+    Theme::install();
+    KeychainStore::installBackend(std::make_shared<LibsecretBackend>());
+    auto notifier = std::make_shared<FreedesktopNotifier>();
+    NotificationService::installNotifier(notifier);
+    UserSettings settings;
+
+    // One settings window, made when first asked for and raised when asked again.
+    QPointer<SettingsWindow> settingsWindow;
+    auto openSettings = [&settings, &settingsWindow] {
+        if (!settingsWindow) {
+            settingsWindow = new SettingsWindow(settings, [](const QUrl &url) { QDesktopServices::openUrl(url); });
+            settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        settingsWindow->show();
+        settingsWindow->raise();
+        settingsWindow->activateWindow();
+    };
+
+    MainWindow window(*store, settings, std::make_shared<SystemClock>(), notifier, openSettings);
+    window.resize(1180, 760);
+    window.activate();
+    const int code = app.exec();
+    delete settingsWindow.data();
+    return code;
+}
+
+} // namespace tallyvane

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tallyvane {
+
+// The program: builds the store before any window, chooses the desktop's services, shows the main window and runs
+// the event loop. Answers the process's exit code.
+class Application {
+public:
+    Application() = delete;
+
+    static int run(int argc, char **argv);
+};
+
+} // namespace tallyvane

@@ -1,0 +1,69 @@
+#include "app/MainWindow.h"
+
+#include "domain/CommandNames.h"
+#include "ui/shell/CommandBus.h"
+#include "ui/shell/ContentView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+
+namespace tallyvane {
+
+MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
+    std::shared_ptr<Notifier> notifier, std::function<void()> openSettings, QWidget *parent)
+    : QMainWindow(parent)
+    , m_content(new ContentView(store, settings, std::move(clock), std::move(notifier)))
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Tallyvane"));
+    setCentralWidget(m_content);
+
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    QAction *add = addCommand(file, QStringLiteral("addAccount"), tr("Add Account"), Qt::CTRL | Qt::Key_N);
+    connect(add, &QAction::triggered, this, [] { CommandBus::instance().post(CommandNames::kAddAccount); });
+    file->addSeparator();
+    QAction *settingsAction = addCommand(file, QStringLiteral("settings"), tr("Settings…"), QKeySequence::Preferences);
+    settingsAction->setMenuRole(QAction::PreferencesRole);
+    connect(settingsAction, &QAction::triggered, this, [openSettings = std::move(openSettings)] {
+        if (openSettings)
+            openSettings();
+    });
+    file->addSeparator();
+    QAction *quit = addCommand(file, QStringLiteral("quit"), tr("Quit"), QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    QAction *refresh = addCommand(view, QStringLiteral("refreshUsage"), tr("Refresh Usage"), Qt::CTRL | Qt::Key_R);
+    connect(refresh, &QAction::triggered, this, [] { CommandBus::instance().post(CommandNames::kRefreshAccounts); });
+    QAction *remove = addCommand(
+        view, QStringLiteral("deleteSelectedAccount"), tr("Delete Selected Account"), Qt::CTRL | Qt::Key_Backspace);
+    connect(
+        remove, &QAction::triggered, this, [] { CommandBus::instance().post(CommandNames::kDeleteSelectedAccount); });
+}
+
+QAction *MainWindow::addCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut)
+{
+    QAction *command = menu->addAction(text);
+    command->setObjectName(name);
+    command->setShortcut(shortcut);
+    // The shortcuts work wherever the focus is inside the window, also with the menu closed.
+    command->setShortcutContext(Qt::WindowShortcut);
+    addAction(command);
+    return command;
+}
+
+QAction *MainWindow::action(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+void MainWindow::activate()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace tallyvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "domain/Clock.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+
+namespace tallyvane {
+
+class AccountStore;
+class ContentView;
+class Notifier;
+class UserSettings;
+
+// The main window: the product name as title, the content view, and the menus. The account commands only post
+// their names on the command bus; every open main window's content view acts on them.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    MainWindow(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
+        std::shared_ptr<Notifier> notifier, std::function<void()> openSettings, QWidget *parent = nullptr);
+
+    ContentView *contentView() const { return m_content; }
+    // The menu command of this name ("addAccount", "refreshUsage", "deleteSelectedAccount", "settings", "quit").
+    QAction *action(const QString &name) const;
+
+    // Brings the window to the front at launch.
+    void activate();
+
+private:
+    QAction *addCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut);
+
+    ContentView *m_content;
+};
+
+} // namespace tallyvane

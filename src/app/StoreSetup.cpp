@@ -1,0 +1,16 @@
+#include "app/StoreSetup.h"
+
+#include "store/AccountStore.h"
+
+namespace tallyvane {
+
+std::unique_ptr<AccountStore> StoreSetup::create(QString *failureMessage)
+{
+    QString description;
+    std::unique_ptr<AccountStore> store = AccountStore::create(&description);
+    if (!store && failureMessage)
+        *failureMessage = kFailurePrefix + description;
+    return store;
+}
+
+} // namespace tallyvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace tallyvane {
+
+class AccountStore;
+
+// Opens the one store before any window exists. There is no fallback: a store path that cannot be used ends the
+// program rather than quietly opening another store.
+class StoreSetup {
+public:
+    StoreSetup() = delete;
+
+    static inline const QString kFailurePrefix = QStringLiteral("Unable to create the local tracker store: ");
+
+    // The store `TALLYVANE_STORE_PATH` names (used verbatim when set and not empty), else the default one. On
+    // failure answers null and sets `failureMessage` to the line to print.
+    static std::unique_ptr<AccountStore> create(QString *failureMessage);
+};
+
+} // namespace tallyvane

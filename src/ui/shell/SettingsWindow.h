@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+namespace tallyvane {
+
+class SettingsView;
+class UserSettings;
+
+// The settings window: hosts the settings form and binds it to the user settings, both ways, so a change made here
+// reaches the main window at once and a change made elsewhere shows here.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    SettingsWindow(UserSettings &settings, std::function<void(const QUrl &)> openUrl, QWidget *parent = nullptr);
+
+    SettingsView *view() const { return m_view; }
+
+private:
+    void pushSettings();
+
+    UserSettings &m_settings;
+    SettingsView *m_view;
+};
+
+} // namespace tallyvane

@@ -1,0 +1,65 @@
+#include "ui/shell/SidebarRules.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace tallyvane {
+
+namespace {
+
+// Case is folded with the user's locale; both sides are composed first so an accent typed as a combining mark still
+// matches the same accent stored precomposed, while a missing accent never does.
+QString comparable(const QString &text)
+{
+    return QLocale().toLower(text.normalized(QString::NormalizationForm_C));
+}
+
+} // namespace
+
+QString SidebarRules::searchText(const SidebarEntry &entry)
+{
+    const QStringList parts {
+        entry.displayName,
+        displayName(entry.provider),
+        entry.effectivePlanName,
+        entry.identityText,
+        entry.modelScopeText,
+        entry.agentScopeText,
+        entry.shortIdentifier,
+        entry.agentCount ? QString::number(*entry.agentCount) : QString(),
+    };
+    return parts.join(QLatin1Char(' '));
+}
+
+std::vector<SidebarEntry> SidebarRules::filtered(const std::vector<SidebarEntry> &entries, const QString &query)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return entries;
+    const QString needle = comparable(trimmed);
+    std::vector<SidebarEntry> kept;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(kept),
+        [&needle](const SidebarEntry &entry) { return comparable(searchText(entry)).contains(needle); });
+    return kept;
+}
+
+int SidebarRules::providerCount(const std::vector<SidebarEntry> &entries, AIProvider provider)
+{
+    return static_cast<int>(std::count_if(
+        entries.begin(), entries.end(), [provider](const SidebarEntry &entry) { return entry.provider == provider; }));
+}
+
+QString SidebarRules::providerCountText(int count)
+{
+    return count > 0 ? QString::number(count) : QString();
+}
+
+QString SidebarRules::caption(const SidebarEntry &entry)
+{
+    return shortName(entry.provider) + QStringLiteral(" · #") + entry.shortIdentifier + QStringLiteral(" · ")
+        + title(entry.effectiveSyncStatus);
+}
+
+} // namespace tallyvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "domain/AIProvider.h"
+#include "ui/shell/SidebarEntry.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace tallyvane {
+
+// The sidebar's decisions, kept apart from its widgets: what the search keeps, the provider counts and the row texts.
+class SidebarRules {
+public:
+    SidebarRules() = delete;
+
+    // The eight searchable texts of an account joined by single spaces; empty parts keep their separators.
+    static QString searchText(const SidebarEntry &entry);
+
+    // The entries whose search text contains the trimmed query, ignoring letter case under the current locale but
+    // not accents; an empty query keeps every entry. The order is kept.
+    static std::vector<SidebarEntry> filtered(const std::vector<SidebarEntry> &entries, const QString &query);
+
+    // How many of all the entries (never the search result) belong to the provider.
+    static int providerCount(const std::vector<SidebarEntry> &entries, AIProvider provider);
+
+    // The count beside a provider's name: nothing at all for a provider without accounts, never "0".
+    static QString providerCountText(int count);
+
+    // The row's second line: "Claude · #1A2B3C · Current".
+    static QString caption(const SidebarEntry &entry);
+};
+
+} // namespace tallyvane

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/shell/SidebarEntry.h"
+#include "workspace/SidebarSelection.h"
+
+#include <QHash>
+#include <QMenu>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace tallyvane {
+
+// The main window's navigation column: the overview, the four providers with their account counts, and the accounts
+// under a search field, with an "Add Account" button pinned at the foot. It only reports what the user chose; the
+// host keeps the selection and pushes it back with the accounts.
+class SidebarView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Input {
+        // Every account, in the host's order (oldest first).
+        std::vector<SidebarEntry> accounts;
+        SidebarSelection selection;
+    };
+
+    struct Callbacks {
+        std::function<void(const SidebarSelection &)> onSelect;
+        std::function<void()> onAdd;
+        std::function<void(const QUuid &)> onEdit;
+        std::function<void(const QUuid &)> onDelete;
+    };
+
+    static constexpr int kLogoSize = 16;
+
+    explicit SidebarView(Callbacks callbacks, QWidget *parent = nullptr);
+    ~SidebarView() override;
+
+    // Redraws the rows from the accounts and shows the selection; the typed search is kept.
+    void setInput(Input input);
+    const Input &input() const { return m_input; }
+
+    QString searchText() const;
+    void setSearchText(const QString &text);
+
+    // The account row's menu: "Edit Subscription", "Delete Subscription", then the connection mode and the sync
+    // message as plain lines. Null for an id that has no row.
+    std::unique_ptr<QMenu> contextMenu(const QUuid &accountID, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuild();
+    void addSectionHeader(const QString &title, const QString &name);
+    QListWidgetItem *addRow(QWidget *row, const SidebarSelection &tag);
+    void showSelection();
+    void currentRowChanged(QListWidgetItem *item);
+    void showContextMenu(const QPoint &position);
+    const SidebarEntry *entry(const QUuid &id) const;
+
+    Callbacks m_callbacks;
+    Input m_input;
+    QLineEdit *m_searchField;
+    QListWidget *m_list;
+    QPushButton *m_addButton;
+    QHash<QListWidgetItem *, SidebarSelection> m_tags;
+    bool m_rebuilding = false;
+};
+
+} // namespace tallyvane

@@ -1,0 +1,112 @@
+#include "app/MainWindow.h"
+
+#include "domain/FixedClock.h"
+#include "platform/RecordingNotifier.h"
+#include "platform/UserSettings.h"
+#include "store/AccountStore.h"
+#include "ui/shell/CommandBus.h"
+#include "ui/shell/ContentView.h"
+#include "ui/shell/SidebarView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tallyvane {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+        : settings(directory.filePath(QStringLiteral("settings.ini")))
+        , store(AccountStore::open(directory.filePath(QStringLiteral("test.store"))))
+        , window(*store, settings, std::make_shared<FixedClock>(762523200.0), std::make_shared<RecordingNotifier>(),
+              [this] { ++settingsOpened; })
+    {
+    }
+
+    QTemporaryDir directory;
+    UserSettings settings;
+    std::unique_ptr<AccountStore> store;
+    int settingsOpened = 0;
+    MainWindow window;
+};
+
+TEST_F(MainWindowTest, TitledWithTheProductAndHoldingTheSidebar)
+{
+    window.activate();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tallyvane"));
+    ASSERT_NE(window.contentView(), nullptr);
+    EXPECT_TRUE(window.contentView()->hasStarted());
+    EXPECT_NE(window.findChild<SidebarView *>(QStringLiteral("sidebar")), nullptr);
+}
+
+TEST_F(MainWindowTest, MenusHoldTheCommandsWithTheirShortcuts)
+{
+    struct CommandCase {
+        const char *name;
+        QString menu;
+        QString text;
+        QKeySequence shortcut;
+    };
+    const std::vector<CommandCase> cases {
+        { "addAccount", QStringLiteral("&File"), QStringLiteral("Add Account"), QKeySequence(Qt::CTRL | Qt::Key_N) },
+        { "settings", QStringLiteral("&File"), QStringLiteral("Settings…"), QKeySequence(QKeySequence::Preferences) },
+        { "refreshUsage", QStringLiteral("&View"), QStringLiteral("Refresh Usage"),
+            QKeySequence(Qt::CTRL | Qt::Key_R) },
+        { "deleteSelectedAccount", QStringLiteral("&View"), QStringLiteral("Delete Selected Account"),
+            QKeySequence(Qt::CTRL | Qt::Key_Backspace) },
+    };
+    for (const CommandCase &command : cases) {
+        QAction *action = window.action(QString::fromLatin1(command.name));
+        ASSERT_NE(action, nullptr) << command.name;
+        EXPECT_EQ(action->text(), command.text) << command.name;
+        EXPECT_EQ(action->shortcut(), command.shortcut) << command.name;
+        EXPECT_TRUE(action->isEnabled()) << command.name;
+        bool inMenu = false;
+        for (QAction *menuAction : window.menuBar()->actions()) {
+            if (menuAction->text() == command.menu && menuAction->menu()->actions().contains(action))
+                inMenu = true;
+        }
+        EXPECT_TRUE(inMenu) << command.name;
+    }
+}
+
+TEST_F(MainWindowTest, CommandsPostOnTheBusAndSettingsOpens)
+{
+    CommandBus &bus = CommandBus::instance();
+    QSignalSpy add(&bus, &CommandBus::addAccount);
+    QSignalSpy refresh(&bus, &CommandBus::refreshAccounts);
+    QSignalSpy remove(&bus, &CommandBus::deleteSelectedAccount);
+
+    window.action(QStringLiteral("addAccount"))->trigger();
+    window.action(QStringLiteral("refreshUsage"))->trigger();
+    window.action(QStringLiteral("deleteSelectedAccount"))->trigger();
+    window.action(QStringLiteral("deleteSelectedAccount"))->trigger();
+    EXPECT_EQ(add.count(), 1);
+    EXPECT_EQ(refresh.count(), 1);
+    EXPECT_EQ(remove.count(), 2);
+    // The add command reaches the window through the bus.
+    ASSERT_TRUE(window.contentView()->editorState().has_value());
+
+    window.action(QStringLiteral("settings"))->trigger();
+    EXPECT_EQ(settingsOpened, 1);
+}
+
+TEST_F(MainWindowTest, UnknownCommandNameReachesNoOne)
+{
+    CommandBus &bus = CommandBus::instance();
+    QSignalSpy add(&bus, &CommandBus::addAccount);
+    QSignalSpy refresh(&bus, &CommandBus::refreshAccounts);
+    QSignalSpy remove(&bus, &CommandBus::deleteSelectedAccount);
+    bus.post(QStringLiteral("Tallyvane.somethingElse"));
+    bus.post(QStringLiteral("tallyvane.addAccount"));
+    EXPECT_EQ(add.count() + refresh.count() + remove.count(), 0);
+}
+
+} // namespace
+} // namespace tallyvane

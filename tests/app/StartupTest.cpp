@@ -1,0 +1,145 @@
+#include "app/StoreSetup.h"
+
+#include "store/AccountStore.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tallyvane {
+namespace {
+
+constexpr int kExitTimeoutMs = 30000;
+
+// Runs the program with the store at `storePath` on the offscreen platform.
+class ProgramRun {
+public:
+    explicit ProgramRun(const QString &storePath, const QString &home)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TALLYVANE_STORE_PATH"), storePath);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Settings and the default store of the child never touch the real home.
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        const QString runtime = home + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // No desktop services are needed to start; a missing bus is a silent no-op.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral(TALLYVANE_EXECUTABLE), {});
+    }
+
+    ~ProgramRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    // What the program must print for a store at `path`, word for word.
+    static QString expectedFailure(const QString &path)
+    {
+        ::setenv("TALLYVANE_STORE_PATH", path.toLocal8Bit().constData(), 1);
+        QString message;
+        const std::unique_ptr<AccountStore> store = StoreSetup::create(&message);
+        ::unsetenv("TALLYVANE_STORE_PATH");
+        EXPECT_EQ(store, nullptr);
+        return message;
+    }
+
+    // The program must end at once with the message and a failure code, and leave the path as it was.
+    void expectRefused(const QString &storePath)
+    {
+        const QString message = expectedFailure(storePath);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Unable to create the local tracker store: ")));
+        EXPECT_GT(message.size(), StoreSetup::kFailurePrefix.size());
+
+        ProgramRun run(storePath, home.path());
+        ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
+        EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(run.process().exitCode(), 0);
+        // The message is all the program says.
+        EXPECT_EQ(QString::fromLocal8Bit(run.process().readAllStandardError()).toStdString(),
+            QString(message + QLatin1Char('\n')).toStdString());
+    }
+
+    QTemporaryDir directory;
+    QTemporaryDir home;
+};
+
+TEST_F(StartupTest, DirectoryAsStorePathEndsTheProgramWithTheMessage)
+{
+    const QString path = directory.filePath(QStringLiteral("a-folder"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    expectRefused(path);
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_TRUE(QDir(path).isEmpty());
+}
+
+TEST_F(StartupTest, FileThatIsNotAStoreIsRefusedAndLeftUntouched)
+{
+    const QString path = directory.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("These are my notes, not a database.\n");
+    }
+    const QByteArray before = digest(path);
+    const QDateTime modified = QFileInfo(path).lastModified();
+
+    expectRefused(path);
+
+    EXPECT_EQ(digest(path), before);
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+    // SQLite leaves no journal or WAL beside a file it was never allowed to open.
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files), QStringList { QStringLiteral("notes.txt") });
+}
+
+TEST_F(StartupTest, UsableStorePathStartsTheProgramWithThatStore)
+{
+    const QString path = directory.filePath(QStringLiteral("nested/tracker.store"));
+    ProgramRun run(path, home.path());
+    ASSERT_TRUE(run.process().waitForStarted(kExitTimeoutMs));
+    // Still running after start-up: the store opened and the window is up.
+    EXPECT_FALSE(run.process().waitForFinished(3000)) << run.process().readAllStandardError().constData();
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_TRUE(
+        QDir(home.path() + QStringLiteral("/data")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+    // The store the program created is one this build opens again.
+    QString error;
+    EXPECT_NE(AccountStore::open(path, &error), nullptr) << error.toStdString();
+}
+
+} // namespace
+} // namespace tallyvane

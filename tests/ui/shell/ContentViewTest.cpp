@@ -1,0 +1,394 @@
+#include "ui/shell/ContentView.h"
+
+#include "domain/CommandNames.h"
+#include "domain/FixedClock.h"
+#include "platform/InMemorySecretBackend.h"
+#include "platform/KeychainStore.h"
+#include "platform/RecordingNotifier.h"
+#include "platform/UserSettings.h"
+#include "store/AccountStore.h"
+#include "store/ProviderAccount.h"
+#include "ui/components/EmptyStateCard.h"
+#include "ui/shell/CommandBus.h"
+#include "ui/shell/SettingsWindow.h"
+#include "ui/shell/SidebarView.h"
+#include "workspace/Workspace.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tallyvane {
+namespace {
+
+// 2025-03-01 12:00:00 UTC.
+constexpr Instant kStart = 762523200.0;
+
+class ContentViewTest : public ::testing::Test {
+protected:
+    ContentViewTest()
+        : settings(directory.filePath(QStringLiteral("settings.ini")))
+        , clock(std::make_shared<FixedClock>(kStart))
+        , notifier(std::make_shared<RecordingNotifier>())
+        , previousBackend(KeychainStore::installBackend(std::make_shared<InMemorySecretBackend>()))
+    {
+        QString error;
+        store = AccountStore::open(directory.filePath(QStringLiteral("test.store")), &error);
+        EXPECT_NE(store, nullptr) << error.toStdString();
+    }
+
+    ~ContentViewTest() override
+    {
+        view.reset();
+        KeychainStore::installBackend(previousBackend);
+    }
+
+    std::shared_ptr<ProviderAccount> addAccount(
+        const QString &label, AIProvider provider, ConnectionMode mode = ConnectionMode::mock, bool sample = true)
+    {
+        ProviderAccount::Parameters parameters;
+        parameters.label = label;
+        parameters.provider = provider;
+        parameters.connectionMode = mode;
+        parameters.sampleDataEnabled = sample;
+        parameters.createdAt = kStart - 3600.0 * static_cast<double>(store->accounts().size() + 1);
+        const auto account = ProviderAccount::create(parameters);
+        store->insert(account);
+        EXPECT_TRUE(store->save());
+        return account;
+    }
+
+    ContentView &makeView()
+    {
+        view = std::make_unique<ContentView>(*store, settings, clock, notifier);
+        return *view;
+    }
+
+    ContentView &showView()
+    {
+        makeView().show();
+        return *view;
+    }
+
+    static void settle() { QCoreApplication::processEvents(); }
+
+    QMessageBox *dialog(const char *name) const { return view->findChild<QMessageBox *>(QString::fromLatin1(name)); }
+
+    // Presses a button of the open dialog and lets it close.
+    void press(const char *dialogName, const char *button)
+    {
+        QMessageBox *box = dialog(dialogName);
+        ASSERT_NE(box, nullptr) << dialogName;
+        box->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+    }
+
+    EmptyStateCard *detailCard() const { return view->findChild<EmptyStateCard *>(QStringLiteral("detailCard")); }
+
+    QTemporaryDir directory;
+    UserSettings settings;
+    std::shared_ptr<FixedClock> clock;
+    std::shared_ptr<RecordingNotifier> notifier;
+    std::shared_ptr<SecretBackend> previousBackend;
+    std::unique_ptr<AccountStore> store;
+    std::unique_ptr<ContentView> view;
+};
+
+TEST_F(ContentViewTest, NothingStartsBeforeTheWindowIsShown)
+{
+    addAccount(QStringLiteral("Legacy link"), AIProvider::anthropic, ConnectionMode::browser, false);
+    settings.setThresholdNotificationsEnabled(true);
+    makeView();
+    settle();
+    EXPECT_FALSE(view->hasStarted());
+    EXPECT_EQ(store->accounts().front()->connectionMode(), ConnectionMode::browser);
+    EXPECT_EQ(notifier->authorizationRequests(), 0);
+    EXPECT_EQ(view->workspace().lastAutoRefreshAt(), Workspace::kDistantPast);
+    EXPECT_FALSE(settings.contains(UserSettings::kOnboardingCompleted));
+}
+
+TEST_F(ContentViewTest, StartUpMigratesFirstAndCountsMigratedAccounts)
+{
+    // The store's only account is a provider-page link: it is converted, and still counts as an account.
+    addAccount(QStringLiteral("Legacy link"), AIProvider::anthropic, ConnectionMode::browser, true);
+    settings.setThresholdNotificationsEnabled(true);
+    QSignalSpy onboarding(&makeView(), &ContentView::onboardingRequested);
+    view->show();
+
+    const auto account = store->accounts().front();
+    EXPECT_EQ(account->connectionMode(), ConnectionMode::manual);
+    EXPECT_EQ(account->syncStatus(), SyncStatus::needsAttention);
+    EXPECT_EQ(view->workspace().lastAutoRefreshAt(), kStart);
+    EXPECT_EQ(notifier->authorizationRequests(), 1);
+    EXPECT_EQ(settings.boolValue(UserSettings::kOnboardingCompleted), true);
+    settle();
+    EXPECT_EQ(onboarding.count(), 0);
+    EXPECT_FALSE(view->showOnboarding());
+
+    // Shown again later: start-up does not run twice.
+    view->hide();
+    view->show();
+    EXPECT_EQ(notifier->authorizationRequests(), 1);
+}
+
+// Writes each permission request into a shared log, to compare its moment with other start-up effects.
+class LoggingNotifier final : public Notifier {
+public:
+    explicit LoggingNotifier(QStringList &log)
+        : m_log(log)
+    {
+    }
+    void requestAuthorization() override { m_log << QStringLiteral("permission"); }
+    void post(const NotificationRequest &) override { m_log << QStringLiteral("post"); }
+
+private:
+    QStringList &m_log;
+};
+
+TEST_F(ContentViewTest, StartUpStepsRunInOrder)
+{
+    addAccount(QStringLiteral("Legacy link"), AIProvider::openAI, ConnectionMode::browser, false);
+    settings.setThresholdNotificationsEnabled(true);
+    QStringList log;
+    view = std::make_unique<ContentView>(*store, settings, clock, std::make_shared<LoggingNotifier>(log));
+    QObject::connect(store.get(), &AccountStore::accountChanged, [&log] {
+        if (log.isEmpty() || log.last() != QStringLiteral("migration"))
+            log << QStringLiteral("migration");
+    });
+    QObject::connect(&settings, &UserSettings::changed, [&log](const QString &key) { log << key; });
+    view->show();
+    settle();
+    EXPECT_EQ(log,
+        (QStringList {
+            QStringLiteral("migration"), QStringLiteral("permission"), UserSettings::kOnboardingCompleted }));
+}
+
+struct OnboardingCase {
+    const char *name;
+    bool hasAccount;
+    std::optional<bool> onboardingCompleted;
+    bool requested;
+    std::optional<bool> completedAfter;
+};
+
+class ContentViewOnboardingTest : public ContentViewTest, public ::testing::WithParamInterface<OnboardingCase> { };
+
+TEST_P(ContentViewOnboardingTest, OnboardingOpensOnlyForAnEmptyStoreNeverOnboarded)
+{
+    const OnboardingCase &onboardingCase = GetParam();
+    if (onboardingCase.hasAccount)
+        addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    if (onboardingCase.onboardingCompleted)
+        settings.setOnboardingCompleted(*onboardingCase.onboardingCompleted);
+
+    QSignalSpy requested(&makeView(), &ContentView::onboardingRequested);
+    view->show();
+    // Never from inside the start-up itself: the window is on screen first.
+    EXPECT_EQ(requested.count(), 0);
+    EXPECT_FALSE(view->showOnboarding());
+    settle();
+    EXPECT_EQ(requested.count(), onboardingCase.requested ? 1 : 0);
+    EXPECT_EQ(view->showOnboarding(), onboardingCase.requested);
+    EXPECT_EQ(settings.boolValue(UserSettings::kOnboardingCompleted), onboardingCase.completedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentViewOnboardingTest,
+    ::testing::Values(OnboardingCase { "EmptyStoreNeverOnboarded", false, std::nullopt, true, std::nullopt },
+        OnboardingCase { "EmptyStoreOnboardingFalse", false, false, true, false },
+        OnboardingCase { "EmptyStoreOnboardingDone", false, true, false, true },
+        OnboardingCase { "AccountsNeverOnboarded", true, std::nullopt, false, true },
+        OnboardingCase { "AccountsOnboardingFalse", true, false, false, true }),
+    [](const ::testing::TestParamInfo<OnboardingCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ContentViewTest, FinishingOnboardingMarksItCompleted)
+{
+    showView();
+    settle();
+    ASSERT_TRUE(view->showOnboarding());
+    QSignalSpy dismissed(view.get(), &ContentView::onboardingDismissed);
+    view->finishOnboarding();
+    EXPECT_FALSE(view->showOnboarding());
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_EQ(settings.boolValue(UserSettings::kOnboardingCompleted), true);
+}
+
+TEST_F(ContentViewTest, FirstAutomaticRefreshComesOnlyAfterAFullInterval)
+{
+    const auto account = addAccount(QStringLiteral("Claude · Personal"), AIProvider::anthropic);
+    settings.setAutoRefreshEnabled(true);
+    settings.setAutoRefreshMinutes(30);
+    clock->set(kStart + 600.0);
+    showView();
+    Workspace &workspace = view->workspace();
+
+    // 29 ticks, a minute apart, and one just short of the interval: nothing.
+    for (int minute = 1; minute <= 29; ++minute)
+        workspace.autoRefreshTick(kStart + 600.0 + 60.0 * minute);
+    workspace.autoRefreshTick(kStart + 600.0 + 1799.0);
+    EXPECT_TRUE(workspace.refreshingIDs().isEmpty());
+    EXPECT_EQ(workspace.lastAutoRefreshAt(), kStart + 600.0);
+
+    QSignalSpy finished(&workspace, &Workspace::refreshFinished);
+    workspace.autoRefreshTick(kStart + 600.0 + 1800.0);
+    EXPECT_TRUE(workspace.refreshingIDs().contains(account->id()));
+    EXPECT_EQ(workspace.lastAutoRefreshAt(), kStart + 600.0 + 1800.0);
+    ASSERT_TRUE(finished.wait(5000));
+}
+
+TEST_F(ContentViewTest, CommandsActOnTheWindowsOwnSelection)
+{
+    const auto openAI = addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    const auto claude = addAccount(QStringLiteral("Claude · Personal"), AIProvider::anthropic);
+    showView();
+    Workspace &workspace = view->workspace();
+    CommandBus &bus = CommandBus::instance();
+
+    bus.post(CommandNames::kAddAccount);
+    ASSERT_TRUE(view->editorState().has_value());
+    EXPECT_EQ(view->editorState()->id(), QStringLiteral("new"));
+
+    // Overview or a provider selected: delete does nothing.
+    bus.post(CommandNames::kDeleteSelectedAccount);
+    workspace.setSelection(SidebarSelection::ofProvider(AIProvider::anthropic));
+    bus.post(CommandNames::kDeleteSelectedAccount);
+    EXPECT_FALSE(workspace.showDeleteConfirmation());
+    EXPECT_EQ(dialog("deleteConfirmation"), nullptr);
+
+    // Refresh covers the selected provider's accounts only.
+    QSignalSpy finished(&workspace, &Workspace::refreshFinished);
+    bus.post(CommandNames::kRefreshAccounts);
+    EXPECT_EQ(workspace.refreshingIDs(), QSet<QUuid> { claude->id() });
+    ASSERT_TRUE(finished.wait(5000));
+
+    workspace.setSelection(SidebarSelection::ofAccount(openAI->id()));
+    bus.post(CommandNames::kDeleteSelectedAccount);
+    EXPECT_EQ(workspace.deleteTargetID(), openAI->id());
+    QMessageBox *box = dialog("deleteConfirmation");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Delete this account?"));
+    EXPECT_EQ(box->informativeText(),
+        QStringLiteral("Only this account's metadata, snapshot, and Keychain credential will be removed."));
+    EXPECT_EQ(box->findChild<QPushButton *>(QStringLiteral("confirm"))->text(), QStringLiteral("Delete Account"));
+    EXPECT_EQ(box->findChild<QPushButton *>(QStringLiteral("cancel"))->text(), QStringLiteral("Cancel"));
+
+    press("deleteConfirmation", "confirm");
+    ASSERT_EQ(store->accounts().size(), 1u);
+    EXPECT_EQ(store->accounts().front(), claude);
+    EXPECT_EQ(workspace.selection(), SidebarSelection::overview());
+    EXPECT_FALSE(workspace.showDeleteConfirmation());
+    EXPECT_EQ(dialog("deleteConfirmation"), nullptr);
+}
+
+TEST_F(ContentViewTest, SidebarDeleteAsksFirstAndCancelChangesNothing)
+{
+    const auto first = addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    const auto second = addAccount(QStringLiteral("Grok · Labs"), AIProvider::xAI);
+    showView();
+    view->workspace().setSelection(SidebarSelection::ofAccount(first->id()));
+    settle();
+
+    auto *sidebar = view->findChild<SidebarView *>(QStringLiteral("sidebar"));
+    ASSERT_EQ(sidebar->input().accounts.size(), 2u);
+    sidebar->contextMenu(second->id())->actions().at(1)->trigger();
+    EXPECT_EQ(view->workspace().deleteTargetID(), second->id());
+    press("deleteConfirmation", "cancel");
+    EXPECT_EQ(store->accounts().size(), 2u);
+    EXPECT_FALSE(view->workspace().showDeleteConfirmation());
+    EXPECT_EQ(view->workspace().selection(), SidebarSelection::ofAccount(first->id()));
+
+    // Confirmed, the other account goes and the window returns to the overview.
+    sidebar->contextMenu(second->id())->actions().at(1)->trigger();
+    press("deleteConfirmation", "confirm");
+    EXPECT_EQ(store->accounts().size(), 1u);
+    EXPECT_EQ(store->accounts().front(), first);
+    EXPECT_EQ(view->workspace().selection(), SidebarSelection::overview());
+    EXPECT_EQ(sidebar->input().accounts.size(), 1u);
+    EXPECT_EQ(sidebar->input().selection, SidebarSelection::overview());
+
+    sidebar->contextMenu(first->id())->actions().at(0)->trigger();
+    ASSERT_TRUE(view->editorState().has_value());
+    EXPECT_EQ(view->editorState()->account(store->accounts()), first);
+}
+
+TEST_F(ContentViewTest, SampleClearAsksAndRemovesOnlySampleAccounts)
+{
+    addAccount(QStringLiteral("Claude · Personal"), AIProvider::anthropic, ConnectionMode::mock, true);
+    const auto manual = addAccount(QStringLiteral("Gemini · Own"), AIProvider::gemini, ConnectionMode::manual, false);
+    showView();
+    view->workspace().setShowSampleClearConfirmation(true);
+    QMessageBox *box = dialog("sampleClearConfirmation");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Remove sample data?"));
+    EXPECT_EQ(box->informativeText(),
+        QStringLiteral("This removes only accounts created in sample mode. Your manually configured and official API "
+                       "accounts stay untouched."));
+    EXPECT_EQ(box->findChild<QPushButton *>(QStringLiteral("confirm"))->text(), QStringLiteral("Clear Sample Data"));
+
+    press("sampleClearConfirmation", "confirm");
+    ASSERT_EQ(store->accounts().size(), 1u);
+    EXPECT_EQ(store->accounts().front(), manual);
+    EXPECT_FALSE(view->workspace().showSampleClearConfirmation());
+}
+
+TEST_F(ContentViewTest, DetailShowsAnHonestCardForEachSelection)
+{
+    showView();
+    settle();
+    EXPECT_EQ(detailCard()->input().title, QStringLiteral("No accounts in this view"));
+    detailCard()->findChild<QPushButton *>(QStringLiteral("action"))->click();
+    ASSERT_TRUE(view->editorState().has_value());
+    EXPECT_EQ(view->editorState()->id(), QStringLiteral("new"));
+
+    const auto account = addAccount(QStringLiteral("Grok · Labs"), AIProvider::xAI);
+    settle();
+    EXPECT_EQ(detailCard()->input().title, QStringLiteral("Overview"));
+    EXPECT_FALSE(detailCard()->input().actionTitle.has_value());
+
+    view->workspace().setSelection(SidebarSelection::ofProvider(AIProvider::gemini));
+    settle();
+    EXPECT_EQ(detailCard()->input().title, QStringLiteral("No accounts in this view"));
+
+    view->workspace().setSelection(SidebarSelection::ofAccount(account->id()));
+    settle();
+    EXPECT_EQ(detailCard()->input().title, QStringLiteral("Grok · Labs"));
+
+    // The account goes away elsewhere: the detail says so and offers the way back.
+    store->remove(account);
+    settle();
+    EXPECT_EQ(detailCard()->input().title, QStringLiteral("Account unavailable"));
+    EXPECT_EQ(detailCard()->input().message, QStringLiteral("This account may have been removed."));
+    EXPECT_EQ(detailCard()->input().actionTitle, QStringLiteral("Back to Overview"));
+    detailCard()->findChild<QPushButton *>(QStringLiteral("action"))->click();
+    EXPECT_EQ(view->workspace().selection(), SidebarSelection::overview());
+}
+
+TEST_F(ContentViewTest, SwitchingNotificationsOnInSettingsAsksForPermissionEachTime)
+{
+    showView();
+    SettingsWindow settingsWindow(settings, {});
+    auto *toggle = settingsWindow.findChild<QCheckBox *>(QStringLiteral("notificationsToggle"));
+    EXPECT_EQ(notifier->authorizationRequests(), 0);
+    toggle->click();
+    EXPECT_EQ(notifier->authorizationRequests(), 1);
+    toggle->click();
+    EXPECT_EQ(notifier->authorizationRequests(), 1);
+    toggle->click();
+    EXPECT_EQ(notifier->authorizationRequests(), 2);
+}
+
+TEST_F(ContentViewTest, LayoutKeepsTheMinimumSizes)
+{
+    showView();
+    EXPECT_EQ(view->minimumSize(), QSize(980, 650));
+    EXPECT_GE(view->findChild<SidebarView *>(QStringLiteral("sidebar"))->minimumWidth(), 230);
+}
+
+} // namespace
+} // namespace tallyvane
