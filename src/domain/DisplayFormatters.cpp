@@ -169,13 +169,13 @@ QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)
 
 QString DisplayFormatters::resetCountdown(std::optional<Instant> resetAt, Instant now)
 {
-    if (!resetAt)
+    // A date that is not finite is no date at all, not one long past.
+    if (!isDate(resetAt) || !std::isfinite(now))
         return QStringLiteral("Reset not provided");
     const double interval = *resetAt - now;
     if (!(interval > 0))
         return QStringLiteral("Reset due");
-    // Past this many hours the count no longer fits a 64-bit integer (or the reset is
-    // infinitely far); no countdown means anything then.
+    // Past this many hours the count no longer fits a 64-bit integer; no countdown means anything then.
     constexpr double kMaxHours = 9.2e18;
     const double wholeHours = std::trunc(interval / 3600.0);
     if (!(wholeHours < kMaxHours))

@@ -41,8 +41,7 @@ template <> std::optional<OnboardingResetMode> fromRaw<OnboardingResetMode>(cons
 
 template <> const std::vector<OnboardingResetMode> &allCases<OnboardingResetMode>()
 {
-    static const std::vector<OnboardingResetMode> cases { OnboardingResetMode::later, OnboardingResetMode::notProvided,
-        OnboardingResetMode::setTime };
+    static const std::vector<OnboardingResetMode> cases = detail::casesOfRows<OnboardingResetMode>(kEntries);
     return cases;
 }
 

@@ -16,6 +16,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tallyvane {
@@ -108,6 +109,7 @@ Workspace::Workspace(AccountStore &store, UserSettings &settings, std::shared_pt
     , m_settings(settings)
     , m_clock(std::move(clock))
     , m_notifier(std::move(notifier))
+    , m_autoRefreshTimer(this)
 {
     m_providerMaker = [clock = m_clock](const std::shared_ptr<ProviderAccount> &account) {
         ProviderContext context;
@@ -115,6 +117,7 @@ Workspace::Workspace(AccountStore &store, UserSettings &settings, std::shared_pt
         return ProviderFactory::make(*account, context);
     };
 
+    m_autoRefreshTimer.setObjectName(QStringLiteral("autoRefreshTimer"));
     m_autoRefreshTimer.setInterval(kAutoRefreshTickMilliseconds);
     m_autoRefreshTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_autoRefreshTimer, &QTimer::timeout, this, [this] { autoRefreshTick(m_clock->now()); });
@@ -489,13 +492,14 @@ QCoro::Task<> Workspace::runRefresh(std::shared_ptr<ProviderAccount> account)
         co_return;
 
     // The account may have been deleted meanwhile; writing to it, or saving, would bring nothing back but could
-    // resurrect a removed row. Drop the result.
-    const auto current = m_store.account(id);
-    if (current) {
+    // resurrect a removed row. Drop the result. The result belongs to the account object this task holds, never to
+    // another record that happens to carry the same id.
+    const auto &stored = m_store.accounts();
+    if (std::find(stored.cbegin(), stored.cend(), account) != stored.cend()) {
         if (snapshot)
-            applyRefreshSuccess(*current, *snapshot);
+            applyRefreshSuccess(*account, *snapshot);
         else
-            applyRefreshFailure(*current, error);
+            applyRefreshFailure(*account, error);
         saveIgnoringErrors();
     }
     endRefresh(id);

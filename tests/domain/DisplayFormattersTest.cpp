@@ -109,7 +109,6 @@ TEST(DisplayFormatters, DateTimeIsMediumDateAndShortTime)
         QStringLiteral("Mar 5, 2024, 11:07") + kNarrowSpace + "PM");
     EXPECT_EQ(DisplayFormatters::dateTime(date, QTimeZone(3600 * 5 + 1800)),
         QStringLiteral("Mar 5, 2024, 7:37") + kNarrowSpace + "PM");
-    EXPECT_EQ(DisplayFormatters::dateTime(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("Not available"));
 }
 
 TEST(DisplayFormatters, DateTimeFollowsTheCurrentLocaleAndZone)
@@ -183,12 +182,24 @@ TEST(DisplayFormatters, ResetCountdownIgnoresLocaleAndSurvivesAbsurdDates)
 {
     tallyvane::test::ScopedEnvironment env("Europe/Berlin", "de_DE");
     EXPECT_EQ(DisplayFormatters::resetCountdown(1234.0 * 86400, 0), QStringLiteral("in 1234d 0h"));
-    EXPECT_EQ(
-        DisplayFormatters::resetCountdown(std::numeric_limits<double>::quiet_NaN(), 0), QStringLiteral("Reset due"));
     // Too far away for any count of hours to mean something.
-    EXPECT_EQ(DisplayFormatters::resetCountdown(std::numeric_limits<double>::infinity(), 0),
-        QStringLiteral("Reset not provided"));
     EXPECT_EQ(DisplayFormatters::resetCountdown(1e30, 0), QStringLiteral("Reset not provided"));
+}
+
+TEST(DisplayFormatters, NonFiniteDatesReadAsAbsent)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const double date : { nan, infinity, -infinity }) {
+        SCOPED_TRACE(testing::Message() << date);
+        // Not "Reset due": a corrupt date is not a reset long past.
+        EXPECT_EQ(DisplayFormatters::resetCountdown(date, 0), QStringLiteral("Reset not provided"));
+        EXPECT_EQ(DisplayFormatters::relative(date, 0), QStringLiteral("Never"));
+        EXPECT_EQ(DisplayFormatters::dateTime(date), QStringLiteral("Not available"));
+        // Nothing can be told relative to a reference instant that is no instant either.
+        EXPECT_EQ(DisplayFormatters::resetCountdown(0.0, date), QStringLiteral("Reset not provided"));
+        EXPECT_EQ(DisplayFormatters::relative(0.0, date), QStringLiteral("Never"));
+    }
 }
 
 TEST(Tint, StatusColor)

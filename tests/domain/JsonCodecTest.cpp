@@ -282,6 +282,7 @@ TEST(JsonCodec, StoredSnapshotsDecodeOrFailAsAWhole)
         { "warning that is a number", setKey("warnings", QJsonArray { "ok", 3 }), false, "warnings[1]" },
         { "windows as an object", setKey("windows", QJsonObject {}), false, "windows" },
         { "window with an unknown unit", changeFirstWindow("unit", "USD"), false, "windows[0].unit" },
+        { "window with an unknown horizon", changeFirstWindow("horizon", "monthly"), false, "windows[0].horizon" },
         { "window with a null id", changeFirstWindow("id", QJsonValue::Null), false, "windows[0].id" },
         { "history point without value",
             setKey("history", QJsonArray { QJsonObject { { "date", 1 }, { "unit", "items" } } }), false,

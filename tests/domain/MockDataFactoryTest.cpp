@@ -157,6 +157,17 @@ TEST(MockDataFactory, SameArgumentsGiveEqualSnapshots)
     }
 }
 
+TEST(MockDataFactory, IdsWithTheSameOffsetGiveEqualSnapshots)
+{
+    // 0x000f and 0xffff both leave 3 modulo 12: the offset is the only way two accounts' samples differ.
+    const QUuid sameOffsetAsFfff("000f0000-0000-4000-8000-000000000000");
+    for (const AIProvider provider : allCases<AIProvider>()) {
+        EXPECT_EQ(MockDataFactory::snapshot(sameOffsetAsFfff, provider, kNow),
+            MockDataFactory::snapshot(kFfffId, provider, kNow))
+            << rawValue(provider).toStdString();
+    }
+}
+
 TEST(MockDataFactory, HistoryRisesOverEightDaysEndingNow)
 {
     const UsageSnapshot snapshot = MockDataFactory::snapshot(kBaseId, AIProvider::openAI, kNow);

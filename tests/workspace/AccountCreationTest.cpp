@@ -77,6 +77,16 @@ TEST_P(AccountCreationTest, SetsTheAttributesStatusAndMessageOfItsMode)
     EXPECT_EQ(account->syncMessage(), expected.message);
     EXPECT_EQ(account->sampleDataEnabled(), expected.sample);
     EXPECT_EQ(account->lastRefreshAt(), expected.lastRefreshAt);
+    // Detected metadata is stored and fills the identity and model scope in every mode; the rest keeps its defaults.
+    EXPECT_EQ(account->detectedMetadata(), draft.connectionMetadata);
+    const bool detected = draft.connectionMetadata.has_value();
+    EXPECT_EQ(account->identityDetail(), detected ? QStringLiteral("proj_123") : QString());
+    EXPECT_EQ(account->modelScope(), detected ? QStringLiteral("gpt-4o") : QString());
+    EXPECT_EQ(account->agentScope(), QString());
+    EXPECT_EQ(account->agentRosterText(), QString());
+    EXPECT_TRUE(account->agentBudgets().empty());
+    EXPECT_EQ(account->agentCount(), 0);
+    EXPECT_EQ(account->renewalDate(), std::nullopt);
 
     const std::optional<UsageSnapshot> snapshot = account->snapshot();
     ASSERT_EQ(snapshot.has_value(), !expected.windowIDs.empty());

@@ -3,6 +3,7 @@
 #include "workspace/WorkspaceFixture.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace tallyvane::test {
 namespace {
@@ -321,6 +322,20 @@ TEST_F(LifecycleActionsTest, StartUpMigratesSetsTheBaselineAndAsksForPermission)
     EXPECT_EQ(legacy->connectionMode(), ConnectionMode::manual);
     EXPECT_EQ(m_workspace->lastAutoRefreshAt(), kNow + 42.0);
     EXPECT_EQ(m_notifier->authorizationRequests(), 1);
+}
+
+TEST_F(LifecycleActionsTest, StartUpStartsThePreciseMinuteTick)
+{
+    const auto *timer = m_workspace->findChild<QTimer *>(QStringLiteral("autoRefreshTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
+
+    m_workspace->startUp();
+
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_FALSE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 60000);
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
 }
 
 TEST_F(LifecycleActionsTest, SwitchingNoticesOnAsksForPermissionEachTime)

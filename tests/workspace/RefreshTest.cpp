@@ -6,7 +6,6 @@
 #include "workspace/StubUsageProvider.h"
 #include "workspace/WorkspaceFixture.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTimer>
@@ -341,6 +340,73 @@ TEST_F(RefreshTest, OfficialSnapshotGivesAnAccountWithoutMetadataTheFallback)
     EXPECT_EQ(account->modelScopeText(), QStringLiteral("gpt-4o"));
 }
 
+struct FallbackCase {
+    const char *name;
+    AIProvider provider;
+    std::optional<QString> displayName;
+};
+
+class RefreshFallbackMetadataTest : public RefreshTest, public ::testing::WithParamInterface<FallbackCase> { };
+
+TEST_P(RefreshFallbackMetadataTest, OfficialSnapshotWithoutMetadataMergesIntoTheFallback)
+{
+    const auto account = addAccount(GetParam().provider, ConnectionMode::apiKey);
+    UsageWindow limited;
+    limited.id = QStringLiteral("requests-rate-window");
+    limited.title = QStringLiteral("Requests / minute");
+    limited.unit = UsageUnit::requests;
+    limited.horizon = UsageHorizon::shortTerm;
+    limited.modelName = QStringLiteral("model-b");
+    limited.used = 3.0;
+    limited.limit = 100.0;
+    UsageWindow unlimited = limited;
+    unlimited.id = QStringLiteral("model-a-usage");
+    unlimited.modelName = QStringLiteral("model-a");
+    unlimited.limit = std::nullopt;
+    UsageSnapshot official;
+    official.source = UsageSource::officialAPI;
+    official.capturedAt = kNow - 120.0;
+    official.windows = { limited, unlimited };
+    m_workspace->setProviderMaker([official](const std::shared_ptr<ProviderAccount> &) {
+        return std::make_unique<StubUsageProvider>([official] { return official; });
+    });
+
+    refreshAndWait(account);
+
+    ProviderConnectionMetadata expected;
+    expected.displayName = GetParam().displayName;
+    expected.modelScope = QStringLiteral("model-a, model-b");
+    expected.windows = { limited };
+    expected.sourceDescription = QStringLiteral("Official provider usage API");
+    expected.capturedAt = kNow - 120.0;
+    EXPECT_EQ(account->detectedMetadata(), expected);
+    EXPECT_EQ(account->modelScope(), QStringLiteral("model-a, model-b"));
+    EXPECT_EQ(account->syncStatus(), SyncStatus::current);
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, RefreshFallbackMetadataTest,
+    ::testing::Values(FallbackCase { "openAI", AIProvider::openAI, QStringLiteral("OpenAI API organization") },
+        FallbackCase { "gemini", AIProvider::gemini, std::nullopt }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RefreshTest, LastRefreshIsWhenTheResultIsWrittenNotWhenItWasCaptured)
+{
+    const auto account = openAIAccount();
+    m_workspace->setProviderMaker([this](const std::shared_ptr<ProviderAccount> &target) {
+        return std::make_unique<StubUsageProvider>([this, target] {
+            // The answer arrives a while after the snapshot was taken.
+            m_clock->set(kNow + 30.0);
+            return MockDataFactory::snapshot(target->id(), target->provider(), kNow);
+        });
+    });
+
+    refreshAndWait(account);
+
+    ASSERT_TRUE(account->snapshot());
+    EXPECT_EQ(account->snapshot()->capturedAt, kNow);
+    EXPECT_EQ(account->lastRefreshAt(), kNow + 30.0);
+}
+
 TEST_F(RefreshTest, OfficialSnapshotMergesIntoExistingMetadata)
 {
     const auto account = openAIAccount();
@@ -407,37 +473,73 @@ TEST_F(RefreshTest, AccountsRefreshConcurrently)
     std::vector<std::shared_ptr<ProviderAccount>> accounts;
     for (int index = 0; index < 10; ++index)
         accounts.push_back(openAIAccount());
-    serveOpenAI(90, 200ms);
+    int started = 0;
+    int answered = 0;
+    m_workspace->setProviderMaker([&started, &answered](const std::shared_ptr<ProviderAccount> &account) {
+        ++started;
+        return std::make_unique<StubUsageProvider>(
+            [&answered, account] {
+                ++answered;
+                return MockDataFactory::snapshot(account->id(), account->provider(), kNow);
+            },
+            20ms);
+    });
 
-    QElapsedTimer timer;
-    timer.start();
-    refreshAndWait(accounts.front());
-    const qint64 one = timer.restart();
     m_workspace->refreshAllAccounts();
+
+    // Every fetch is under way before the first one answers.
+    EXPECT_EQ(started, 10);
+    EXPECT_EQ(answered, 0);
     EXPECT_EQ(m_workspace->refreshingIDs().size(), 10);
     ASSERT_TRUE(waitForRefreshes());
-    const qint64 ten = timer.elapsed();
-
-    EXPECT_EQ(m_server.requestsTo(kUsagePath).size(), 11u);
+    EXPECT_EQ(answered, 10);
     for (const auto &account : accounts)
         EXPECT_EQ(account->syncStatus(), SyncStatus::current);
-    // One after another would take ten times as long; in parallel it takes about as long as one.
-    EXPECT_LT(ten, 5 * one) << "one account " << one << " ms, ten accounts " << ten << " ms";
 }
 
-TEST_F(RefreshTest, RequestsOfOneAccountGoOneAfterAnother)
+TEST_F(RefreshTest, CostsAreAskedOnlyOnceUsageHasAnswered)
 {
     const auto account = openAIAccount();
-    serveOpenAI(90, 150ms);
-    QElapsedTimer timer;
-    timer.start();
+    m_server.on(kUsagePath, HttpTestServer::Reply::stalled());
+    m_timeout = 300ms;
 
     refreshAndWait(account);
 
-    EXPECT_GE(timer.elapsed(), 300);
+    // The usage request never answered, so nothing else was sent.
+    ASSERT_EQ(m_server.requests().size(), 1u);
+    EXPECT_EQ(m_server.requests()[0].path, QByteArray(kUsagePath));
+
+    serveOpenAI(90);
+    m_server.clearRequests();
+    refreshAndWait(account);
     ASSERT_EQ(m_server.requests().size(), 2u);
     EXPECT_EQ(m_server.requests()[0].path, QByteArray(kUsagePath));
     EXPECT_EQ(m_server.requests()[1].path, QByteArray(kCostsPath));
+}
+
+TEST_F(RefreshTest, ResultGoesToTheAccountObjectRefreshedNotToAnotherWithItsID)
+{
+    // A damaged store can hold two records with one id.
+    const auto first = openAIAccount();
+    ProviderAccount::Parameters parameters;
+    parameters.id = first->id();
+    parameters.provider = AIProvider::anthropic;
+    parameters.label = QStringLiteral("Twin");
+    parameters.connectionMode = ConnectionMode::mock;
+    parameters.createdAt = kNow;
+    const auto twin = addAccount(parameters);
+    ASSERT_EQ(m_store->account(first->id()), first);
+    const ProviderAccountValues firstBefore = first->storedValues();
+    m_workspace->setProviderMaker([](const std::shared_ptr<ProviderAccount> &account) {
+        return std::make_unique<StubUsageProvider>(
+            [account] { return MockDataFactory::snapshot(account->id(), account->provider(), kNow); });
+    });
+
+    refreshAndWait(twin);
+
+    EXPECT_EQ(twin->syncMessage(), QStringLiteral("Refresh completed"));
+    EXPECT_EQ(twin->lastRefreshAt(), kNow);
+    EXPECT_EQ(first->storedValues(), firstBefore);
 }
 
 // Urgent notices ------------------------------------------------------------------------------------------------
