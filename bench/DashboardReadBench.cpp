@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <tuple>
@@ -111,7 +112,12 @@ struct Fixture {
     Fixture()
         : path(directory.filePath(QStringLiteral("dashboard.store")))
     {
-        auto store = AccountStore::open(path);
+        QString error;
+        auto store = AccountStore::open(path, &error);
+        if (!store) {
+            std::fprintf(stderr, "The benchmark store could not be created: %s\n", qPrintable(error));
+            std::exit(1);
+        }
         const Instant now = kStart + kSnapshotsPerAccount * kRefreshInterval;
         for (int account = 0; account < kAccountCount; ++account) {
             ProviderAccount::Parameters parameters;

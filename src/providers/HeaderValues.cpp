@@ -45,8 +45,9 @@ std::optional<QString> HeaderValues::string(const QString &name) const
 
 std::optional<double> HeaderValues::number(const QString &name) const
 {
-    static const QRegularExpression decimal(
-        QStringLiteral(R"(^[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?$)"));
+    // Anchored at the very end: "$" alone would also accept a trailing line break, which toDouble() then skips.
+    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"([+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)")));
     const std::optional<QString> text = string(name);
     if (!text || !decimal.match(*text).hasMatch())
         return std::nullopt;

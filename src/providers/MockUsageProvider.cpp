@@ -4,6 +4,7 @@
 #include "store/ProviderAccount.h"
 
 #include <QCoroTimer>
+#include <QTimer>
 
 namespace tallyvane {
 
@@ -33,7 +34,12 @@ QCoro::Task<ProviderCapabilities> MockUsageProvider::validate(std::shared_ptr<Pr
 QCoro::Task<UsageSnapshot> MockUsageProvider::fetchUsage(
     std::shared_ptr<ProviderAccount> account, DateInterval /*range*/)
 {
-    co_await QCoro::sleepFor(kDelay);
+    // A precise timer: a coarse one may fire a few milliseconds early, and the pause is a promised minimum.
+    QTimer pause;
+    pause.setTimerType(Qt::PreciseTimer);
+    pause.setSingleShot(true);
+    pause.start(kDelay);
+    co_await pause;
     co_return MockDataFactory::snapshot(account->id(), account->provider(), m_context.clock->now());
 }
 

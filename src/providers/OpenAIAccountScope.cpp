@@ -31,9 +31,11 @@ void OpenAIAccountScope::appendAgentFilters(OpenAIQueryItems &items) const
     static const QString userPrefix = QStringLiteral("user:");
     for (const QString &piece : agentScopeText.split(u',')) {
         const QString entry = piece.trimmed();
-        if (entry.startsWith(keyPrefix, Qt::CaseInsensitive))
+        // Lower-cased rather than case-folded: folding would also read "ſ" as "s".
+        const QString lowered = entry.toLower();
+        if (lowered.startsWith(keyPrefix))
             items.emplace_back(QStringLiteral("api_key_ids[]"), entry.mid(keyPrefix.size()));
-        else if (entry.startsWith(userPrefix, Qt::CaseInsensitive))
+        else if (lowered.startsWith(userPrefix))
             items.emplace_back(QStringLiteral("user_ids[]"), entry.mid(userPrefix.size()));
     }
 }

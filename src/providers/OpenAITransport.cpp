@@ -55,7 +55,9 @@ QCoro::Task<OpenAITransport::Response> OpenAITransport::authorizedGET(QUrl url) 
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    if (isTransportFailure(error))
+    // Qt files a 407 answer under the proxy errors even when the server itself sent it; it is still an answer.
+    const bool answered407 = status.isValid() && error == QNetworkReply::ProxyAuthenticationRequiredError;
+    if (isTransportFailure(error) && !answered407)
         throw NetworkError(error, reply->errorString());
     if (!status.isValid())
         co_return Response { std::nullopt, {}, {} };

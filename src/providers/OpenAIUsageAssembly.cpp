@@ -144,8 +144,12 @@ std::vector<UsageModelSummary> OpenAIUsageAssembly::modelSummaries(const std::ve
         const QString agent = result.userID.value_or(result.apiKeyID.value_or(QString()));
         const QString key = *result.model + kUnitSeparator + agent;
         auto group = std::find_if(groups.begin(), groups.end(), [&key](const SummaryGroup &g) { return g.key == key; });
-        if (group == groups.end())
-            group = groups.insert(groups.end(), SummaryGroup { key, *result.model, agent, {}, {} });
+        if (group == groups.end()) {
+            // Model and agent are read back from the key, split at its first separator, so a group is one key
+            // whatever separators the names themselves hold.
+            const qsizetype cut = key.indexOf(kUnitSeparator);
+            group = groups.insert(groups.end(), SummaryGroup { key, key.left(cut), key.mid(cut + 1), {}, {} });
+        }
         group->requests.add(result.modelRequests);
         group->tokens.add(result.inputTokens);
         group->tokens.add(result.outputTokens);

@@ -206,10 +206,11 @@ private:
     const QSqlQuery &m_query;
 };
 
+// A sentence: `what` (no full stop), then SQLite's own reason in parentheses when it gave one.
 QString describe(const QString &what, const QSqlError &error)
 {
-    const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return detail.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, detail);
+    const QString detail = (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
+    return detail.isEmpty() ? what + QLatin1Char('.') : QStringLiteral("%1 (%2).").arg(what, detail);
 }
 
 bool exec(QSqlDatabase &db, const QString &sql, QString *errorDescription, const QString &what)
@@ -222,11 +223,14 @@ bool exec(QSqlDatabase &db, const QString &sql, QString *errorDescription, const
     return false;
 }
 
-std::optional<qint64> pragma(QSqlDatabase &db, const QString &name)
+// Reads a numeric pragma; on failure answers nothing and leaves SQLite's reason in `error`.
+std::optional<qint64> pragma(QSqlDatabase &db, const QString &name, QSqlError &error)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA %1").arg(name)) || !query.next())
+    if (!query.exec(QStringLiteral("PRAGMA %1").arg(name)) || !query.next()) {
+        error = query.lastError();
         return std::nullopt;
+    }
     return query.value(0).toLongLong();
 }
 
@@ -287,7 +291,7 @@ std::unique_ptr<AccountStore> AccountStore::open(const QString &path, QString *e
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(path);
         if (!db.open()) {
-            setError(errorDescription, describe(QStringLiteral("%1 could not be opened.").arg(path), db.lastError()));
+            setError(errorDescription, describe(QStringLiteral("%1 could not be opened").arg(path), db.lastError()));
             return nullptr;
         }
     }
@@ -301,7 +305,7 @@ std::unique_ptr<AccountStore> AccountStore::open(const QString &path, QString *e
 bool AccountStore::initialize(QString *errorDescription)
 {
     QSqlDatabase db = database();
-    const QString what = QStringLiteral("%1 could not be set up as a store.").arg(m_path);
+    const QString what = QStringLiteral("%1 could not be set up as a store").arg(m_path);
     if (!exec(db, QStringLiteral("PRAGMA journal_mode = WAL"), errorDescription, what))
         return false;
     if (!db.transaction()) {
@@ -326,21 +330,22 @@ bool AccountStore::initialize(QString *errorDescription)
 bool AccountStore::verify(QString *errorDescription)
 {
     QSqlDatabase db = database();
-    const std::optional<qint64> applicationId = pragma(db, QStringLiteral("application_id"));
-    if (!applicationId) {
-        setError(errorDescription, describe(QStringLiteral("%1 could not be read.").arg(m_path), db.lastError()));
+    QSqlError error;
+    const std::optional<qint64> applicationId = pragma(db, QStringLiteral("application_id"), error);
+    const std::optional<qint64> version
+        = applicationId ? pragma(db, QStringLiteral("user_version"), error) : std::nullopt;
+    if (!applicationId || !version) {
+        setError(errorDescription, describe(QStringLiteral("%1 could not be read").arg(m_path), error));
         return false;
     }
     if (*applicationId != kApplicationId) {
         setError(errorDescription, QStringLiteral("%1 is not a Tallyvane store.").arg(m_path));
         return false;
     }
-    const std::optional<qint64> version = pragma(db, QStringLiteral("user_version"));
-    if (!version || *version != kSchemaVersion) {
+    if (*version != kSchemaVersion) {
         setError(errorDescription,
             QStringLiteral("%1 was written by another version of Tallyvane (schema %2).")
-                .arg(m_path)
-                .arg(version.value_or(-1)));
+                .arg(m_path, QString::number(*version)));
         return false;
     }
     QSqlQuery check(db);
@@ -358,7 +363,7 @@ bool AccountStore::load(QString *errorDescription)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(selectSql())) {
-        setError(errorDescription, describe(QStringLiteral("%1 could not be read.").arg(m_path), query.lastError()));
+        setError(errorDescription, describe(QStringLiteral("%1 could not be read").arg(m_path), query.lastError()));
         return false;
     }
     while (query.next()) {
@@ -367,7 +372,7 @@ bool AccountStore::load(QString *errorDescription)
         adopt(account);
     }
     if (query.lastError().isValid()) {
-        setError(errorDescription, describe(QStringLiteral("%1 is damaged.").arg(m_path), query.lastError()));
+        setError(errorDescription, describe(QStringLiteral("%1 is damaged").arg(m_path), query.lastError()));
         return false;
     }
     sortAccounts();
@@ -473,7 +478,7 @@ bool AccountStore::save(QString *errorDescription)
         return true;
 
     QSqlDatabase db = database();
-    const QString what = QStringLiteral("The accounts could not be saved.");
+    const QString what = QStringLiteral("The accounts could not be saved");
     if (!db.transaction()) {
         setError(errorDescription, describe(what, db.lastError()));
         return false;

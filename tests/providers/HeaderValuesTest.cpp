@@ -61,6 +61,7 @@ TEST(HeaderValuesTest, NumberReadings)
         { "1,000", std::nullopt },
         { "1 000", std::nullopt },
         { " 5", std::nullopt },
+        { "5\n", std::nullopt },
         { "", std::nullopt },
         { "inf", std::nullopt },
         { "nan", std::nullopt },

@@ -11,6 +11,8 @@
 #include "store/ProviderAccount.h"
 #include "support/TaskOutcome.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace tallyvane::test {
@@ -81,6 +83,22 @@ TEST(MockUsageProviderTest, AnswersTheAccountsSampleNow)
 
     ASSERT_TRUE(outcome.value);
     EXPECT_EQ(*outcome.value, MockDataFactory::snapshot(account->id(), AIProvider::anthropic, kNow));
+}
+
+TEST(MockUsageProviderTest, AnswersNoSoonerThanItsPause)
+{
+    // Only a lower bound, which a slow machine cannot break; a coarse timer broke it now and then by firing early.
+    for (int run = 0; run < 20; ++run) {
+        MockUsageProvider mock(AIProvider::openAI);
+        QElapsedTimer elapsed;
+        elapsed.start();
+
+        const auto outcome = TaskOutcome<UsageSnapshot>::of(
+            mock.fetchUsage(makeAccount(AIProvider::openAI, ConnectionMode::mock), {}));
+
+        ASSERT_TRUE(outcome.value);
+        EXPECT_GE(std::chrono::nanoseconds(elapsed.nsecsElapsed()), MockUsageProvider::kDelay) << run;
+    }
 }
 
 TEST(ManualUsageProviderTest, RepublishesTheStoredSnapshotAsManual)
@@ -189,6 +207,8 @@ TEST_F(ProviderFactoryTest, ChoosesByModeProviderAndStoredKey)
         { "xai key", AIProvider::xAI, ConnectionMode::apiKey, QStringLiteral("sk"), Kind::unsupported, 0 },
         { "gemini key", AIProvider::gemini, ConnectionMode::apiKey, QStringLiteral("sk"), Kind::unsupported, 0 },
         { "browser", AIProvider::openAI, ConnectionMode::browser, QStringLiteral("sk"), Kind::unsupported, 0 },
+        { "browser anthropic", AIProvider::anthropic, ConnectionMode::browser, QStringLiteral("sk"), Kind::unsupported,
+            0 },
     };
     for (const Case &c : cases) {
         backend->reads = 0;

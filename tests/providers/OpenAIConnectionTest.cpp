@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, DetectionTest,
         DetectionCase { "project list fails", "", false, kFailure, std::nullopt, std::nullopt, 3,
             { N1, N2, N5, N6, N9 }, kOrganization, std::nullopt, std::nullopt, {},
             QStringLiteral("gpt-4o, gpt-4o-mini") },
-        DetectionCase { "project fails, ceilings read", "proj_1", true, std::nullopt, kFailure,
+        DetectionCase { "project fails, ceilings read", " proj_1\t", true, std::nullopt, kFailure,
             Reply::json(200, kRateLimitsBody), 4, { N1, N2, N7 }, kOrganization, std::nullopt, QStringLiteral("proj_1"),
             kDetectedWindows, QStringLiteral("dall-e-3, gpt-4o") },
         DetectionCase { "ceilings fail", "proj_1", true, std::nullopt, kMainProject, Reply::json(200, "not json"), 4,
@@ -213,20 +213,38 @@ TEST_F(OpenAIServerTest, FailedCostCheckOnlyClearsTheCostFlag)
 
 TEST_F(OpenAIServerTest, ProbeWindowsKeepOnlyThoseWithALimit)
 {
-    server.on(openai::kUsagePath,
-        Reply::json(200, openai::kEmptyUsageBody,
-            { { "x-ratelimit-limit-requests", "100" }, { "x-ratelimit-remaining-requests", "120" },
-                { "x-ratelimit-reset-requests", "1s" }, { "x-ratelimit-remaining-tokens", "5" } }));
     server.on(openai::kProjectsPath, projectList({}));
+    struct Case {
+        const char *name;
+        openai::Headers headers;
+        const char *id;
+        double limit;
+        std::optional<double> used;
+        std::optional<Instant> resetAt;
+    };
+    const Case cases[] = {
+        { "tokens remaining without limit dropped",
+            { { "x-ratelimit-limit-requests", "100" }, { "x-ratelimit-remaining-requests", "120" },
+                { "x-ratelimit-reset-requests", "1s" }, { "x-ratelimit-remaining-tokens", "5" },
+                { "x-ratelimit-reset-tokens", "2s" } },
+            "requests-rate-window", 100.0, -20.0, openai::kNow + 1.0 },
+        { "tokens limit without remaining kept",
+            { { "x-ratelimit-remaining-requests", "3" }, { "x-ratelimit-limit-tokens", "900" } }, "tokens-rate-window",
+            900.0, std::nullopt, std::nullopt },
+    };
+    for (const Case &c : cases) {
+        server.on(openai::kUsagePath, Reply::json(200, openai::kEmptyUsageBody, c.headers));
 
-    const auto outcome = connect(account());
+        const auto outcome = connect(account());
 
-    ASSERT_TRUE(outcome.value);
-    const std::vector<UsageWindow> &windows = outcome.value->metadata->windows;
-    ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(windows[0].id, QStringLiteral("requests-rate-window"));
-    EXPECT_EQ(windows[0].used, -20.0);
-    EXPECT_EQ(windows[0].resetAt, openai::kNow + 1.0);
+        ASSERT_TRUE(outcome.value) << c.name;
+        const std::vector<UsageWindow> &windows = outcome.value->metadata->windows;
+        ASSERT_EQ(windows.size(), 1u) << c.name;
+        EXPECT_EQ(windows[0].id, QString::fromLatin1(c.id)) << c.name;
+        EXPECT_EQ(windows[0].limit, c.limit) << c.name;
+        EXPECT_EQ(windows[0].used, c.used) << c.name;
+        EXPECT_EQ(windows[0].resetAt, c.resetAt) << c.name;
+    }
 }
 
 TEST_F(OpenAIServerTest, ModelScopeFromProbeOrAccount)

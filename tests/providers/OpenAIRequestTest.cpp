@@ -90,8 +90,9 @@ TEST_F(OpenAIRequestTest, RefreshSendsUsageThenCostsExactly)
 TEST_F(OpenAIRequestTest, FiltersFollowInOrderAndAreEncoded)
 {
     serveEverything();
+    // "uſer:" lower-cases to itself, so it is no user filter (case folding would have read it as one).
     const auto filtered = account(QStringLiteral("  team a+b  \n"), QStringLiteral("x, ,y,x"),
-        QStringLiteral("key:abc, USER:Bob , team,Key: k1,key:"));
+        QStringLiteral("key:abc, USER:Bob , team,Key: k1,key:,uſer:zed"));
 
     ASSERT_TRUE(refresh(filtered).value);
     server.clearRequests();
@@ -122,6 +123,20 @@ TEST_F(OpenAIRequestTest, UsageRequestCarriesTheSameFiltersAfterItsGrouping)
     ASSERT_EQ(items.size(), 10);
     EXPECT_EQ(
         items.mid(7), (Items { { "project_ids[]", "proj_1" }, { "models[]", "gpt-4o" }, { "user_ids[]", "u1" } }));
+}
+
+TEST_F(OpenAIRequestTest, IdentityOfBlanksNamesNoProject)
+{
+    serveEverything();
+
+    ASSERT_TRUE(connect(account(QStringLiteral(" \t\n "))).value);
+
+    const std::vector<HttpTestServer::Request> &requests = server.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[0].queryItems().size(), 4);
+    EXPECT_EQ(requests[1].queryItems().size(), 4);
+    // So the project is looked for in the list instead.
+    EXPECT_EQ(requests[2].path, openai::kProjectsPath);
 }
 
 TEST_F(OpenAIRequestTest, ProjectIdIsOneEscapedPathSegment)

@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(StatusTable, UsageResponseTest,
             UsageProviderError::server(QStringLiteral("OpenAI returned HTTP 404.")) },
         ResponseCase { "400", Reply::json(400, "{}"), Ending::providerError,
             UsageProviderError::server(QStringLiteral("OpenAI returned HTTP 400.")) },
+        // Qt files a 407 under its proxy errors, but the server answered it.
+        ResponseCase { "407", Reply::json(407, "{}"), Ending::providerError,
+            UsageProviderError::server(QStringLiteral("OpenAI returned HTTP 407.")) },
         // A redirect is answered, never followed, so the key cannot travel to another host.
         ResponseCase { "302", Reply::json(302, "", { { "Location", "http://198.51.100.7/steal" } }),
             Ending::providerError, UsageProviderError::server(QStringLiteral("OpenAI returned HTTP 302.")) },
@@ -143,15 +146,25 @@ TEST_F(OpenAIServerTest, KeyWithALineBreakIsNeverSent)
 
 TEST_F(OpenAIServerTest, CostsRequestHasItsOwnStatusText)
 {
-    server.on(openai::kCostsPath, HttpTestServer::Reply::json(404, "{}"));
+    struct Case {
+        int status;
+        UsageProviderError error;
+    };
+    const Case cases[] = {
+        { 404, UsageProviderError::server(QStringLiteral("OpenAI returned HTTP 404 for costs.")) },
+        { 503, UsageProviderError::server(QStringLiteral("Provider server error (503).")) },
+        { 401, UsageProviderError::unauthorized() },
+    };
     OpenAIUsageProvider provider = connector();
+    for (const Case &c : cases) {
+        server.on(openai::kCostsPath, HttpTestServer::Reply::json(c.status, "{}"));
 
-    const auto outcome
-        = TaskOutcome<OpenAICostResponse>::of(provider.fetchCosts(OpenAIAccountScope::of(*account()), range()));
+        const auto outcome
+            = TaskOutcome<OpenAICostResponse>::of(provider.fetchCosts(OpenAIAccountScope::of(*account()), range()));
 
-    ASSERT_NE(outcome.errorAs<UsageProviderError>(), nullptr);
-    EXPECT_EQ(*outcome.errorAs<UsageProviderError>(),
-        UsageProviderError::server(QStringLiteral("OpenAI returned HTTP 404 for costs.")));
+        ASSERT_NE(outcome.errorAs<UsageProviderError>(), nullptr) << c.status;
+        EXPECT_EQ(*outcome.errorAs<UsageProviderError>(), c.error) << c.status;
+    }
 }
 
 TEST_F(OpenAIServerTest, BaseAddressThatDoesNotParseSendsNothing)

@@ -259,6 +259,25 @@ TEST_F(OpenAIUsageRefreshTest, ModelSummariesByModelAndAgent)
     EXPECT_EQ(snapshot.history.at(0).value, 63.0);
 }
 
+TEST_F(OpenAIUsageRefreshTest, SummaryModelAndAgentSplitAtTheKeysFirstSeparator)
+{
+    // A model name holding U+001F: the key is cut at its first separator, whatever the API meant.
+    const UsageSnapshot snapshot
+        = refreshed(Reply::json(200, usageBody(R"({"model":"a\u001fb","user_id":"u","num_model_requests":2})"),
+                        openai::kRateLimitHeaders),
+            Reply::json(200, openai::kCostsBody));
+
+    const QChar separator(0x1F);
+    ASSERT_EQ(snapshot.modelSummaries.size(), 1u);
+    const UsageModelSummary &summary = snapshot.modelSummaries[0];
+    EXPECT_EQ(summary.modelName, QStringLiteral("a · b") + separator + u'u');
+    const UsageWindow &requests = summary.windows.at(0);
+    EXPECT_EQ(requests.id, QStringLiteral("model-a") + separator + u'b' + separator + QStringLiteral("u-requests"));
+    EXPECT_EQ(requests.modelName, QStringLiteral("a"));
+    EXPECT_EQ(requests.agentLabel, QStringLiteral("b") + separator + u'u');
+    EXPECT_EQ(requests.used, 2.0);
+}
+
 TEST_F(OpenAIUsageRefreshTest, SummariesSortAsAPersonReads)
 {
     const QByteArray results = R"({"model":"model10"},{"model":"Model2"},{"model":"model1"},{"model":"beta"})";

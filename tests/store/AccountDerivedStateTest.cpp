@@ -62,6 +62,7 @@ TEST(AccountDerivedStateTest, PulseCombinesHealthAndStatus)
         std::optional<double> budgetUsed;
         Instant lastRefreshAt;
         UsageHealth expected;
+        bool hasSnapshot = true;
     };
     const Instant fresh = kNow - 60;
     const Instant aged = kNow - 21601;
@@ -81,14 +82,21 @@ TEST(AccountDerivedStateTest, PulseCombinesHealthAndStatus)
         { "unsupported urgent", SyncStatus::unsupported, 95, std::nullopt, fresh, UsageHealth::unavailable },
         { "budget drives the base", SyncStatus::current, std::nullopt, 9, fresh, UsageHealth::urgent },
         { "worst of usage and budget", SyncStatus::current, 75, 1, fresh, UsageHealth::watch },
+        { "current, no snapshot", SyncStatus::current, std::nullopt, std::nullopt, fresh, UsageHealth::unavailable,
+            false },
+        { "needs attention, no snapshot", SyncStatus::needsAttention, std::nullopt, std::nullopt, fresh,
+            UsageHealth::watch, false },
+        { "budget alone, no snapshot", SyncStatus::current, std::nullopt, 8, fresh, UsageHealth::watch, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto account = makeAccount();
         account->setSyncStatus(c.stored);
         account->setLastRefreshAt(c.lastRefreshAt);
-        ASSERT_TRUE(
-            account->setSnapshot(snapshot(c.lastRefreshAt, { window("w", UsageHorizon::shortTerm, c.used, 100) })));
+        if (c.hasSnapshot) {
+            ASSERT_TRUE(
+                account->setSnapshot(snapshot(c.lastRefreshAt, { window("w", UsageHorizon::shortTerm, c.used, 100) })));
+        }
         if (c.budgetUsed) {
             AgentBudget budget;
             budget.name = QStringLiteral("agent");

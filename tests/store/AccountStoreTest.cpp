@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <csignal>
-#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -366,6 +365,69 @@ TEST_F(AccountStoreTest, AFailedSaveChangesNothingOnDiskAndKeepsTheChangesInMemo
     EXPECT_EQ(labels(*other), (std::vector<QString> { "one, renamed", "three", "four" }));
 }
 
+TEST_F(AccountStoreTest, ASaveSQLiteRefusesSaysWhyKeepsTheChangesAndAWithdrawnAccountLeavesNothing)
+{
+    seed({ "one" });
+    const auto store = openStore(storePath());
+    const auto added = makeAccount(QStringLiteral("two"), 500.0);
+    store->insert(added);
+    store->accounts().front()->setPlanName(QStringLiteral("Team"));
+    {
+        RawFile raw(storePath());
+        raw.value(QStringLiteral("ALTER TABLE ProviderAccount RENAME TO Elsewhere"));
+    }
+    QString error;
+    EXPECT_FALSE(store->save(&error));
+    EXPECT_EQ(error, QStringLiteral("The accounts could not be saved (no such table: ProviderAccount)."));
+    EXPECT_TRUE(store->hasChanges());
+    EXPECT_EQ(labels(*store), (std::vector<QString> { "one", "two" }));
+
+    // Account creation takes its account out again after a failed save; the next save must not write it.
+    store->remove(added);
+    {
+        RawFile raw(storePath());
+        raw.value(QStringLiteral("ALTER TABLE Elsewhere RENAME TO ProviderAccount"));
+    }
+    ASSERT_TRUE(store->save(&error)) << error.toStdString();
+    EXPECT_FALSE(store->hasChanges());
+    const auto reopened = openStore(storePath());
+    EXPECT_EQ(labels(*reopened), std::vector<QString> { "one" });
+    EXPECT_EQ(reopened->accounts().front()->planName(), QStringLiteral("Team"));
+}
+
+TEST_F(AccountStoreTest, ARowOfTheWrongTypesLoadsWithoutHarmAndIsNotRewrittenUnlessEdited)
+{
+    seed({ "odd", "plain" });
+    const auto oddRow = [this] {
+        RawFile raw(storePath());
+        return std::vector<QVariant> {
+            raw.value(QStringLiteral("SELECT id FROM ProviderAccount WHERE label = 'odd'")),
+            raw.value(QStringLiteral("SELECT createdAt FROM ProviderAccount WHERE label = 'odd'")),
+            raw.value(QStringLiteral("SELECT agentCount FROM ProviderAccount WHERE label = 'odd'")),
+            raw.value(QStringLiteral("SELECT snapshotData FROM ProviderAccount WHERE label = 'odd'")),
+        };
+    };
+    {
+        RawFile raw(storePath());
+        raw.value(QStringLiteral("UPDATE ProviderAccount SET id = 'not a uuid', createdAt = 'yesterday', "
+                                 "agentCount = 'many', snapshotData = 'plain text', sampleDataEnabled = 'yes' "
+                                 "WHERE label = 'odd'"));
+    }
+    const std::vector<QVariant> before = oddRow();
+    {
+        const auto store = openStore(storePath());
+        ASSERT_EQ(store->accounts().size(), 2u);
+        const auto odd = store->account(QUuid());
+        ASSERT_NE(odd, nullptr);
+        EXPECT_EQ(odd->label(), QStringLiteral("odd"));
+        EXPECT_FALSE(odd->snapshot().has_value());
+        EXPECT_EQ(odd->shortIdentifier(), QStringLiteral("000000"));
+        store->accounts().back()->setPlanName(QStringLiteral("Team"));
+        ASSERT_TRUE(store->save());
+    }
+    EXPECT_EQ(oddRow(), before);
+}
+
 // Saves in a child process that is killed with SIGKILL; answers how it ended.
 template <typename Work> int killedChild(Work work)
 {
@@ -411,38 +473,48 @@ TEST_F(AccountStoreTest, AProcessKilledAtAnyMomentOfRepeatedSavesLeavesOneWholeS
 {
     seed({ "one", "two", "three", "four" });
     const QString path = storePath();
-    std::set<QString> generationsSeen;
-    for (const int delayMicroseconds : { 2000, 9000, 23000, 51000, 120000 }) {
-        SCOPED_TRACE(delayMicroseconds);
+    // The child reports each finished save through a pipe; the parent kills it after a given number of them, most
+    // likely in the middle of the next one. No clock decides when.
+    for (const int savesBeforeKill : { 1, 2, 3, 5, 8 }) {
+        SCOPED_TRACE(savesBeforeKill);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
         const pid_t child = ::fork();
         if (child == 0) {
+            ::close(pipeEnds[0]);
             auto store = AccountStore::open(path);
             for (int generation = 0; store; ++generation) {
                 for (const auto &account : store->accounts()) {
                     account->setSyncMessage(QString::number(generation));
                     (void)account->record(snapshot(generation, {}, { point(generation, 1.0) }));
                 }
-                store->save();
+                if (store->save() && ::write(pipeEnds[1], "s", 1) != 1)
+                    ::_exit(4);
             }
             ::_exit(3);
         }
-        ::usleep(delayMicroseconds);
+        ::close(pipeEnds[1]);
+        int reported = 0;
+        char byte = 0;
+        while (reported < savesBeforeKill && ::read(pipeEnds[0], &byte, 1) == 1)
+            ++reported;
         ::kill(child, SIGKILL);
+        ::close(pipeEnds[0]);
         int status = 0;
         ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before it was killed";
+        ASSERT_EQ(reported, savesBeforeKill) << "the child ended before it was killed";
+        ASSERT_TRUE(WIFSIGNALED(status));
 
         const auto store = openStore(path);
         ASSERT_NE(store, nullptr);
         ASSERT_EQ(store->accounts().size(), 4u);
         const QString generation = store->accounts().front()->syncMessage();
-        generationsSeen.insert(generation);
+        EXPECT_GE(generation.toInt(), savesBeforeKill - 1) << "every reported save is on disk";
         for (const auto &account : store->accounts()) {
             EXPECT_EQ(account->syncMessage(), generation);
             EXPECT_EQ(account->snapshotHistory().size(), store->accounts().front()->snapshotHistory().size());
         }
     }
-    EXPECT_GT(generationsSeen.size(), 1u) << "some child got to save before it was killed";
 }
 
 TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
@@ -456,6 +528,11 @@ TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
         damagedPage[offset] = char(0xA5);
     QByteArray damagedHeader = valid;
     damagedHeader.replace(0, 6, "SQLitX");
+    QByteArray garbageAfterHeader = valid.left(16);
+    garbageAfterHeader.append(QByteArray(4096, char(0x5A)));
+    // The schema version sits big-endian at offset 60 of the database header.
+    QByteArray laterVersion = valid;
+    laterVersion.replace(60, 4, QByteArray("\0\0\0\2", 4));
 
     const QString foreignPath = m_directory.filePath(QStringLiteral("foreign.sqlite"));
     {
@@ -464,16 +541,22 @@ TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
         foreign.value(QStringLiteral("INSERT INTO notes VALUES ('keep me')"));
     }
 
+    // Each reason is a sentence that follows "Unable to create the local tracker store: " after the path.
     struct Case {
         const char *name;
         QByteArray contents;
+        QString reason;
     };
     const std::vector<Case> cases = {
-        { "plain text", QByteArray("my shopping list\n") },
-        { "another program's database", fileBytes(foreignPath) },
-        { "a damaged page", damagedPage },
-        { "a damaged header", damagedHeader },
-        { "a truncated store", valid.left(valid.size() / 2 + 100) },
+        { "plain text", QByteArray("my shopping list\n"), QStringLiteral(" is not a Tallyvane store.") },
+        { "another program's database", fileBytes(foreignPath), QStringLiteral(" is not a Tallyvane store.") },
+        { "a damaged page", damagedPage, QStringLiteral(" is damaged.") },
+        { "a damaged header", damagedHeader, QStringLiteral(" is not a Tallyvane store.") },
+        { "a truncated store", valid.left(valid.size() / 2 + 100), QStringLiteral(" is damaged.") },
+        { "garbage after the header", garbageAfterHeader,
+            QStringLiteral(" could not be read (file is not a database).") },
+        { "a later version from 100%1 %2", laterVersion,
+            QStringLiteral(" was written by another version of Tallyvane (schema 2).") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -485,7 +568,7 @@ TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
 
         QString error;
         EXPECT_EQ(AccountStore::open(path, &error), nullptr);
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error, path + c.reason);
         EXPECT_EQ(fileBytes(path), c.contents);
     }
 }
@@ -496,13 +579,17 @@ TEST_F(AccountStoreTest, AStoreThatCannotBeCreatedSaysWhy)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    const std::vector<QString> paths = { m_directory.path(), blocker.fileName() + QStringLiteral("/inside/a.store") };
-    for (const QString &path : paths) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        { m_directory.path(), m_directory.path() + QStringLiteral(" is not a file.") },
+        { blocker.fileName() + QStringLiteral("/inside/a.store"),
+            QStringLiteral("The folder %1/inside could not be created.").arg(blocker.fileName()) },
+    };
+    for (const auto &[path, reason] : cases) {
         SCOPED_TRACE(path.toStdString());
         const ScopedVariable variable(AccountStore::kPathVariable, path.toUtf8());
         QString error;
         EXPECT_EQ(AccountStore::create(&error), nullptr);
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error, reason);
     }
 }
 
