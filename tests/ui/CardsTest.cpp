@@ -8,8 +8,10 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/SymbolView.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tallyvane {
 namespace {
@@ -84,6 +86,44 @@ TEST(EmptyStateCard, LongMessagesWrapWithinTheirWidth)
     EXPECT_LE(label->width(), 420);
     EXPECT_GT(label->height(), 2 * label->fontMetrics().height());
     EXPECT_EQ(test::labelText(&card, QStringLiteral("message")), message);
+}
+
+TEST(EmptyStateCard, InAWideAreaTheWholeMessageShowsCentredUnderTheTitle)
+{
+    const struct {
+        const char *name;
+        QString message;
+        bool wraps;
+    } cases[] = {
+        { "one line", QStringLiteral("This account may have been removed."), false },
+        { "two lines",
+            QStringLiteral("Add an account to start tracking provider-native limits, reset times, and freshness."),
+            true },
+        { "many lines", QString(QStringLiteral("A rather long explanation of why there is nothing here. ")).repeated(6),
+            true },
+    };
+    for (const auto &c : cases) {
+        // Hosted as the detail area hosts it: between stretches, far wider than the message may grow.
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(28, 28, 28, 28);
+        layout->addStretch(1);
+        auto *card = new EmptyStateCard({ QStringLiteral("Empty"), c.message, QStringLiteral("Add") }, { [] {} });
+        layout->addWidget(card);
+        layout->addStretch(1);
+        host.resize(1100, 700);
+        test::render(&host);
+        auto *label = test::child<QLabel>(card, QStringLiteral("message"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->width(), 420) << c.name;
+        EXPECT_EQ(label->width() == 420, c.wraps) << c.name << ": a wrapped message takes the whole width it may";
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << c.name << ": no line is cut off";
+        const int cardCentre = card->width() / 2;
+        EXPECT_NEAR(label->geometry().center().x(), cardCentre, 1) << c.name;
+        EXPECT_NEAR(test::child(card, QStringLiteral("title"))->geometry().center().x(), cardCentre, 1) << c.name;
+        EXPECT_NEAR(test::child(card, QStringLiteral("action"))->geometry().center().x(), cardCentre, 1) << c.name;
+        EXPECT_LT(label->geometry().bottom(), test::child(card, QStringLiteral("action"))->geometry().top()) << c.name;
+    }
 }
 
 } // namespace

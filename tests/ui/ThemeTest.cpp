@@ -12,6 +12,7 @@
 #include "ui/theme/SymbolView.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/Typography.h"
+#include "ui/theme/WrappedLabel.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -185,6 +186,34 @@ TEST(ElidedLabel, CutsALongTextButKeepsItWhole)
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     label.resize(1000, 20);
     EXPECT_EQ(label.visibleText(), name);
+}
+
+TEST(WrappedLabel, HeightFollowsTheWidthItWillReallyGet)
+{
+    const QString text
+        = QString(QStringLiteral("Add an account to start tracking limits, reset times, and freshness. ")).repeated(4);
+    WrappedLabel label(text);
+    Typography::apply(&label, TextStyle::body);
+    label.setMaximumWidth(300);
+    const int atCap = label.heightForWidth(300);
+    EXPECT_GT(atCap, 2 * label.fontMetrics().lineSpacing());
+    const struct {
+        int offered;
+        bool taller;
+    } cases[] = { { 300, false }, { 600, false }, { 2000, false }, { 150, true } };
+    for (const auto &c : cases) {
+        const int height = label.heightForWidth(c.offered);
+        EXPECT_EQ(height > atCap, c.taller) << c.offered;
+        EXPECT_GE(height, atCap) << c.offered << ": never the height of lines wider than the cap";
+    }
+    EXPECT_EQ(label.sizeHint().width(), 300);
+    EXPECT_EQ(label.sizeHint().height(), atCap);
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+
+    WrappedLabel shortText(QStringLiteral("Removed."));
+    shortText.setMaximumWidth(300);
+    EXPECT_LT(shortText.sizeHint().width(), 300);
+    EXPECT_EQ(shortText.sizeHint().height(), shortText.heightForWidth(shortText.sizeHint().width()));
 }
 
 TEST(ElidedNote, ShowsAtMostItsLinesAndEndsACutNoteInAnEllipsis)

@@ -1,10 +1,12 @@
 #include "ui/components/EmptyStateCard.h"
 
+#include "ui/theme/ActionText.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ProminentButton.h"
 #include "ui/theme/SymbolView.h"
+#include "ui/theme/WrappedLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,11 +16,6 @@ namespace tallyvane {
 namespace {
 
 constexpr int kSymbolSize = 32;
-
-QString escapedMnemonic(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 } // namespace
 
@@ -31,7 +28,7 @@ EmptyStateCard::EmptyStateCard(const Input &input, const Callbacks &callbacks, Q
     : RoundedBox(RoundedBox::material(Metrics::kLargeCardRadius), parent)
     , m_callbacks(callbacks)
     , m_title(Labels::plain(QString(), TextStyle::title3, Palette::text(), QFont::DemiBold))
-    , m_message(Labels::plain(QString(), TextStyle::body, Palette::secondaryText()))
+    , m_message(new WrappedLabel)
     , m_action(new ProminentButton(QString(), this))
 {
     auto *symbol = new SymbolView(QStringLiteral("tray"), kSymbolSize, Palette::secondaryText());
@@ -39,7 +36,8 @@ EmptyStateCard::EmptyStateCard(const Input &input, const Callbacks &callbacks, Q
     m_title->setObjectName(QStringLiteral("title"));
     m_message->setObjectName(QStringLiteral("message"));
     m_action->setObjectName(QStringLiteral("action"));
-    m_message->setWordWrap(true);
+    Typography::apply(m_message, TextStyle::body);
+    Labels::setColor(m_message, Palette::secondaryText());
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setMaximumWidth(kMessageMaxWidth);
     connect(m_action, &QPushButton::clicked, this, [this] {
@@ -53,9 +51,7 @@ EmptyStateCard::EmptyStateCard(const Input &input, const Callbacks &callbacks, Q
     stack->setSpacing(Metrics::kStackSpacing);
     stack->addWidget(symbol, 0, Qt::AlignHCenter);
     stack->addWidget(m_title, 0, Qt::AlignHCenter);
-    // No alignment flag: the wrapped message then gets the width it may have (centred when capped) and the height for
-    // that width.
-    stack->addWidget(m_message);
+    stack->addWidget(m_message, 0, Qt::AlignHCenter);
     stack->addWidget(m_action, 0, Qt::AlignHCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setInput(input);
@@ -79,7 +75,7 @@ void EmptyStateCard::refreshAction()
 {
     // Hidden widgets take no room in the stack, so without a button there is no gap for one.
     m_action->setVisible(showsAction(m_input, m_callbacks));
-    m_action->setText(escapedMnemonic(m_input.actionTitle.value_or(QString())));
+    m_action->setText(ActionText::escaped(m_input.actionTitle.value_or(QString())));
 }
 
 } // namespace tallyvane

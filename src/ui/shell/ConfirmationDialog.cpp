@@ -1,6 +1,6 @@
 #include "ui/shell/ConfirmationDialog.h"
 
-#include "ui/shell/ActionText.h"
+#include "ui/theme/ActionText.h"
 
 #include <QMessageBox>
 #include <QPushButton>

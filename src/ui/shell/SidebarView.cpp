@@ -1,13 +1,14 @@
 #include "ui/shell/SidebarView.h"
 
 #include "ui/components/ProviderLogo.h"
-#include "ui/shell/ActionText.h"
 #include "ui/shell/SidebarRules.h"
 #include "ui/shell/StatusDot.h"
+#include "ui/theme/ActionText.h"
 #include "ui/theme/ElidedLabel.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/SymbolView.h"
 
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,6 +30,7 @@ constexpr int kRowPaddingH = 8;
 constexpr int kRowPaddingV = 2;
 constexpr int kAddButtonPaddingH = 12;
 constexpr int kAddButtonPaddingV = 10;
+constexpr int kMenuIconSize = 16;
 
 QString selectionName(const SidebarSelection &selection)
 {
@@ -131,6 +134,7 @@ SidebarView::SidebarView(Callbacks callbacks, QWidget *parent)
     listPalette.setColor(QPalette::HighlightedText, Palette::text());
     m_list->setPalette(listPalette);
     layout->addWidget(m_list, 1);
+    m_list->viewport()->installEventFilter(this);
     // Focus given to the sidebar goes to the rows, so the arrow keys move the selection.
     setFocusProxy(m_list);
 
@@ -198,6 +202,16 @@ void SidebarView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Palette::material());
     painter.fillRect(
         QRect(width() - Metrics::kOutlineWidth, 0, Metrics::kOutlineWidth, height()), Palette::separator());
+}
+
+bool SidebarView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A right click opens a row's menu without choosing the row: the selection stays where the user left it.
+    if (watched == m_list->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void SidebarView::rebuild()
@@ -305,6 +319,9 @@ std::unique_ptr<QMenu> SidebarView::contextMenu(const QUuid &accountID, QWidget 
     });
     QAction *remove = menu->addAction(tr("Delete Subscription"));
     remove->setObjectName(QStringLiteral("deleteSubscription"));
+    // A menu gives one action no colour of its own, so the red of a destructive command comes with its icon.
+    remove->setIcon(Symbol::icon(QStringLiteral("trash"), Palette::red(), kMenuIconSize));
+    remove->setIconVisibleInMenu(true);
     connect(remove, &QAction::triggered, this, [this, accountID] {
         if (m_callbacks.onDelete)
             m_callbacks.onDelete(accountID);

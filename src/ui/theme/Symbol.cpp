@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QPixmap>
 
 #include <algorithm>
 #include <array>
@@ -132,6 +133,19 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, const QCo
         painter.drawEllipse(square.adjusted(inset, inset, -inset, -inset));
     }
     painter.restore();
+}
+
+QIcon icon(const QString &name, const QColor &color, int pixelSize)
+{
+    constexpr qreal kScale = 2;
+    const int side = std::max(1, pixelSize);
+    QPixmap pixmap(QSize(side, side) * kScale);
+    pixmap.setDevicePixelRatio(kScale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, QRectF(0, 0, side, side), name, color);
+    painter.end();
+    return QIcon(pixmap);
 }
 
 } // namespace tallyvane::Symbol

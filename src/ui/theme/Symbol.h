@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -23,5 +24,8 @@ QFont font(int pixelSize);
 // Draws the symbol scaled to fit the square centred in rect; an unknown name draws a neutral placeholder instead
 // of a missing-glyph box.
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color);
+
+// The symbol as an icon for menus and actions, drawn in one colour at twice the size for sharp high-density screens.
+QIcon icon(const QString &name, const QColor &color, int pixelSize);
 
 } // namespace tallyvane::Symbol

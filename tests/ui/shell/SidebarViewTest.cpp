@@ -1,7 +1,9 @@
 #include "ui/shell/SidebarView.h"
 
+#include "ui/UiTestSupport.h"
 #include "ui/shell/StatusDot.h"
 #include "ui/theme/ElidedLabel.h"
+#include "ui/theme/Palette.h"
 
 #include <QAction>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +243,47 @@ TEST_F(SidebarViewTest, ContextMenuEditsOrDeletesItsOwnRowAndShowsModeAndMessage
     EXPECT_EQ(recorded.edits, std::vector<QUuid> { other.id });
     EXPECT_TRUE(recorded.selections.empty());
     EXPECT_EQ(view.contextMenu(QUuid::createUuid()), nullptr);
+}
+
+TEST_F(SidebarViewTest, RightClickingARowLeavesTheSelectionAlone)
+{
+    const SidebarEntry selected = entry(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    const SidebarEntry other = entry(QStringLiteral("Claude · Personal"), AIProvider::anthropic);
+    view.setInput({ .accounts = { selected, other }, .selection = SidebarSelection::ofAccount(selected.id) });
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QListWidgetItem *otherItem = nullptr;
+    for (int row = 0; row < list()->count(); ++row) {
+        if (list()->itemWidget(list()->item(row))->objectName().endsWith(other.id.toString(QUuid::WithoutBraces)))
+            otherItem = list()->item(row);
+    }
+    ASSERT_NE(otherItem, nullptr);
+    const QPoint onOther = list()->visualItemRect(otherItem).center();
+
+    QTest::mouseClick(list()->viewport(), Qt::RightButton, Qt::NoModifier, onOther);
+    EXPECT_TRUE(recorded.selections.empty());
+    EXPECT_EQ(list()->currentItem()->listWidget()->itemWidget(list()->currentItem())->objectName(),
+        QStringLiteral("sidebarRow.account.") + selected.id.toString(QUuid::WithoutBraces));
+
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, onOther);
+    EXPECT_EQ(recorded.selections, std::vector<SidebarSelection> { SidebarSelection::ofAccount(other.id) });
+}
+
+TEST_F(SidebarViewTest, OnlyTheDeleteCommandIsMarkedInRed)
+{
+    const SidebarEntry account = entry(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    view.setInput({ .accounts = { account }, .selection = SidebarSelection::overview() });
+    std::unique_ptr<QMenu> menu = view.contextMenu(account.id);
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 5);
+    for (int index = 0; index < actions.size(); ++index) {
+        const bool destructive = index == 1;
+        EXPECT_EQ(!actions[index]->icon().isNull(), destructive) << index;
+    }
+    const QImage icon = actions[1]->icon().pixmap(QSize(16, 16)).toImage();
+    EXPECT_GT(test::pixelsNear(icon, Palette::red(), 40), 10);
+    EXPECT_TRUE(actions[1]->isIconVisibleInMenu());
 }
 
 } // namespace
