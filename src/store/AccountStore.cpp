@@ -224,6 +224,14 @@ bool exec(QSqlDatabase &db, const QString &sql, QString *errorDescription, const
 }
 
 // Reads a numeric pragma; on failure answers nothing and leaves SQLite's reason in `error`.
+// True when the database defines no table, index, view or trigger at all.
+bool isEmptyDatabase(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && query.next()
+        && query.value(0).toLongLong() == 0;
+}
+
 std::optional<qint64> pragma(QSqlDatabase &db, const QString &name, QSqlError &error)
 {
     QSqlQuery query(db);
@@ -337,6 +345,11 @@ bool AccountStore::verify(QString *errorDescription)
     if (!applicationId || !version) {
         setError(errorDescription, describe(QStringLiteral("%1 could not be read").arg(m_path), error));
         return false;
+    }
+    if (*applicationId == 0 && *version == 0 && isEmptyDatabase(db)) {
+        // A first set-up that was interrupted leaves an SQLite file without any table or mark. It holds nothing
+        // to lose, so finish setting it up rather than refusing it on every later start.
+        return initialize(errorDescription);
     }
     if (*applicationId != kApplicationId) {
         setError(errorDescription, QStringLiteral("%1 is not a Tallyvane store.").arg(m_path));

@@ -573,6 +573,29 @@ TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
     }
 }
 
+TEST_F(AccountStoreTest, AnInterruptedFirstSetUpIsFinishedOnTheNextStart)
+{
+    // What a first start leaves when it is stopped after switching on the journal but before creating the table.
+    const QString path = m_directory.filePath(QStringLiteral("interrupted.store"));
+    {
+        RawFile interrupted(path);
+        EXPECT_EQ(interrupted.value(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    ASSERT_TRUE(fileBytes(path).startsWith("SQLite format 3"));
+
+    {
+        QString error;
+        const auto store = AccountStore::open(path, &error);
+        ASSERT_NE(store, nullptr) << error.toStdString();
+        store->insert(makeAccount(QStringLiteral("first"), 1.0));
+        ASSERT_TRUE(store->save(&error)) << error.toStdString();
+    }
+    const auto reopened = openStore(path);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->accounts().size(), 1u);
+    EXPECT_EQ(reopened->accounts().front()->label(), QStringLiteral("first"));
+}
+
 TEST_F(AccountStoreTest, AStoreThatCannotBeCreatedSaysWhy)
 {
     QFile blocker(m_directory.filePath(QStringLiteral("blocker")));
