@@ -2,6 +2,8 @@
 // formatted texts do not depend on the machine, and runs a QApplication on
 // the offscreen platform so widget tests need no display.
 #include <QApplication>
+#include <QEvent>
+#include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
@@ -22,5 +24,14 @@ int main(int argc, char **argv)
     tallyvane::test::setLocale(tallyvane::test::kDefaultLocale);
 
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Let replies and sockets that tests left to deleteLater() go before the application does, so the leak
+    // checker only sees what was really lost.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    // Objects parented to the application (the shared network manager among them) go while the event dispatcher
+    // still runs; torn down later, from the application's destructor, their worker threads can be left behind.
+    qDeleteAll(app.findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
