@@ -7,6 +7,7 @@
 #include "platform/KeychainStore.h"
 #include "platform/LibsecretBackend.h"
 #include "platform/NotificationService.h"
+#include "platform/ScopedInstallation.h"
 #include "platform/UserSettings.h"
 #include "store/AccountStore.h"
 #include "ui/shell/SettingsWindow.h"
@@ -36,9 +37,11 @@ int Application::run(int argc, char **argv)
     }
 
     Theme::install();
-    KeychainStore::installBackend(std::make_shared<LibsecretBackend>());
+    // Installed for the application's lifetime only: the notifier talks D-Bus and must not outlive the
+    // application object into static destruction.
+    const ScopedInstallation<SecretBackend> secretBackend(std::make_shared<LibsecretBackend>());
     auto notifier = std::make_shared<FreedesktopNotifier>();
-    NotificationService::installNotifier(notifier);
+    const ScopedInstallation<Notifier> installedNotifier(notifier);
     UserSettings settings;
 
     // One settings window, made when first asked for and raised when asked again.
