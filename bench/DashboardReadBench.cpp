@@ -1,6 +1,7 @@
 // The overview dashboard reads every account's snapshot, pulse, effective status and trend, twice per redraw, right
 // after the store is opened. This compares that with the least any reader must do: fetch the same rows with plain
 // SQLite and parse each blob once. The dashboard must stay within kAllowedRatio of that baseline.
+#include "MeanTimeReporter.h"
 #include "domain/JsonCodec.h"
 #include "store/AccountStore.h"
 #include "store/ProviderAccount.h"
@@ -15,8 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
 #include <tuple>
 
 using namespace tallyvane;
@@ -193,26 +192,6 @@ void storeDashboardReads(benchmark::State &state)
     }
 }
 
-// Keeps the mean real time of each benchmark, so the run can end with their ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter()
-        : ConsoleReporter(OO_Tabular)
-    {
-    }
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -233,7 +212,7 @@ int main(int argc, char **argv)
         ->UseRealTime()
         ->MinTime(2.0);
 
-    RatioReporter reporter;
+    bench::MeanTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
