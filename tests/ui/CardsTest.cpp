@@ -32,6 +32,28 @@ TEST(UnavailableMetric, ShowsTheTitleAndMessageOnAGreyTileAtLeast76High)
     EXPECT_EQ(tile.layout()->spacing(), 9);
 }
 
+TEST(Cards, TextsHaveTheirStylesAndColours)
+{
+    UnavailableMetric tile({ QStringLiteral("Weekly"), QStringLiteral("Not reported") });
+    test::expectTextLooks(&tile,
+        {
+            { "title", 10, QFont::Medium, Palette::text() },
+            { "message", 10, QFont::Normal, Palette::secondaryText() },
+        });
+    EXPECT_EQ(test::child<SymbolView>(&tile, QStringLiteral("symbol"))->color(), Palette::secondaryText());
+
+    EmptyStateCard card({ QStringLiteral("No <b>accounts</b>"), QStringLiteral("Add one & start."), std::nullopt }, {});
+    test::expectTextLooks(&card,
+        {
+            { "title", 15, QFont::DemiBold, Palette::text() },
+            { "message", 13, QFont::Normal, Palette::secondaryText() },
+        });
+    const auto *tray = test::child<SymbolView>(&card, QStringLiteral("symbol"));
+    EXPECT_EQ(tray->pixelSize(), 32);
+    EXPECT_EQ(tray->color(), Palette::secondaryText());
+    EXPECT_EQ(test::child<QLabel>(&card, QStringLiteral("message"))->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+}
+
 TEST(EmptyStateCard, ShowsTheButtonOnlyWithBothCaptionAndAction)
 {
     int presses = 0;

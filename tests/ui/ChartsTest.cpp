@@ -134,6 +134,87 @@ TEST(TrendChart, DateMarksFallEverySecondCalendarDayFromTheFirstDay)
     EXPECT_EQ(axis->alignment(), Qt::AlignBottom);
 }
 
+TEST(TrendChart, EvenASingleDayGetsMarksTwoDaysApart)
+{
+    const struct {
+        const char *name;
+        std::vector<UsagePoint> points;
+        QStringList labels;
+    } cases[] = {
+        { "one point", daily({ 42 }), { QStringLiteral("Mar 3"), QStringLiteral("5") } },
+        { "two points on one day", { daily({ 1 }, 2).front(), daily({ 2 }, 20).front() },
+            { QStringLiteral("Mar 3"), QStringLiteral("5") } },
+        { "two days", daily({ 1, 2 }), { QStringLiteral("Mar 3"), QStringLiteral("5") } },
+        { "three days, the last past the second mark", daily({ 1, 2, 3 }),
+            { QStringLiteral("Mar 3"), QStringLiteral("5"), QStringLiteral("7") } },
+        { "three midnights", daily({ 1, 2, 3 }, 0), { QStringLiteral("Mar 3"), QStringLiteral("5") } },
+    };
+    for (const auto &c : cases) {
+        QStringList labels;
+        const auto marks = TrendChart::dateMarks(c.points);
+        for (size_t i = 0; i < marks.size(); ++i) {
+            labels.append(marks[i].label);
+            if (i > 0) {
+                EXPECT_EQ(
+                    dateTimeFromInstant(marks[i - 1].at).date().daysTo(dateTimeFromInstant(marks[i].at).date()), 2)
+                    << c.name;
+            }
+        }
+        EXPECT_EQ(labels, c.labels) << c.name;
+    }
+}
+
+TEST(TrendChart, ValueLabelsAreGroupedNumbersWithTheDecimalsTheStepNeeds)
+{
+    const struct {
+        double step;
+        int decimals;
+    } steps[] = {
+        { 1000000, 0 },
+        { 20, 0 },
+        { 1, 0 },
+        { 0.5, 1 },
+        { 0.25, 2 },
+        { 0.02, 2 },
+        { 0, 0 },
+        { -1, 0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0 },
+        { 1.0 / 3.0, 6 },
+    };
+    for (const auto &c : steps)
+        EXPECT_EQ(TrendChart::valueLabelDecimals(c.step), c.decimals) << c.step;
+
+    // Tokens and dollars draw alike: the values unchanged, no unit and no exponent anywhere on the axis.
+    const struct {
+        const char *name;
+        std::vector<UsagePoint> points;
+        const char *format;
+    } series[] = {
+        { "millions of tokens", daily({ 250000, 1250000, 900000 }), "%.0f" },
+        { "a few dollars", daily({ 0.4, 1.2, 0.9 }), "%.1f" },
+    };
+    for (const auto &c : series) {
+        TrendChart chart({ c.points });
+        auto *axis = qobject_cast<QValueAxis *>(chart.chartView()->chart()->axes(Qt::Vertical).front());
+        ASSERT_NE(axis, nullptr) << c.name;
+        EXPECT_EQ(axis->labelFormat(), QString::fromLatin1(c.format)) << c.name;
+        EXPECT_TRUE(chart.chartView()->chart()->localizeNumbers()) << c.name;
+        EXPECT_LE(axis->min(), 0) << c.name << ": the area rises from zero";
+        EXPECT_TRUE(axis->titleText().isEmpty()) << c.name;
+        for (QAbstractAxis *any : chart.chartView()->chart()->axes())
+            EXPECT_FALSE(any->isTitleVisible()) << c.name;
+    }
+}
+
+TEST(TrendChart, AreaEdgeRunsStraightWhileTheLineCurves)
+{
+    TrendChart chart({ daily({ 10, 40, 20 }) });
+    auto *area = qobject_cast<QAreaSeries *>(chart.chartView()->chart()->series().at(0));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(qobject_cast<QSplineSeries *>(area->upperSeries()), nullptr) << "linear area edge";
+    EXPECT_NE(qobject_cast<QSplineSeries *>(chart.chartView()->chart()->series().at(1)), nullptr) << "curved line";
+}
+
 TEST(TrendChart, PointsThatCannotBeDrawnAreLeftOut)
 {
     auto points = daily({ 1, 2, 3 });
@@ -154,7 +235,7 @@ TEST(SparklineChart, EmptyShowsNoHistoryInTheSameFixedFrame)
     SparklineChart chart({});
     EXPECT_FALSE(chart.showsChart());
     EXPECT_EQ(chart.size(), QSize(150, 44));
-    EXPECT_TRUE(chart.accessibleName().isEmpty());
+    EXPECT_EQ(chart.accessibleName(), QStringLiteral("No history")) << "the painted text is read as itself";
     EXPECT_EQ(SparklineChart::emptyText(), QStringLiteral("No history"));
     const QImage image = test::render(&chart);
     EXPECT_GT(test::inkPixels(image, Palette::windowBackground()), 20) << "the text is drawn";

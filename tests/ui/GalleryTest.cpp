@@ -232,6 +232,8 @@ void buildTrendCharts(Page &page)
         { QStringLiteral("one point"), series(1, 40) },
         { QStringLiteral("a week"), series(7, 1000) },
         { QStringLiteral("30 days"), series(30, 12.5) },
+        { QStringLiteral("millions of tokens"), series(10, 180000) },
+        { QStringLiteral("cents"), series(10, 0.07) },
     };
     for (const auto &[caption, points] : cases) {
         auto *chart = new TrendChart({ points });

@@ -180,6 +180,78 @@ TEST(MetricCard, SetInputUpdatesTheSameCardInPlace)
     EXPECT_EQ(test::labelText(&card, QStringLiteral("remaining")), QStringLiteral("10 messages over"));
 }
 
+TEST(MetricCard, EachTextHasItsStyleAndColour)
+{
+    UsageWindow noted = window(34, 50);
+    noted.resetAt = kNow + 3600;
+    noted.note = QStringLiteral("Counted in UTC");
+    MetricCard card({ noted, kNow });
+    test::expectTextLooks(&card,
+        {
+            { "title", 13, QFont::DemiBold, Palette::text() },
+            { "used", 17, QFont::DemiBold, Palette::text() },
+            { "unavailable", 13, QFont::Normal, Palette::secondaryText() },
+            { "limitMissing", 10, QFont::Normal, Palette::secondaryText() },
+            { "limit", 10, QFont::Normal, Palette::secondaryText() },
+            { "remaining", 10, QFont::Normal, Palette::secondaryText() },
+            { "reset", 10, QFont::Normal, Palette::secondaryText() },
+            { "resetDate", 10, QFont::Normal, Palette::secondaryText() },
+            { "note", 10, QFont::Normal, Palette::tertiaryText() },
+        });
+    for (const char *symbol : { "unitSymbol", "resetSymbol" })
+        EXPECT_EQ(test::child<SymbolView>(&card, QString::fromLatin1(symbol))->color(), Palette::secondaryText())
+            << symbol;
+}
+
+TEST(MetricCard, AWindowWithoutAUsedAmountStillShowsItsResetAndNote)
+{
+    UsageWindow shown = window(std::nullopt, 50, UsageUnit::dollars);
+    shown.resetAt = kNow - 1;
+    shown.note = QStringLiteral("Billing data lags by a day");
+    MetricCard card({ shown, kNow });
+    const struct {
+        const char *name;
+        bool visible;
+    } parts[] = {
+        { "title", true },
+        { "unitSymbol", true },
+        { "unavailable", true },
+        { "used", false },
+        { "limitMissing", false },
+        { "bar", false },
+        { "limit", false },
+        { "remaining", false },
+        { "divider", true },
+        { "reset", true },
+        { "resetDate", true },
+        { "note", true },
+    };
+    for (const auto &part : parts)
+        EXPECT_EQ(test::shown(&card, QString::fromLatin1(part.name)), part.visible) << part.name;
+    EXPECT_EQ(test::labelText(&card, QStringLiteral("reset")), QStringLiteral("Reset due"));
+    EXPECT_EQ(test::labelText(&card, QStringLiteral("note")), *shown.note);
+}
+
+TEST(MetricCard, DollarsShowTwoDecimalsAndOtherUnitsOneOnlyWhenFractional)
+{
+    const struct {
+        UsageWindow window;
+        const char *used;
+        const char *limit;
+    } cases[] = {
+        { window(84.321, 120, UsageUnit::dollars), "84.32 USD", "of 120.00 USD" },
+        { window(3, 10, UsageUnit::dollars), "3.00 USD", "of 10.00 USD" },
+        { window(1250000, 2000000, UsageUnit::tokens), "1,250,000 tokens", "of 2,000,000 tokens" },
+        { window(2.5, 10, UsageUnit::credits), "2.5 credits", "of 10 credits" },
+        { window(3, 10, UsageUnit::items), "3 items", "of 10 items" },
+    };
+    for (const auto &c : cases) {
+        MetricCard card({ c.window, kNow });
+        EXPECT_EQ(test::labelText(&card, QStringLiteral("used")), QString::fromLatin1(c.used));
+        EXPECT_EQ(test::labelText(&card, QStringLiteral("limit")), QString::fromLatin1(c.limit));
+    }
+}
+
 TEST(MetricCard, CardIsMaterialWithItsRadiusAndPadding)
 {
     MetricCard card({ window(34, 50), kNow });

@@ -128,6 +128,46 @@ TEST(ModelBreakdown, EachLineShowsItsMarkNameAndUpToThreeFigures)
     }
 }
 
+TEST(Panels, TextsHaveTheirStylesAndColours)
+{
+    SectionHeading heading({ QStringLiteral("Allowances"), QStringLiteral("Every window") });
+    test::expectTextLooks(&heading,
+        {
+            { "title", 15, QFont::DemiBold, Palette::text() },
+            { "subtitle", 10, QFont::Normal, Palette::secondaryText() },
+        });
+
+    ModelBreakdown models({ {
+        { QStringLiteral("<b>gpt</b>"), { modelWindow(UsageHorizon::historical, 120) } },
+        { QStringLiteral("o3"), { modelWindow(UsageHorizon::shortTerm, 4, 10) } },
+    } });
+    AgentBudgetPanel budgets({ { test::researchBudget() } });
+    for (const BreakdownPanel *panel : std::initializer_list<const BreakdownPanel *> { &models, &budgets }) {
+        test::expectTextLooks(panel,
+            {
+                { "header", 10, QFont::DemiBold, Palette::secondaryText() },
+                { "footnote", 10, QFont::Normal, Palette::tertiaryText() },
+            });
+        EXPECT_EQ(panel->headerSymbol()->color(), Palette::secondaryText());
+        for (const QWidget *line : panel->lines())
+            test::expectTextLooks(line, { { "name", 10, QFont::Medium, Palette::text() } });
+    }
+    for (const QWidget *line : models.lines()) {
+        test::expectTextLooks(line, { { "figure", 10, QFont::Normal, Palette::secondaryText() } });
+        EXPECT_EQ(line->layout()->spacing(), 10);
+        EXPECT_EQ(line->layout()->contentsMargins(), QMargins(0, 2, 0, 2));
+    }
+    EXPECT_EQ(models.lines().front()->findChild<SymbolView *>(QStringLiteral("historyMark"))->color(),
+        Palette::secondaryText());
+    const QWidget *budgetLine = budgets.lines().front();
+    EXPECT_EQ(budgetLine->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+    for (const char *metric : { "short", "week" }) {
+        const QWidget *figure = test::child(budgetLine, QString::fromLatin1(metric));
+        test::expectTextLooks(figure, { { "title", 10, QFont::Normal, Palette::secondaryText() } });
+        EXPECT_EQ(figure->layout()->spacing(), 1) << metric;
+    }
+}
+
 TEST(ModelBreakdown, PanelFrameIsTheQuietRoundedPanel)
 {
     ModelBreakdown panel({});

@@ -2,6 +2,7 @@
 
 #include "ui/UiTestSupport.h"
 
+#include "ui/theme/Labels.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
 
@@ -76,6 +77,21 @@ int pixelsNear(const QImage &image, const QColor &color, int tolerance)
 int inkPixels(const QImage &image, const QColor &background)
 {
     return image.width() * image.height() - pixelsNear(image, background, 6);
+}
+
+void expectTextLooks(const QWidget *parent, std::initializer_list<TextLook> looks)
+{
+    for (const TextLook &look : looks) {
+        const QWidget *widget = child(parent, QString::fromLatin1(look.name));
+        if (!widget)
+            continue;
+        EXPECT_EQ(widget->font().pixelSize(), look.pixelSize) << look.name;
+        EXPECT_EQ(widget->font().weight(), look.weight) << look.name;
+        EXPECT_EQ(Labels::color(widget), look.color) << look.name;
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << look.name;
+        }
+    }
 }
 
 } // namespace tallyvane::test

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
+
+#include <initializer_list>
 
 namespace tallyvane::test {
 
@@ -40,9 +43,17 @@ QImage renderHosted(QWidget *widget, int margin);
 
 // How many pixels of the image are close to the colour (alpha ignored).
 int pixelsNear(const QImage &image, const QColor &color, int tolerance = 24);
-// Renders the widget inside a plain host with a margin around it, the way a screen shows it: effects such as
-// shadows and glows are drawn onto the parent, so they only appear this way. The host takes ownership.
-QImage renderHosted(QWidget *widget, int margin);
+
+// The look of one text of a view, by the child's name.
+struct TextLook {
+    const char *name;
+    int pixelSize;
+    QFont::Weight weight;
+    QColor color;
+};
+
+// Each named child exists and is drawn in its text style, weight and colour; labels show their text as plain text.
+void expectTextLooks(const QWidget *parent, std::initializer_list<TextLook> looks);
 
 // How many pixels differ from the background colour.
 int inkPixels(const QImage &image, const QColor &background);

@@ -33,7 +33,8 @@ SparklineChart::SparklineChart(const Input &input, QWidget *parent)
 void SparklineChart::setInput(const Input &input)
 {
     m_input = input;
-    setAccessibleName(showsChart() ? tr("Recent usage trend") : QString());
+    // The empty text is painted, not a label, so it is handed to screen readers as what they read.
+    setAccessibleName(showsChart() ? tr("Recent usage trend") : emptyText());
     update();
 }
 

@@ -33,6 +33,7 @@ constexpr qreal kHeadroom = 1.05; // the highest point sits a little below the t
 const QMargins kChartMargins(0, 4, 18, 0);
 const QChar kZeroWidthSpace(0x200B);
 constexpr size_t kMarksWithMonthNames = 8;
+constexpr int kMaxValueDecimals = 6;
 
 void styleAxis(QAbstractAxis *axis)
 {
@@ -59,6 +60,17 @@ std::vector<UsagePoint> TrendChart::plottable(const std::vector<UsagePoint> &poi
     return result;
 }
 
+int TrendChart::valueLabelDecimals(double step)
+{
+    if (!std::isfinite(step) || step <= 0)
+        return 0;
+    int decimals = 0;
+    for (double scaled = step; decimals < kMaxValueDecimals && std::abs(scaled - std::round(scaled)) > 1e-6 * scaled;
+         scaled *= 10)
+        ++decimals;
+    return decimals;
+}
+
 std::vector<TrendChart::DateMark> TrendChart::dateMarks(const std::vector<UsagePoint> &points)
 {
     const std::vector<UsagePoint> usable = plottable(points);
@@ -66,10 +78,10 @@ std::vector<TrendChart::DateMark> TrendChart::dateMarks(const std::vector<UsageP
         return {};
     const auto [earliest, latest] = std::minmax_element(
         usable.begin(), usable.end(), [](const UsagePoint &a, const UsagePoint &b) { return a.date < b.date; });
-    const int stride = std::max(1,
-        kMarkStrideDays
-            * static_cast<int>(
-                std::ceil((latest->date - earliest->date) / (86400.0 * kMarkStrideDays * kMaxDateMarks))));
+    // A single day still gets the two-day stride; only a span of years widens it.
+    const int stride = kMarkStrideDays
+        * std::max(1,
+            static_cast<int>(std::ceil((latest->date - earliest->date) / (86400.0 * kMarkStrideDays * kMaxDateMarks))));
     std::vector<DateMark> marks;
     Instant at = startOfLocalDay(earliest->date);
     while (true) {
@@ -187,7 +199,11 @@ void TrendChart::rebuildChart(const std::vector<UsagePoint> &points)
     auto *valueAxis = new QValueAxis;
     valueAxis->setRange(low, high > low ? high * kHeadroom : low + 1);
     valueAxis->applyNiceNumbers();
-    valueAxis->setLabelFormat(QStringLiteral("%.4g"));
+    // Plain grouped numbers with as many decimals as the tick step needs: "1,200,000", never "1.2e+06".
+    const double step = (valueAxis->max() - valueAxis->min()) / std::max(1, valueAxis->tickCount() - 1);
+    valueAxis->setLabelFormat(QStringLiteral("%.%1f").arg(valueLabelDecimals(step)));
+    chart->setLocale(QLocale());
+    chart->setLocalizeNumbers(true);
     styleAxis(valueAxis);
 
     const std::vector<DateMark> marks = dateMarks(points);
