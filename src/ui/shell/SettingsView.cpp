@@ -1,5 +1,6 @@
 #include "ui/shell/SettingsView.h"
 
+#include "ui/shell/FlatTitleButton.h"
 #include "ui/shell/SettingsRules.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -157,14 +158,10 @@ SettingsView::SettingsView(Callbacks callbacks, QWidget *parent)
     QVBoxLayout *about = addSection(form, tr("About"), QStringLiteral("aboutSection"));
     about->addWidget(valueRow(tr("Product"), QStringLiteral("Tallyvane"), QStringLiteral("productRow")));
     about->addWidget(valueRow(tr("Company"), QStringLiteral("Brindlecote"), QStringLiteral("companyRow")));
-    auto *link = new QPushButton(tr("Visit %1").arg(kMakerDomain));
+    auto *link = new FlatTitleButton({ .title = tr("Visit %1").arg(kMakerDomain), .color = Palette::accent() });
     link->setObjectName(QStringLiteral("makerLink"));
-    link->setFlat(true);
-    link->setCursor(Qt::PointingHandCursor);
-    Typography::apply(link, TextStyle::body);
-    QPalette linkPalette = link->palette();
-    linkPalette.setColor(QPalette::ButtonText, Palette::accent());
-    link->setPalette(linkPalette);
+    // Only as wide as its title, so the empty rest of the row is not a link.
+    link->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     about->addWidget(link, 0, Qt::AlignLeft);
     addNote(about, tr("A Brindlecote product for calm, local-first monitoring across independent AI subscriptions."),
         QStringLiteral("aboutNote"));

@@ -3,17 +3,32 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
 #include <algorithm>
+#include <vector>
 
 namespace tallyvane {
 
 namespace {
 
-// Case is folded with the user's locale; both sides are composed first so an accent typed as a combining mark still
-// matches the same accent stored precomposed, while a missing accent never does.
+// Case is lowered with the user's locale (a Turkish capital I stays apart from i) and then fully folded, so "ß"
+// meets "SS" and a final sigma meets a capital one. Both sides are composed first so an accent typed as a combining
+// mark still matches the same accent stored precomposed, while a missing accent never does.
 QString comparable(const QString &text)
 {
-    return QLocale().toLower(text.normalized(QString::NormalizationForm_C));
+    const QString lowered = QLocale().toLower(text.normalized(QString::NormalizationForm_C));
+    // Full folding turns one code unit into at most three.
+    std::vector<UChar> folded(static_cast<size_t>(lowered.size()) * 3 + 1);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()),
+        reinterpret_cast<const UChar *>(lowered.utf16()), static_cast<int32_t>(lowered.size()), U_FOLD_CASE_DEFAULT,
+        &status);
+    if (U_FAILURE(status))
+        return lowered;
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(folded.data()), length)
+        .normalized(QString::NormalizationForm_C);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/shell/SidebarView.h"
 
 #include "ui/components/ProviderLogo.h"
+#include "ui/shell/FlatTitleButton.h"
 #include "ui/shell/SidebarRules.h"
 #include "ui/shell/StatusDot.h"
 #include "ui/theme/ActionText.h"
@@ -108,7 +109,13 @@ SidebarView::SidebarView(Callbacks callbacks, QWidget *parent)
     , m_callbacks(std::move(callbacks))
     , m_searchField(new QLineEdit(this))
     , m_list(new QListWidget(this))
-    , m_addButton(new QPushButton(this))
+    , m_addButton(new FlatTitleButton(
+          { .title = tr("Add Account"),
+              .color = Palette::accent(),
+              .symbolName = QStringLiteral("plus"),
+              .symbolSize = kLogoSize,
+              .padding = QMargins(kAddButtonPaddingH, kAddButtonPaddingV, kAddButtonPaddingH, kAddButtonPaddingV) },
+          this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, Metrics::kPanelSpacing, 0, 0);
@@ -140,20 +147,6 @@ SidebarView::SidebarView(Callbacks callbacks, QWidget *parent)
 
     // The button sits outside the list so it stays in place however far the rows scroll.
     m_addButton->setObjectName(QStringLiteral("sidebarAddAccountButton"));
-    m_addButton->setFlat(true);
-    m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->setAccessibleName(tr("Add Account"));
-    auto *buttonLayout = new QHBoxLayout(m_addButton);
-    buttonLayout->setContentsMargins(kAddButtonPaddingH, kAddButtonPaddingV, kAddButtonPaddingH, kAddButtonPaddingV);
-    buttonLayout->setSpacing(Metrics::kPanelSpacing);
-    auto *plus = new SymbolView(QStringLiteral("plus"), kLogoSize, Palette::accent());
-    plus->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *buttonTitle = Labels::plain(tr("Add Account"), TextStyle::body, Palette::accent());
-    buttonTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
-    buttonTitle->setObjectName(QStringLiteral("title"));
-    buttonLayout->addWidget(plus);
-    buttonLayout->addWidget(buttonTitle, 1);
-    m_addButton->setMinimumHeight(buttonLayout->sizeHint().height());
     layout->addWidget(m_addButton);
 
     connect(m_searchField, &QLineEdit::textChanged, this, [this] { rebuild(); });

@@ -14,9 +14,10 @@
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
-class QPushButton;
 
 namespace tallyvane {
+
+class FlatTitleButton;
 
 // The main window's navigation column: the overview, the four providers with their account counts, and the accounts
 // under a search field, with an "Add Account" button pinned at the foot. It only reports what the user chose; the
@@ -71,7 +72,7 @@ private:
     Input m_input;
     QLineEdit *m_searchField;
     QListWidget *m_list;
-    QPushButton *m_addButton;
+    FlatTitleButton *m_addButton;
     QHash<QListWidgetItem *, SidebarSelection> m_tags;
     bool m_rebuilding = false;
 };

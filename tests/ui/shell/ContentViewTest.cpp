@@ -286,6 +286,34 @@ TEST_F(ContentViewTest, CommandsActOnTheWindowsOwnSelection)
     EXPECT_EQ(dialog("deleteConfirmation"), nullptr);
 }
 
+TEST_F(ContentViewTest, DeleteCommandAsksForASelectedAccountThatIsAlreadyGone)
+{
+    const auto kept = addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    showView();
+    const QUuid gone = QUuid::createUuid();
+    view->workspace().setSelection(SidebarSelection::ofAccount(gone));
+
+    CommandBus::instance().post(CommandNames::kDeleteSelectedAccount);
+    EXPECT_EQ(view->workspace().deleteTargetID(), gone);
+    ASSERT_NE(dialog("deleteConfirmation"), nullptr);
+    // Confirmed, it finds nothing to delete.
+    press("deleteConfirmation", "confirm");
+    ASSERT_EQ(store->accounts().size(), 1u);
+    EXPECT_EQ(store->accounts().front(), kept);
+}
+
+TEST_F(ContentViewTest, AddCommandTurnsAnOpenEditorIntoANewAccountEditor)
+{
+    const auto account = addAccount(QStringLiteral("Grok · Labs"), AIProvider::xAI);
+    showView();
+    QSignalSpy changed(view.get(), &ContentView::editorStateChanged);
+    view->setEditorState(EditorState::forAccount(account->id()));
+    CommandBus::instance().post(CommandNames::kAddAccount);
+    ASSERT_TRUE(view->editorState().has_value());
+    EXPECT_EQ(view->editorState()->id(), QStringLiteral("new"));
+    EXPECT_EQ(changed.count(), 2);
+}
+
 TEST_F(ContentViewTest, SidebarDeleteAsksFirstAndCancelChangesNothing)
 {
     const auto first = addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -112,15 +113,34 @@ TEST_F(SettingsWindowTest, FixedTextsAndTheMakerLink)
             QStringLiteral("Notifications are opt-in and fire once when a refreshed account crosses into Action "
                            "needed. They require the desktop's notification service and work while the tracker is "
                            "running.") },
+        { "refreshNote",
+            QStringLiteral("Smart refresh keeps the last good snapshot during outages, respects provider errors, and "
+                           "surfaces re-authentication when a credential is rejected. Only official API connections "
+                           "make network requests; mock and manual accounts refresh locally.") },
         { "scrapingNote",
             QStringLiteral("The app does not scrape provider websites, reuse browser cookies, or copy session tokens. "
                            "Unsupported fields are shown as unavailable, never as zero.") },
+        { "adminKeyNote",
+            QStringLiteral("OpenAI usage and costs require an organization Admin API key; use a dedicated key, limit "
+                           "its scope where possible, and rotate it if it was ever exposed.") },
         { "aboutNote",
             QStringLiteral("A Brindlecote product for calm, local-first monitoring across independent AI "
                            "subscriptions.") },
     };
-    for (const TextCase &textCase : cases)
-        EXPECT_EQ(child<QLabel>(textCase.name)->text(), textCase.text) << textCase.name;
+    for (const TextCase &textCase : cases) {
+        auto *label = child<QLabel>(textCase.name);
+        EXPECT_EQ(label->text(), textCase.text) << textCase.name;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << textCase.name;
+    }
+
+    const std::vector<TextCase> toggles {
+        { "useSampleDataToggle", QStringLiteral("Use sample data for new accounts") },
+        { "autoRefreshToggle", QStringLiteral("Smart refresh accounts automatically") },
+        { "notificationsToggle", QStringLiteral("Notify when a limit needs action") },
+    };
+    for (const TextCase &toggleCase : toggles)
+        EXPECT_EQ(child<QCheckBox>(toggleCase.name)->text(), toggleCase.text) << toggleCase.name;
+    EXPECT_EQ(child<QWidget>("refreshIntervalRow")->findChild<QLabel *>()->text(), QStringLiteral("Refresh interval"));
 
     const std::vector<std::tuple<const char *, QString, QString>> rows {
         { "supportRow.openai", QStringLiteral("OpenAI Platform"),
@@ -139,10 +159,53 @@ TEST_F(SettingsWindowTest, FixedTextsAndTheMakerLink)
     }
 
     auto *link = child<QPushButton>("makerLink");
-    EXPECT_EQ(link->text(), QStringLiteral("Visit brindlecote.com"));
+    EXPECT_EQ(link->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Visit brindlecote.com"));
+    EXPECT_EQ(link->accessibleName(), QStringLiteral("Visit brindlecote.com"));
     link->click();
     EXPECT_EQ(openedUrls, std::vector<QUrl> { QUrl(QStringLiteral("https://brindlecote.com")) });
     EXPECT_EQ(window.view()->size(), QSize(SettingsView::kFormWidth, SettingsView::kFormHeight));
+}
+
+// The position of a named child in its parent's layout.
+int layoutIndex(const QWidget *parent, const QWidget *child)
+{
+    return parent && parent->layout() && child ? parent->layout()->indexOf(child) : -1;
+}
+
+TEST_F(SettingsWindowTest, SectionsAndTheirRowsKeepTheirOrder)
+{
+    struct SectionCase {
+        const char *name;
+        std::vector<const char *> rows;
+    };
+    const std::vector<SectionCase> sections {
+        { "demoAndPrivacySection", { "useSampleDataToggle", "privacyNote" } },
+        { "operatorRefreshSection",
+            { "autoRefreshToggle", "refreshIntervalRow", "refreshNote", "notificationsToggle", "notificationsNote" } },
+        { "providerSupportSection",
+            { "supportRow.openai", "supportRow.anthropic", "supportRow.xai", "supportRow.gemini", "scrapingNote",
+                "adminKeyNote" } },
+        { "aboutSection", { "productRow", "companyRow", "makerLink", "aboutNote" } },
+    };
+    int previousSection = -1;
+    for (const SectionCase &section : sections) {
+        auto *card = child<QWidget>(section.name);
+        auto *title = child<QWidget>((std::string(section.name) + "Title").c_str());
+        ASSERT_NE(card, nullptr);
+        // Each section's title sits right above its card, after the section before it.
+        const int titleIndex = layoutIndex(card->parentWidget(), title);
+        EXPECT_GT(titleIndex, previousSection) << section.name;
+        EXPECT_EQ(layoutIndex(card->parentWidget(), card), titleIndex + 1) << section.name;
+        previousSection = titleIndex + 1;
+
+        int previousRow = -1;
+        for (const char *row : section.rows) {
+            const int index = layoutIndex(card, child<QWidget>(row));
+            EXPECT_EQ(index, previousRow + 1) << section.name << " " << row;
+            previousRow = index;
+        }
+        EXPECT_EQ(card->layout()->count(), static_cast<int>(section.rows.size())) << section.name;
+    }
 }
 
 } // namespace

@@ -106,6 +106,28 @@ TEST(SidebarRulesTest, CaseIsFoldedWithTheUsersLocale)
     EXPECT_EQ(SidebarRules::filtered({ value }, QStringLiteral("İSTANBUL")).size(), 1u);
 }
 
+TEST(SidebarRulesTest, LetterCaseIsIgnoredBeyondSimpleLowerCase)
+{
+    struct FoldCase {
+        const char *name;
+        QString text;
+        QString query;
+        bool matches;
+    };
+    const std::vector<FoldCase> cases {
+        { "SharpSAgainstDoubleCapitalS", QStringLiteral("Straße team"), QStringLiteral("STRASSE"), true },
+        { "DoubleSAgainstSharpS", QStringLiteral("Strasse team"), QStringLiteral("straße"), true },
+        { "FinalSigma", QStringLiteral("ΟΔΟΣ"), QStringLiteral("οδος"), true },
+        { "CapitalSharpS", QStringLiteral("Straße"), QStringLiteral("straẞe"), true },
+        { "MissingAccentStillFails", QStringLiteral("Équipe"), QStringLiteral("equipe"), false },
+    };
+    for (const FoldCase &foldCase : cases) {
+        const SidebarEntry value = entry(foldCase.text, AIProvider::openAI, QStringLiteral("ABCDEF"));
+        EXPECT_EQ(SidebarRules::filtered({ value }, foldCase.query).size(), foldCase.matches ? 1u : 0u)
+            << foldCase.name;
+    }
+}
+
 TEST(SidebarRulesTest, ProviderCountsIgnoreTheSearchAndShowNoZero)
 {
     const std::vector<SidebarEntry> entries = sampleEntries();

@@ -1,9 +1,11 @@
 #include "ui/shell/SidebarView.h"
 
 #include "ui/UiTestSupport.h"
+#include "ui/components/ProviderLogo.h"
 #include "ui/shell/StatusDot.h"
 #include "ui/theme/ElidedLabel.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/SymbolView.h"
 
 #include <QAction>
 #include <QLabel>
@@ -120,9 +122,23 @@ TEST_F(SidebarViewTest, WithoutAccountsShowsWorkspaceAndProvidersWithoutCountsOr
     EXPECT_EQ(
         row(QStringLiteral("sidebarSection.providers"))->property("text").toString(), QStringLiteral("Providers"));
 
+    // Each provider row shows its own logo at 16 points; the overview its group symbol.
+    for (const AIProvider provider : allCases<AIProvider>()) {
+        const QString name = QStringLiteral("sidebarRow.provider.") + rawValue(provider);
+        auto *logo = row(name)->findChild<ProviderLogo *>();
+        ASSERT_NE(logo, nullptr) << name.toStdString();
+        EXPECT_EQ(logo->input().provider, provider) << name.toStdString();
+        EXPECT_EQ(logo->input().size, 16) << name.toStdString();
+    }
+    EXPECT_EQ(row(QStringLiteral("sidebarRow.overview"))->findChild<SymbolView *>()->symbolName(),
+        QStringLiteral("rectangle.3.group.fill"));
+
     auto *add = view.findChild<QPushButton *>(QStringLiteral("sidebarAddAccountButton"));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Add Account"));
+    EXPECT_EQ(add->findChild<SymbolView *>()->symbolName(), QStringLiteral("plus"));
+    // Pinned below the rows, outside the scrolling list.
+    EXPECT_FALSE(list()->isAncestorOf(add));
     add->click();
     EXPECT_EQ(recorded.adds, 1);
 }
@@ -139,6 +155,7 @@ TEST_F(SidebarViewTest, AccountRowsShowNameCaptionAndStatusDotAndProvidersTheirC
     expected << QStringLiteral("sidebarSection.accounts") << accountRowName(first) << accountRowName(second)
              << accountRowName(third);
     EXPECT_EQ(rowNames(), expected);
+    EXPECT_EQ(row(QStringLiteral("sidebarSection.accounts"))->property("text").toString(), QStringLiteral("Accounts"));
 
     EXPECT_EQ(
         row(QStringLiteral("sidebarRow.provider.anthropic"))->findChild<QLabel *>(QStringLiteral("count"))->text(),
@@ -151,6 +168,10 @@ TEST_F(SidebarViewTest, AccountRowsShowNameCaptionAndStatusDotAndProvidersTheirC
     EXPECT_EQ(firstRow->findChild<ElidedLabel *>(QStringLiteral("displayName"))->text(), first.displayName);
     EXPECT_EQ(firstRow->findChild<ElidedLabel *>(QStringLiteral("caption"))->text(),
         QStringLiteral("Claude · #") + first.shortIdentifier + QStringLiteral(" · Stale"));
+    auto *logo = firstRow->findChild<ProviderLogo *>();
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->input().provider, AIProvider::anthropic);
+    EXPECT_EQ(logo->input().size, 16);
     auto *dot = firstRow->findChild<StatusDot *>(QStringLiteral("statusDot"));
     EXPECT_EQ(dot->status(), SyncStatus::stale);
     EXPECT_EQ(dot->accessibleName(), QStringLiteral("Stale"));

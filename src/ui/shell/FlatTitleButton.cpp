@@ -1,0 +1,45 @@
+#include "ui/shell/FlatTitleButton.h"
+
+#include "ui/theme/Labels.h"
+#include "ui/theme/Metrics.h"
+#include "ui/theme/SymbolView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace tallyvane {
+
+FlatTitleButton::FlatTitleButton(const Input &input, QWidget *parent)
+    : QPushButton(parent)
+    , m_title(Labels::plain(input.title, TextStyle::body, input.color))
+{
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(input.title);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(input.padding);
+    layout->setSpacing(Metrics::kPanelSpacing);
+    if (!input.symbolName.isEmpty()) {
+        auto *symbol = new SymbolView(input.symbolName, input.symbolSize, input.color);
+        symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(symbol);
+    }
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Inside a button a label would draw with the button's text colour; it keeps its own.
+    m_title->setForegroundRole(QPalette::WindowText);
+    layout->addWidget(m_title, 1);
+}
+
+QSize FlatTitleButton::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+QSize FlatTitleButton::minimumSizeHint() const
+{
+    return layout()->minimumSize();
+}
+
+} // namespace tallyvane
