@@ -1,8 +1,7 @@
 #include "domain/AgentBudget.h"
 
 #include "domain/UsageWindow.h"
-
-#include <QUuid>
+#include "domain/UuidText.h"
 
 namespace tallyvane {
 
@@ -27,7 +26,7 @@ UsageHealth AgentBudget::health() const
 
 QString AgentBudget::newId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return uuidText(QUuid::createUuid());
 }
 
 } // namespace tallyvane

@@ -23,14 +23,13 @@ std::optional<double> UsageWindow::progress() const
 
 UsageHealth UsageWindow::health() const
 {
-    if (!used || !limit || !(*limit > 0))
+    // Progress is clamped at 1, so anything over the limit reads as urgent.
+    const std::optional<double> ratio = progress();
+    if (!ratio)
         return UsageHealth::unavailable;
-    if (*used > *limit)
+    if (*ratio >= kUrgentRatio)
         return UsageHealth::urgent;
-    const double ratio = *used / *limit;
-    if (ratio >= kUrgentRatio)
-        return UsageHealth::urgent;
-    if (ratio >= kWatchRatio)
+    if (*ratio >= kWatchRatio)
         return UsageHealth::watch;
     return UsageHealth::healthy;
 }

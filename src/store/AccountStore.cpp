@@ -1,5 +1,7 @@
 #include "store/AccountStore.h"
 
+#include "domain/UuidText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -120,7 +122,7 @@ template <typename T> QVariant optionalNumber(const std::optional<T> &value)
 
 void bindValues(QSqlQuery &query, const ProviderAccountValues &values)
 {
-    query.addBindValue(values.id.toString(QUuid::WithoutBraces).toUpper());
+    query.addBindValue(uuidText(values.id));
     query.addBindValue(text(values.providerRaw));
     query.addBindValue(text(values.label));
     query.addBindValue(text(values.accountKindRaw));
@@ -213,17 +215,21 @@ QString describe(const QString &what, const QSqlError &error)
     return detail.isEmpty() ? what + QLatin1Char('.') : QStringLiteral("%1 (%2).").arg(what, detail);
 }
 
+void setError(QString *errorDescription, const QString &description)
+{
+    if (errorDescription)
+        *errorDescription = description;
+}
+
 bool exec(QSqlDatabase &db, const QString &sql, QString *errorDescription, const QString &what)
 {
     QSqlQuery query(db);
     if (query.exec(sql))
         return true;
-    if (errorDescription)
-        *errorDescription = describe(what, query.lastError());
+    setError(errorDescription, describe(what, query.lastError()));
     return false;
 }
 
-// Reads a numeric pragma; on failure answers nothing and leaves SQLite's reason in `error`.
 // True when the database defines no table, index, view or trigger at all.
 bool isEmptyDatabase(QSqlDatabase &db)
 {
@@ -232,6 +238,7 @@ bool isEmptyDatabase(QSqlDatabase &db)
         && query.value(0).toLongLong() == 0;
 }
 
+// Reads a numeric pragma; on failure answers nothing and leaves SQLite's reason in `error`.
 std::optional<qint64> pragma(QSqlDatabase &db, const QString &name, QSqlError &error)
 {
     QSqlQuery query(db);
@@ -240,12 +247,6 @@ std::optional<qint64> pragma(QSqlDatabase &db, const QString &name, QSqlError &e
         return std::nullopt;
     }
     return query.value(0).toLongLong();
-}
-
-void setError(QString *errorDescription, const QString &description)
-{
-    if (errorDescription)
-        *errorDescription = description;
 }
 
 } // namespace
@@ -396,10 +397,7 @@ AccountStore::~AccountStore()
 {
     for (const auto &account : m_accounts)
         account->m_store = nullptr;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        db.close();
-    }
+    database().close();
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 

@@ -1,6 +1,7 @@
 #include "store/ProviderAccount.h"
 
 #include "domain/JsonCodec.h"
+#include "domain/UuidText.h"
 #include "store/AccountStore.h"
 
 #include <algorithm>
@@ -14,6 +15,12 @@ namespace tallyvane {
 namespace {
 
 const QByteArray kJsonNull = QByteArrayLiteral("null");
+
+// JSON for a blob view: no value is the text "null"; a value that cannot be encoded is nothing.
+template <typename T> std::optional<QByteArray> encodeOrNull(const std::optional<T> &value)
+{
+    return value ? JsonCodec::encode(*value) : kJsonNull;
+}
 
 template <typename E> E enumOr(const QString &raw, E fallback)
 {
@@ -298,7 +305,7 @@ std::vector<AgentBudget> ProviderAccount::agentBudgets() const
 
 bool ProviderAccount::setSnapshot(const std::optional<UsageSnapshot> &value)
 {
-    const std::optional<QByteArray> bytes = value ? JsonCodec::encode(*value) : kJsonNull;
+    const std::optional<QByteArray> bytes = encodeOrNull(value);
     if (!bytes)
         return false;
     setSnapshotData(bytes);
@@ -307,7 +314,7 @@ bool ProviderAccount::setSnapshot(const std::optional<UsageSnapshot> &value)
 
 bool ProviderAccount::setDetectedMetadata(const std::optional<ProviderConnectionMetadata> &value)
 {
-    const std::optional<QByteArray> bytes = value ? JsonCodec::encode(*value) : kJsonNull;
+    const std::optional<QByteArray> bytes = encodeOrNull(value);
     if (!bytes)
         return false;
     setDetectedMetadataData(bytes);
@@ -377,21 +384,19 @@ bool ProviderAccount::planNameIsDetected() const
 
 QString ProviderAccount::secretReference() const
 {
-    return m_values.id.toString(QUuid::WithoutBraces).toUpper();
+    return uuidText(m_values.id);
 }
 
 QString ProviderAccount::shortIdentifier() const
 {
-    return secretReference().remove(QLatin1Char('-')).left(6).toUpper();
+    return secretReference().remove(QLatin1Char('-')).left(6);
 }
 
 bool ProviderAccount::applyDetectedMetadata(const std::optional<ProviderConnectionMetadata> &metadata)
 {
-    // Encode first so a value that cannot be stored changes nothing at all.
-    const std::optional<QByteArray> bytes = metadata ? JsonCodec::encode(*metadata) : kJsonNull;
-    if (!bytes)
+    // The metadata goes first so a value that cannot be stored changes nothing at all.
+    if (!setDetectedMetadata(metadata))
         return false;
-    setDetectedMetadataData(bytes);
     if (!metadata)
         return true;
 

@@ -44,8 +44,8 @@ TEST(AccountDerivedStateTest, EffectiveSyncStatusAgesTheStoredStatus)
         account->setLastRefreshAt(c.lastRefreshAt);
         if (c.earliestReset) {
             const UsageSnapshot current = snapshot(kNow - 60,
-                { window("late", UsageHorizon::weekly, 1, 10, kNow + 9e5),
-                    window("early", UsageHorizon::historical, std::nullopt, std::nullopt, c.earliestReset) });
+                { quotaWindow("late", UsageHorizon::weekly, 1, 10, kNow + 9e5),
+                    quotaWindow("early", UsageHorizon::historical, std::nullopt, std::nullopt, c.earliestReset) });
             ASSERT_TRUE(account->setSnapshot(current));
         }
         FixedClock clock(kNow);
@@ -94,8 +94,8 @@ TEST(AccountDerivedStateTest, PulseCombinesHealthAndStatus)
         account->setSyncStatus(c.stored);
         account->setLastRefreshAt(c.lastRefreshAt);
         if (c.hasSnapshot) {
-            ASSERT_TRUE(
-                account->setSnapshot(snapshot(c.lastRefreshAt, { window("w", UsageHorizon::shortTerm, c.used, 100) })));
+            ASSERT_TRUE(account->setSnapshot(
+                snapshot(c.lastRefreshAt, { quotaWindow("w", UsageHorizon::shortTerm, c.used, 100) })));
         }
         if (c.budgetUsed) {
             AgentBudget budget;

@@ -81,7 +81,7 @@ class AccountStoreTest : public ::testing::Test {
 protected:
     QString storePath() const { return m_directory.filePath(QStringLiteral("accounts.store")); }
 
-    // Three saved accounts, created in that order.
+    // Saved accounts with these labels, created in that order.
     void seed(std::initializer_list<const char *> labels)
     {
         const auto store = openStore(storePath());
@@ -123,7 +123,7 @@ ProviderAccountValues fullyPopulated()
     values.lastRefreshAt = -978307200.123456789;
     values.syncStatusRaw = QStringLiteral("current");
     values.syncMessage = QStringLiteral("Refreshed\nwith a line break");
-    values.snapshotData = JsonCodec::encode(snapshot(1e-300, { window("w", UsageHorizon::billing, 0.1, 1e308) }));
+    values.snapshotData = JsonCodec::encode(snapshot(1e-300, { quotaWindow("w", UsageHorizon::billing, 0.1, 1e308) }));
     values.snapshotHistoryData = QByteArray("\0binary\xff", 9);
     values.sampleDataEnabled = false;
     return values;

@@ -106,7 +106,7 @@ TEST(ProviderAccountTest, BlobViewsReadWhatWasWritten)
 {
     const auto account = makeAccount();
     const UsageSnapshot current
-        = snapshot(500.25, { window("a", UsageHorizon::shortTerm, 5, 10, 900.5) }, { point(400.0, 3.0) });
+        = snapshot(500.25, { quotaWindow("a", UsageHorizon::shortTerm, 5, 10, 900.5) }, { point(400.0, 3.0) });
     ProviderConnectionMetadata metadata;
     metadata.displayName = QStringLiteral("OpenAI API organization");
     metadata.sourceDescription = QStringLiteral("probe");
@@ -133,7 +133,7 @@ TEST(ProviderAccountTest, BlobViewsReadWhatWasWritten)
 TEST(ProviderAccountTest, UndecodableBlobsReadAsAbsentOrEmptyAndKeepTheirBytes)
 {
     const QByteArray valid = *JsonCodec::encode(snapshot(1.0));
-    QByteArray unknownUnit = *JsonCodec::encode(snapshot(1.0, { window("w", UsageHorizon::weekly, 1, 2) }));
+    QByteArray unknownUnit = *JsonCodec::encode(snapshot(1.0, { quotaWindow("w", UsageHorizon::weekly, 1, 2) }));
     unknownUnit.replace("\"requests\"", "\"furlongs\"");
     QByteArray missingWarnings = valid;
     missingWarnings.replace("\"warnings\"", "\"warningz\"");
@@ -163,7 +163,7 @@ TEST(ProviderAccountTest, AValueThatCannotBeEncodedLeavesTheAttributeAsItWas)
 {
     for (const double bad : { kNaN, kInfinity, -kInfinity }) {
         const auto account = makeAccount();
-        const UsageSnapshot good = snapshot(10.0, { window("w", UsageHorizon::shortTerm, 1, 2) });
+        const UsageSnapshot good = snapshot(10.0, { quotaWindow("w", UsageHorizon::shortTerm, 1, 2) });
         UsageSnapshot poisoned = good;
         poisoned.windows.front().used = bad;
         ProviderConnectionMetadata metadata;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../domain/UsageTestData.h"
+
 #include "domain/Instant.h"
 #include "domain/UsageSnapshot.h"
 #include "store/AccountStore.h"
@@ -20,20 +22,6 @@
 #include <vector>
 
 namespace tallyvane::test {
-
-inline UsageWindow window(QString id, UsageHorizon horizon, std::optional<double> used, std::optional<double> limit,
-    std::optional<Instant> resetAt = std::nullopt)
-{
-    UsageWindow result;
-    result.id = std::move(id);
-    result.title = result.id;
-    result.unit = UsageUnit::requests;
-    result.horizon = horizon;
-    result.used = used;
-    result.limit = limit;
-    result.resetAt = resetAt;
-    return result;
-}
 
 inline UsagePoint point(Instant date, double value, UsageUnit unit = UsageUnit::requests)
 {
