@@ -8,7 +8,6 @@ namespace tallyvane {
 namespace {
 
 constexpr bool kAutoRefreshEnabledDefault = false;
-constexpr int kAutoRefreshMinutesDefault = 30;
 constexpr bool kThresholdNotificationsEnabledDefault = false;
 constexpr bool kOnboardingCompletedDefault = false;
 constexpr bool kUseSampleDataByDefaultDefault = true;
@@ -70,7 +69,7 @@ int UserSettings::autoRefreshMinutes() const
 {
     const std::optional<qint64> minutes = intValue(kAutoRefreshMinutes);
     if (!minutes || *minutes < std::numeric_limits<int>::min() || *minutes > std::numeric_limits<int>::max())
-        return kAutoRefreshMinutesDefault;
+        return kDefaultAutoRefreshMinutes;
     return static_cast<int>(*minutes);
 }
 

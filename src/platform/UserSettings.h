@@ -23,6 +23,9 @@ public:
     static inline const QString kUseSampleDataByDefault = QStringLiteral("useSampleDataByDefault");
     static inline const QString kDidSeedSampleAccounts = QStringLiteral("didSeedSampleAccounts");
 
+    // The automatic refresh interval when none is stored.
+    static constexpr int kDefaultAutoRefreshMinutes = 30;
+
     // The application's own settings (organization and application name decide where).
     explicit UserSettings(QObject *parent = nullptr);
     // Settings kept in the given file (INI format).

@@ -77,14 +77,12 @@ UsageSnapshot firstManualSnapshot(const std::vector<UsageWindow> &windows, Insta
     return snapshot;
 }
 
-// The detected metadata an official-API account starts from when it has none yet.
-ProviderConnectionMetadata fallbackMetadata(AIProvider provider, const UsageSnapshot &snapshot)
+// The detected metadata an official-API account starts from when it has none yet; merging the snapshot into it
+// supplies the provider's display name and the capture time.
+ProviderConnectionMetadata fallbackMetadata()
 {
     ProviderConnectionMetadata metadata;
-    if (provider == AIProvider::openAI)
-        metadata.displayName = ProviderConnectionMetadata::kOpenAIDisplayName;
     metadata.sourceDescription = QStringLiteral("Official provider usage API");
-    metadata.capturedAt = snapshot.capturedAt;
     return metadata;
 }
 
@@ -514,8 +512,7 @@ void Workspace::applyRefreshSuccess(ProviderAccount &account, const UsageSnapsho
     }
     static_cast<void>(account.record(snapshot));
     if (snapshot.source == UsageSource::officialAPI) {
-        const ProviderConnectionMetadata base
-            = account.detectedMetadata().value_or(fallbackMetadata(account.provider(), snapshot));
+        const ProviderConnectionMetadata base = account.detectedMetadata().value_or(fallbackMetadata());
         static_cast<void>(account.applyDetectedMetadata(base.merging(snapshot, account.provider())));
     }
     account.setLastRefreshAt(m_clock->now());
@@ -572,16 +569,14 @@ int Workspace::autoRefreshMinutes() const
 {
     // Only the intervals the settings form offers; a hand-edited 0 would otherwise refresh every account every tick.
     const int minutes = m_settings.autoRefreshMinutes();
-    return (minutes == 15 || minutes == 30 || minutes == 60) ? minutes : kDefaultAutoRefreshMinutes;
+    return (minutes == 15 || minutes == 30 || minutes == 60) ? minutes : UserSettings::kDefaultAutoRefreshMinutes;
 }
 
 void Workspace::autoRefreshTick(Instant tickTime)
 {
     if (!m_settings.autoRefreshEnabled())
         return;
-    const double elapsed = tickTime - m_lastAutoRefreshAt;
-    const double interval = static_cast<double>(static_cast<qint64>(autoRefreshMinutes()) * 60);
-    if (elapsed < interval)
+    if (tickTime - m_lastAutoRefreshAt < autoRefreshMinutes() * 60.0)
         return;
     m_lastAutoRefreshAt = tickTime;
     refreshAllAccounts();

@@ -45,7 +45,6 @@ public:
 
     // The baseline of the automatic refresh before the window is first shown: far enough back that any tick is due.
     static constexpr Instant kDistantPast = -63114076800.0;
-    static constexpr int kDefaultAutoRefreshMinutes = 30;
     static constexpr int kAutoRefreshTickMilliseconds = 60000;
 
     // `notifier` may be null: nothing is then announced.

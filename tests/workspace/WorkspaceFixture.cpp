@@ -1,7 +1,5 @@
 #include "workspace/WorkspaceFixture.h"
 
-#include "platform/KeychainStore.h"
-
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -12,8 +10,6 @@ void WorkspaceFixture::SetUp()
 {
     ASSERT_TRUE(m_directory.isValid());
     m_clock = std::make_shared<FixedClock>(kNow);
-    m_secrets = std::make_shared<InMemorySecretBackend>();
-    m_previousSecrets = KeychainStore::installBackend(m_secrets);
     m_notifier = std::make_shared<RecordingNotifier>();
     m_settings = std::make_unique<UserSettings>(m_directory.filePath(QStringLiteral("settings.ini")));
     QString error;
@@ -28,7 +24,6 @@ void WorkspaceFixture::TearDown()
     m_reopenedStores.clear();
     m_store.reset();
     m_settings.reset();
-    KeychainStore::installBackend(m_previousSecrets);
 }
 
 std::shared_ptr<ProviderAccount> WorkspaceFixture::addAccount(ProviderAccount::Parameters parameters)

@@ -3,6 +3,7 @@
 #include "domain/FixedClock.h"
 #include "platform/InMemorySecretBackend.h"
 #include "platform/RecordingNotifier.h"
+#include "platform/ScopedInstallation.h"
 #include "platform/UserSettings.h"
 #include "store/AccountStore.h"
 #include "store/ProviderAccount.h"
@@ -27,8 +28,9 @@ public:
     void SetUp() override;
     void TearDown() override;
 
-    // Inserts and saves an account made from these parameters, stamped with the fixed clock unless told otherwise.
+    // Inserts and saves an account made from these parameters, as they are.
     std::shared_ptr<ProviderAccount> addAccount(ProviderAccount::Parameters parameters);
+    // The same for a plain account of the provider and mode, created at the fixed clock's time.
     std::shared_ptr<ProviderAccount> addAccount(AIProvider provider, ConnectionMode mode, bool sample = false);
 
     // The accounts as a freshly opened store reads them from the file.
@@ -43,14 +45,14 @@ public:
 
     QTemporaryDir m_directory;
     std::shared_ptr<FixedClock> m_clock;
-    std::shared_ptr<InMemorySecretBackend> m_secrets;
-    std::shared_ptr<SecretBackend> m_previousSecrets;
+    std::shared_ptr<InMemorySecretBackend> m_secrets = std::make_shared<InMemorySecretBackend>();
     std::shared_ptr<RecordingNotifier> m_notifier;
     std::unique_ptr<UserSettings> m_settings;
     std::unique_ptr<AccountStore> m_store;
     std::unique_ptr<Workspace> m_workspace;
 
 private:
+    ScopedInstallation<SecretBackend> m_secretInstallation { m_secrets };
     std::vector<std::unique_ptr<AccountStore>> m_reopenedStores;
 };
 
