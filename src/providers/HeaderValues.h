@@ -21,8 +21,6 @@ public:
     HeaderValues() = default;
     explicit HeaderValues(const Fields &fields);
 
-    const QHash<QString, QString> &values() const { return m_values; }
-
     // Looked up without regard to case.
     std::optional<QString> string(const QString &name) const;
     // The whole value as one decimal number (sign, fraction and exponent allowed), else absent.

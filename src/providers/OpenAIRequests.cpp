@@ -47,10 +47,10 @@ QUrl withQuery(const QUrl &endpointUrl, const OpenAIQueryItems &items, const Err
 
 // The items every bucketed request starts with: the span as whole Unix seconds, the bucket width and the limit.
 OpenAIQueryItems bucketItems(
-    Instant start, Instant end, const char *bucketWidth, const char *limit, const ErrorTexts &texts)
+    const DateInterval &range, const char *bucketWidth, const char *limit, const ErrorTexts &texts)
 {
-    const std::optional<QString> startText = OpenAIRequests::unixSeconds(start);
-    const std::optional<QString> endText = OpenAIRequests::unixSeconds(end);
+    const std::optional<QString> startText = OpenAIRequests::unixSeconds(range.start);
+    const std::optional<QString> endText = OpenAIRequests::unixSeconds(range.end);
     if (!startText || !endText)
         fail(texts.address);
     return { { QStringLiteral("start_time"), *startText }, { QStringLiteral("end_time"), *endText },
@@ -69,10 +69,10 @@ QByteArray projectSegment(const QString &projectID)
 
 } // namespace
 
-QUrl OpenAIRequests::probe(const QUrl &base, const OpenAIAccountScope &scope, Instant start, Instant end)
+QUrl OpenAIRequests::probe(const QUrl &base, const OpenAIAccountScope &scope, const DateInterval &range)
 {
     const QUrl url = endpoint(base, kUsagePath, kUsageTexts);
-    OpenAIQueryItems items = bucketItems(start, end, "1h", "1", kUsageTexts);
+    OpenAIQueryItems items = bucketItems(range, "1h", "1", kUsageTexts);
     scope.appendFilters(items);
     return withQuery(url, items, kUsageTexts);
 }
@@ -81,7 +81,7 @@ QUrl OpenAIRequests::usage(const QUrl &base, const OpenAIAccountScope &scope, co
 {
     const QUrl url = endpoint(base, kUsagePath, kUsageTexts);
     // 30 days back from now touch 31 UTC days; with a limit of 30 the first page would leave out today's bucket.
-    OpenAIQueryItems items = bucketItems(range.start, range.end, "1d", "31", kUsageTexts);
+    OpenAIQueryItems items = bucketItems(range, "1d", "31", kUsageTexts);
     for (const char *group : { "model", "api_key_id", "user_id" })
         items.emplace_back(QStringLiteral("group_by[]"), QString::fromLatin1(group));
     scope.appendFilters(items);
@@ -91,7 +91,7 @@ QUrl OpenAIRequests::usage(const QUrl &base, const OpenAIAccountScope &scope, co
 QUrl OpenAIRequests::costs(const QUrl &base, const OpenAIAccountScope &scope, const DateInterval &range)
 {
     const QUrl url = endpoint(base, kCostsPath, kCostsTexts);
-    OpenAIQueryItems items = bucketItems(range.start, range.end, "1d", "31", kCostsTexts);
+    OpenAIQueryItems items = bucketItems(range, "1d", "31", kCostsTexts);
     const QString project = scope.projectID();
     if (!project.isEmpty())
         items.emplace_back(QStringLiteral("project_ids[]"), project);

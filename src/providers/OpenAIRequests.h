@@ -21,7 +21,7 @@ public:
     static constexpr const char *kProjectsPath = "/v1/organization/projects";
 
     // Usage of the last hour in one hourly bucket, with the account's filters.
-    static QUrl probe(const QUrl &base, const OpenAIAccountScope &scope, Instant start, Instant end);
+    static QUrl probe(const QUrl &base, const OpenAIAccountScope &scope, const DateInterval &range);
     // Daily usage over the range, grouped by model, API key and user, with the account's filters.
     static QUrl usage(const QUrl &base, const OpenAIAccountScope &scope, const DateInterval &range);
     // Daily costs over the range, filtered by project only.

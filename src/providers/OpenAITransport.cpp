@@ -39,7 +39,7 @@ OpenAITransport::OpenAITransport(QString apiKey, ProviderContext context)
 {
 }
 
-QCoro::Task<OpenAITransport::Response> OpenAITransport::authorizedGET(QUrl url) const
+QCoro::Task<OpenAITransport::Response> OpenAITransport::authorizedGET(QUrl url, QString otherStatusText) const
 {
     if (holdsControlCharacter(m_apiKey))
         throw UsageProviderError::unauthorized();
@@ -59,12 +59,14 @@ QCoro::Task<OpenAITransport::Response> OpenAITransport::authorizedGET(QUrl url) 
     const bool answered407 = status.isValid() && error == QNetworkReply::ProxyAuthenticationRequiredError;
     if (isTransportFailure(error) && !answered407)
         throw NetworkError(error, reply->errorString());
-    if (!status.isValid())
-        co_return Response { std::nullopt, {}, {} };
     // An HTTP head followed by a broken body is no answer to read.
-    if (error == QNetworkReply::ProtocolFailure)
+    if (status.isValid() && error == QNetworkReply::ProtocolFailure)
         throw NetworkError(error, reply->errorString());
-    co_return Response { status.toInt(), reply->readAll(), HeaderValues(reply->rawHeaderPairs()) };
+    Response response; // without a status when the answer was not HTTP
+    if (status.isValid())
+        response = Response { status.toInt(), reply->readAll(), HeaderValues(reply->rawHeaderPairs()) };
+    validate(response, otherStatusText);
+    co_return response;
 }
 
 void OpenAITransport::validate(const Response &response, const QString &otherStatusText)

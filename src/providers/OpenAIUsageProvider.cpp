@@ -40,8 +40,7 @@ const QString kNoteNoWindows = QStringLiteral("No rate-limit ceiling was returne
 } // namespace
 
 OpenAIUsageProvider::OpenAIUsageProvider(QString apiKey, ProviderContext context)
-    : m_apiKey(apiKey)
-    , m_transport(std::move(apiKey), std::move(context))
+    : m_transport(std::move(apiKey), std::move(context))
 {
 }
 
@@ -55,6 +54,12 @@ Instant OpenAIUsageProvider::now() const
     return m_transport.context().clock->now();
 }
 
+DateInterval OpenAIUsageProvider::lastHour() const
+{
+    const Instant end = now();
+    return DateInterval { end - kProbeSeconds, end };
+}
+
 QCoro::Task<ProviderCapabilities> OpenAIUsageProvider::validate(std::shared_ptr<ProviderAccount> account)
 {
     const ProviderConnection connection = co_await connect(std::move(account));
@@ -65,8 +70,7 @@ QCoro::Task<UsageSnapshot> OpenAIUsageProvider::fetchUsage(std::shared_ptr<Provi
 {
     const OpenAIAccountScope scope = OpenAIAccountScope::of(*account);
     const QUrl url = OpenAIRequests::usage(m_transport.context().openAIBaseUrl, scope, range);
-    const OpenAITransport::Response response = co_await m_transport.authorizedGET(url);
-    OpenAITransport::validate(response, kUsageStatusText);
+    const OpenAITransport::Response response = co_await m_transport.authorizedGET(url, kUsageStatusText);
     const OpenAIUsageResponse usage = OpenAIDecoder::usage(response.body);
     const Instant capturedAt = now();
 
@@ -83,21 +87,20 @@ QCoro::Task<UsageSnapshot> OpenAIUsageProvider::fetchUsage(std::shared_ptr<Provi
 QCoro::Task<OpenAICostResponse> OpenAIUsageProvider::fetchCosts(OpenAIAccountScope scope, DateInterval range)
 {
     const QUrl url = OpenAIRequests::costs(m_transport.context().openAIBaseUrl, scope, range);
-    co_return OpenAIDecoder::costs(co_await fetchBody(url, QStringLiteral("OpenAI returned HTTP %1 for costs.")));
+    co_return OpenAIDecoder::costs(
+        (co_await m_transport.authorizedGET(url, QStringLiteral("OpenAI returned HTTP %1 for costs."))).body);
 }
 
 QCoro::Task<ProviderConnection> OpenAIUsageProvider::connect(std::shared_ptr<ProviderAccount> account)
 {
-    if (m_apiKey.isEmpty())
+    if (apiKey().isEmpty())
         throw UsageProviderError::missingCredential();
     const OpenAIAccountScope scope = OpenAIAccountScope::of(*account);
     const OpenAIConnectionProbe probe = co_await fetchConnectionProbe(scope);
 
     bool costsReadable = true;
-    const Instant start = now() - kProbeSeconds;
-    const Instant end = now();
     try {
-        co_await fetchCosts(scope, DateInterval { start, end });
+        co_await fetchCosts(scope, lastHour());
     } catch (...) {
         costsReadable = false;
     }
@@ -116,11 +119,8 @@ QCoro::Task<ProviderConnection> OpenAIUsageProvider::connect(std::shared_ptr<Pro
 
 QCoro::Task<OpenAIConnectionProbe> OpenAIUsageProvider::fetchConnectionProbe(OpenAIAccountScope scope)
 {
-    const Instant start = now() - kProbeSeconds;
-    const Instant end = now();
-    const QUrl url = OpenAIRequests::probe(m_transport.context().openAIBaseUrl, scope, start, end);
-    const OpenAITransport::Response response = co_await m_transport.authorizedGET(url);
-    OpenAITransport::validate(response, kUsageStatusText);
+    const QUrl url = OpenAIRequests::probe(m_transport.context().openAIBaseUrl, scope, lastHour());
+    const OpenAITransport::Response response = co_await m_transport.authorizedGET(url, kUsageStatusText);
     const OpenAIUsageResponse usage = OpenAIDecoder::usage(response.body);
 
     OpenAIConnectionProbe probe;
@@ -203,30 +203,25 @@ QCoro::Task<ProviderConnectionMetadata> OpenAIUsageProvider::detectedMetadata(
     co_return metadata;
 }
 
-QCoro::Task<QByteArray> OpenAIUsageProvider::fetchBody(QUrl url, QString otherStatusText)
-{
-    const OpenAITransport::Response response = co_await m_transport.authorizedGET(url);
-    OpenAITransport::validate(response, otherStatusText);
-    co_return response.body;
-}
-
 QCoro::Task<std::vector<OpenAIProject>> OpenAIUsageProvider::fetchProjects()
 {
     const QUrl url = OpenAIRequests::projects(m_transport.context().openAIBaseUrl);
-    co_return OpenAIDecoder::projects(co_await fetchBody(url, QStringLiteral("OpenAI projects returned HTTP %1.")));
+    co_return OpenAIDecoder::projects(
+        (co_await m_transport.authorizedGET(url, QStringLiteral("OpenAI projects returned HTTP %1."))).body);
 }
 
 QCoro::Task<OpenAIProject> OpenAIUsageProvider::fetchProject(QString projectID)
 {
     const QUrl url = OpenAIRequests::project(m_transport.context().openAIBaseUrl, projectID);
-    co_return OpenAIDecoder::project(co_await fetchBody(url, QStringLiteral("OpenAI project returned HTTP %1.")));
+    co_return OpenAIDecoder::project(
+        (co_await m_transport.authorizedGET(url, QStringLiteral("OpenAI project returned HTTP %1."))).body);
 }
 
 QCoro::Task<std::vector<OpenAIProjectRateLimit>> OpenAIUsageProvider::fetchProjectRateLimits(QString projectID)
 {
     const QUrl url = OpenAIRequests::projectRateLimits(m_transport.context().openAIBaseUrl, projectID);
     co_return OpenAIDecoder::projectRateLimits(
-        co_await fetchBody(url, QStringLiteral("OpenAI project rate limits returned HTTP %1.")));
+        (co_await m_transport.authorizedGET(url, QStringLiteral("OpenAI project rate limits returned HTTP %1."))).body);
 }
 
 } // namespace tallyvane

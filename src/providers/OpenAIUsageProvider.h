@@ -21,7 +21,7 @@ public:
     explicit OpenAIUsageProvider(QString apiKey, ProviderContext context = {});
 
     AIProvider provider() const override;
-    const QString &apiKey() const { return m_apiKey; }
+    const QString &apiKey() const { return m_transport.apiKey(); }
 
     // The capabilities of a full connection test.
     QCoro::Task<ProviderCapabilities> validate(std::shared_ptr<ProviderAccount> account) override;
@@ -39,11 +39,11 @@ private:
     QCoro::Task<std::vector<OpenAIProject>> fetchProjects();
     QCoro::Task<OpenAIProject> fetchProject(QString projectID);
     QCoro::Task<std::vector<OpenAIProjectRateLimit>> fetchProjectRateLimits(QString projectID);
-    QCoro::Task<QByteArray> fetchBody(QUrl url, QString otherStatusText);
 
     Instant now() const;
+    // The hour up to now, the span of the connection test's requests.
+    DateInterval lastHour() const;
 
-    QString m_apiKey;
     OpenAITransport m_transport;
 };
 

@@ -78,7 +78,6 @@ TEST(HeaderValuesTest, NumberReadings)
 TEST(HeaderValuesTest, NamesMatchWithoutRegardToCase)
 {
     const HeaderValues headers(HeaderValues::Fields { { "X-RateLimit-Limit-Requests", "500" } });
-    EXPECT_EQ(headers.values().value(QStringLiteral("x-ratelimit-limit-requests")), QStringLiteral("500"));
     EXPECT_EQ(headers.number(QStringLiteral("x-ratelimit-limit-requests")), 500.0);
     EXPECT_EQ(headers.string(QStringLiteral("X-RATELIMIT-LIMIT-REQUESTS")), QStringLiteral("500"));
     EXPECT_EQ(headers.string(QStringLiteral("x-ratelimit-limit-tokens")), std::nullopt);

@@ -37,16 +37,11 @@ ProviderContext fixedContext()
     return context;
 }
 
-void expectUnsupported(const std::exception_ptr &error, QStringView sentence)
+template <typename T> void expectUnsupported(const TaskOutcome<T> &outcome, QStringView sentence)
 {
-    ASSERT_TRUE(error);
-    try {
-        std::rethrow_exception(error);
-    } catch (const UsageProviderError &providerError) {
-        EXPECT_EQ(providerError, UsageProviderError::unsupported(sentence.toString()));
-    } catch (...) {
-        ADD_FAILURE() << "not a UsageProviderError";
-    }
+    const auto *error = outcome.template errorAs<UsageProviderError>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(*error, UsageProviderError::unsupported(sentence.toString()));
 }
 
 TEST(ProviderContextTest, DefaultsReachTheRealAPI)
@@ -123,7 +118,7 @@ TEST(ManualUsageProviderTest, WithoutSnapshotAsksForManualFigures)
     ManualUsageProvider manual(AIProvider::gemini);
 
     expectUnsupported(
-        TaskOutcome<UsageSnapshot>::of(manual.fetchUsage(account, {})).error, ManualUsageProvider::kNoSnapshotSentence);
+        TaskOutcome<UsageSnapshot>::of(manual.fetchUsage(account, {})), ManualUsageProvider::kNoSnapshotSentence);
     // Validation does not need a snapshot.
     const auto connection = TaskOutcome<ProviderConnection>::of(manual.connect(account));
     ASSERT_TRUE(connection.value);
@@ -136,12 +131,12 @@ TEST(UnsupportedUsageProviderTest, EveryOperationRefuses)
     UnsupportedUsageProvider unsupported(AIProvider::xAI);
 
     EXPECT_EQ(unsupported.provider(), AIProvider::xAI);
-    expectUnsupported(TaskOutcome<ProviderCapabilities>::of(unsupported.validate(account)).error,
-        UnsupportedUsageProvider::kSentence);
     expectUnsupported(
-        TaskOutcome<UsageSnapshot>::of(unsupported.fetchUsage(account, {})).error, UnsupportedUsageProvider::kSentence);
+        TaskOutcome<ProviderCapabilities>::of(unsupported.validate(account)), UnsupportedUsageProvider::kSentence);
     expectUnsupported(
-        TaskOutcome<ProviderConnection>::of(unsupported.connect(account)).error, UnsupportedUsageProvider::kSentence);
+        TaskOutcome<UsageSnapshot>::of(unsupported.fetchUsage(account, {})), UnsupportedUsageProvider::kSentence);
+    expectUnsupported(
+        TaskOutcome<ProviderConnection>::of(unsupported.connect(account)), UnsupportedUsageProvider::kSentence);
 }
 
 // Counts reads so a test can tell the keychain was left alone.
