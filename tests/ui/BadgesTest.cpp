@@ -136,12 +136,6 @@ TEST(PulseDot, IsAnEightPixelDotGlowingInItsHealthColour)
     }
 }
 
-} // namespace
-} // namespace tallyvane
-
-namespace tallyvane {
-namespace {
-
 TEST(PulseDot, GlowSpillsAroundTheDot)
 {
     const QImage image = test::renderHosted(new PulseDot({ UsageHealth::urgent }), 10);

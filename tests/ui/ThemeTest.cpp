@@ -5,6 +5,7 @@
 #include "ui/theme/CapsuleBadge.h"
 #include "ui/theme/ElidedLabel.h"
 #include "ui/theme/ElidedNote.h"
+#include "ui/theme/Labels.h"
 #include "ui/theme/LinearBar.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/RoundedBox.h"
@@ -16,7 +17,9 @@
 
 #include <QFile>
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QLayout>
+#include <QPushButton>
 #include <QRawFont>
 
 #include <cmath>
@@ -188,6 +191,26 @@ TEST(ElidedLabel, CutsALongTextButKeepsItWhole)
     EXPECT_EQ(label.visibleText(), name);
 }
 
+TEST(Labels, KeepTheirColourInsideAButton)
+{
+    // A button's text colour is the plain text colour; a coloured label inside it must not fall back to it.
+    QPushButton button;
+    auto *layout = new QHBoxLayout(&button);
+    QLabel *plain = Labels::plain(QStringLiteral("Add Account"), TextStyle::body, Palette::accent(), QFont::Bold);
+    auto *elided = new ElidedLabel(QStringLiteral("Research agent"));
+    Labels::setColor(elided, Palette::red());
+    layout->addWidget(plain);
+    layout->addWidget(elided);
+    button.resize(layout->sizeHint());
+    button.layout()->activate();
+
+    EXPECT_EQ(plain->palette().color(plain->foregroundRole()), Palette::accent());
+    EXPECT_EQ(elided->palette().color(elided->foregroundRole()), Palette::red());
+    EXPECT_EQ(Labels::color(plain), Palette::accent());
+    EXPECT_GT(test::pixelsNear(plain->grab().toImage(), Palette::accent(), 40), 10);
+    EXPECT_GT(test::pixelsNear(elided->grab().toImage(), Palette::red(), 40), 10);
+}
+
 TEST(WrappedLabel, HeightFollowsTheWidthItWillReallyGet)
 {
     const QString text
@@ -249,6 +272,8 @@ TEST(CapsuleBadge, ShowsItsSymbolAndTitleInTheColour)
     EXPECT_EQ(badge.symbolView()->color(), Palette::orange());
     EXPECT_EQ(badge.titleLabel()->text(), QStringLiteral("Fast"));
     EXPECT_EQ(badge.titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(badge.titleLabel()->font().weight(), QFont::Medium);
+    EXPECT_EQ(badge.titleLabel()->palette().color(badge.titleLabel()->foregroundRole()), Palette::orange());
     EXPECT_EQ(badge.look().radius, RoundedBox::kCapsule);
     EXPECT_NEAR(badge.look().fill.alphaF(), 0.12, 0.01);
     const QMargins padding = badge.layout()->contentsMargins();

@@ -3,9 +3,7 @@
 #include "ui/components/AgentBudgetMetric.h"
 #include "ui/components/PulseDot.h"
 #include "ui/theme/ElidedLabel.h"
-#include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
-#include "ui/theme/Palette.h"
 
 #include <QHBoxLayout>
 
@@ -47,11 +45,7 @@ QWidget *AgentBudgetPanel::makeLine(const AgentBudget &budget)
     auto *dot = new PulseDot(PulseDot::Input { budget.health() });
     dot->setObjectName(QStringLiteral("pulse"));
     row->addWidget(dot, 0, Qt::AlignVCenter);
-    auto *name = new ElidedLabel(budget.name);
-    name->setObjectName(QStringLiteral("name"));
-    Typography::apply(name, TextStyle::caption, QFont::Medium);
-    Labels::setColor(name, Palette::text());
-    row->addWidget(name, 1, Qt::AlignVCenter);
+    row->addWidget(makeName(budget.name), 1, Qt::AlignVCenter);
     auto *shortTerm
         = new AgentBudgetMetric({ QStringLiteral("Short"), budget.shortUsed, budget.shortLimit, budget.unit });
     shortTerm->setObjectName(QStringLiteral("short"));

@@ -19,6 +19,7 @@ AppBrandMark::AppBrandMark(QWidget *parent)
 
 AppBrandMark::AppBrandMark(const Input &input, QWidget *parent)
     : QWidget(parent)
+    , m_icon(appIcon())
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(tr("Tallyvane app icon"));
@@ -51,7 +52,7 @@ QString AppBrandMark::symbolName() const
 
 bool AppBrandMark::usesFallback() const
 {
-    return !appIcon().has_value();
+    return !m_icon.has_value();
 }
 
 QSize AppBrandMark::sizeHint() const
@@ -75,10 +76,10 @@ void AppBrandMark::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(frame, cornerRadius(), cornerRadius());
     painter.setClipPath(clip);
-    if (const auto icon = appIcon()) {
+    if (m_icon) {
         // Fill the square, keeping the aspect ratio; what overflows is cut by the rounded clip.
-        const QSizeF filled = QSizeF(icon->size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), *icon);
+        const QSizeF filled = QSizeF(m_icon->size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), *m_icon);
         return;
     }
     const qreal inset = side * kFallbackInset;

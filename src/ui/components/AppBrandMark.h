@@ -46,6 +46,8 @@ protected:
 
 private:
     Input m_input;
+    // Read once when the mark is made rather than on every paint; absent while the fallback symbol is drawn.
+    std::optional<QImage> m_icon;
 };
 
 } // namespace tallyvane

@@ -1,5 +1,6 @@
 #include "ui/components/BreakdownPanel.h"
 
+#include "ui/theme/ElidedLabel.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
@@ -78,6 +79,15 @@ void BreakdownPanel::clearLines()
 void BreakdownPanel::addLine(QWidget *line)
 {
     m_lines->addWidget(line);
+}
+
+ElidedLabel *BreakdownPanel::makeName(const QString &name)
+{
+    auto *label = new ElidedLabel(name);
+    label->setObjectName(QStringLiteral("name"));
+    Typography::apply(label, TextStyle::caption, QFont::Medium);
+    Labels::setColor(label, Palette::text());
+    return label;
 }
 
 } // namespace tallyvane

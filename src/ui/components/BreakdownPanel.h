@@ -9,6 +9,7 @@ class QVBoxLayout;
 
 namespace tallyvane {
 
+class ElidedLabel;
 class SymbolView;
 
 // The frame the model and agent-budget panels share: a quiet rounded panel holding a header (symbol and text), one
@@ -31,6 +32,8 @@ protected:
     // Drops every line; lines are rebuilt whole when the input changes.
     void clearLines();
     void addLine(QWidget *line);
+    // The entry's name at the start of a line, cut with "…" when the line is short of room.
+    static ElidedLabel *makeName(const QString &name);
 
 private:
     SymbolView *m_headerSymbol;

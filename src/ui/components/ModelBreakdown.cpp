@@ -93,11 +93,7 @@ QWidget *ModelBreakdown::makeLine(const UsageModelSummary &summary)
         dot->setObjectName(QStringLiteral("pulse"));
         row->addWidget(dot, 0, Qt::AlignVCenter);
     }
-    auto *name = new ElidedLabel(summary.modelName);
-    name->setObjectName(QStringLiteral("name"));
-    Typography::apply(name, TextStyle::caption, QFont::Medium);
-    Labels::setColor(name, Palette::text());
-    row->addWidget(name, 1, Qt::AlignVCenter);
+    row->addWidget(makeName(summary.modelName), 1, Qt::AlignVCenter);
     for (const QString &figure : figures(summary)) {
         QLabel *label = Labels::plain(figure, TextStyle::caption2, Palette::secondaryText());
         label->setObjectName(QStringLiteral("figure"));

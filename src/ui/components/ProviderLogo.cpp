@@ -42,6 +42,8 @@ void ProviderLogo::setInput(const Input &input)
 {
     m_input = input;
     m_input.size = sanitizedSize(input.size);
+    // Read once per provider rather than on every paint: the bundle does not change under a running view.
+    m_image = logoImage(m_input.provider);
     setAccessibleName(displayName(m_input.provider));
     updateGeometry();
     update();
@@ -73,7 +75,7 @@ QString ProviderLogo::symbolName() const
 
 bool ProviderLogo::usesFallback() const
 {
-    return !logoImage(m_input.provider).has_value();
+    return !m_image.has_value();
 }
 
 QRectF ProviderLogo::contentRect() const
@@ -107,18 +109,15 @@ void ProviderLogo::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QColor foreground = palette().color(foregroundRole());
-    const auto image = logoImage(m_input.provider);
-    if (!image) {
-        const qreal inset = m_input.size * kFallbackInset;
-        Symbol::paint(
-            painter, frame().adjusted(inset, inset, -inset, -inset), systemImage(m_input.provider), foreground);
+    if (!m_image) {
+        Symbol::paint(painter, contentRect(), systemImage(m_input.provider), foreground);
         return;
     }
     // Fit, never crop: a logo that is not square sits letterboxed in the square.
     const QRectF square = frame();
-    const QSizeF fitted = QSizeF(image->size()).scaled(square.size(), Qt::KeepAspectRatio);
+    const QSizeF fitted = QSizeF(m_image->size()).scaled(square.size(), Qt::KeepAspectRatio);
     const QRectF target(square.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-    painter.drawImage(target, isTemplate(m_input.provider) ? tinted(*image, foreground) : *image);
+    painter.drawImage(target, isTemplate(m_input.provider) ? tinted(*m_image, foreground) : *m_image);
 }
 
 } // namespace tallyvane

@@ -53,6 +53,7 @@ private:
     QRectF frame() const;
 
     Input m_input;
+    std::optional<QImage> m_image; // the provider's logo, absent while the symbol stands in for it
 };
 
 } // namespace tallyvane

@@ -24,6 +24,9 @@ void setColor(QWidget *widget, const QColor &color)
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
+    // A widget without a foreground role of its own derives one from its background: inside a button that is the
+    // button's text colour, which would hide the colour set here.
+    widget->setForegroundRole(QPalette::WindowText);
 }
 
 QColor color(const QWidget *widget)

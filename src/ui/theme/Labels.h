@@ -17,7 +17,8 @@ namespace tallyvane::Labels {
 QLabel *plain(const QString &text, TextStyle style, const QColor &color,
     std::optional<QFont::Weight> weight = std::nullopt, QWidget *parent = nullptr);
 
-// Sets the text colour through the widget's palette, the one place widgets read it from.
+// Sets the text colour through the widget's palette, the one place widgets read it from; the widget keeps that
+// colour wherever it sits, inside a button too.
 void setColor(QWidget *widget, const QColor &color);
 QColor color(const QWidget *widget);
 

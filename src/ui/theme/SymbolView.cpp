@@ -31,15 +31,6 @@ void SymbolView::setColor(const QColor &color)
     update();
 }
 
-void SymbolView::setPixelSize(int pixelSize)
-{
-    if (m_pixelSize == pixelSize)
-        return;
-    m_pixelSize = pixelSize;
-    updateGeometry();
-    update();
-}
-
 QSize SymbolView::sizeHint() const
 {
     return QSize(m_pixelSize, m_pixelSize);

@@ -21,7 +21,6 @@ public:
 
     void setSymbol(const QString &name);
     void setColor(const QColor &color);
-    void setPixelSize(int pixelSize);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -31,7 +30,7 @@ protected:
 
 private:
     QString m_name;
-    int m_pixelSize;
+    const int m_pixelSize;
     QColor m_color;
 };
 
