@@ -21,58 +21,54 @@ namespace tallyvane {
 ContentView::ContentView(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
     std::shared_ptr<Notifier> notifier, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
     , m_settings(settings)
     , m_clock(clock)
     , m_workspace(new Workspace(store, settings, std::move(clock), std::move(notifier), this))
-    , m_splitter(new QSplitter(Qt::Horizontal, this))
-    , m_sidebar(nullptr)
-    , m_detail(new QWidget)
-    , m_detailLayout(new QVBoxLayout(m_detail))
-    , m_detailCard(nullptr)
+    , m_sidebar(new SidebarView({
+          .onSelect = [this](const SidebarSelection &selection) { m_workspace->setSelection(selection); },
+          .onAdd = [this] { setEditorState(EditorState::forNewAccount()); },
+          .onEdit = [this](const QUuid &id) { setEditorState(EditorState::forAccount(id)); },
+          .onDelete = [this](const QUuid &id) { m_workspace->requestDelete(id); },
+      }))
+    , m_detailCard(new EmptyStateCard({}, {}))
 {
     setObjectName(QStringLiteral("contentView"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
-    m_sidebar = new SidebarView({
-        .onSelect = [this](const SidebarSelection &selection) { m_workspace->setSelection(selection); },
-        .onAdd = [this] { setEditorState(EditorState::forNewAccount()); },
-        .onEdit = [this](const QUuid &id) { setEditorState(EditorState::forAccount(id)); },
-        .onDelete = [this](const QUuid &id) { m_workspace->requestDelete(id); },
-    });
     m_sidebar->setObjectName(QStringLiteral("sidebar"));
     m_sidebar->setMinimumWidth(kSidebarMinimumWidth);
 
-    m_detail->setObjectName(QStringLiteral("detail"));
-    m_detail->setAutoFillBackground(true);
-    QPalette detailPalette = m_detail->palette();
+    auto *detail = new QWidget;
+    detail->setObjectName(QStringLiteral("detail"));
+    detail->setAutoFillBackground(true);
+    QPalette detailPalette = detail->palette();
     detailPalette.setColor(QPalette::Window, Palette::windowBackground());
-    m_detail->setPalette(detailPalette);
-    m_detailCard = new EmptyStateCard({}, {});
+    detail->setPalette(detailPalette);
     m_detailCard->setObjectName(QStringLiteral("detailCard"));
-    m_detailLayout->setContentsMargins(kDetailPadding, kDetailPadding, kDetailPadding, kDetailPadding);
-    m_detailLayout->addStretch(1);
-    m_detailLayout->addWidget(m_detailCard);
-    m_detailLayout->addStretch(1);
+    auto *detailLayout = new QVBoxLayout(detail);
+    detailLayout->setContentsMargins(kDetailPadding, kDetailPadding, kDetailPadding, kDetailPadding);
+    detailLayout->addStretch(1);
+    detailLayout->addWidget(m_detailCard);
+    detailLayout->addStretch(1);
 
-    m_splitter->setObjectName(QStringLiteral("splitView"));
-    m_splitter->setChildrenCollapsible(false);
-    m_splitter->addWidget(m_sidebar);
-    m_splitter->addWidget(m_detail);
-    m_splitter->setStretchFactor(0, 0);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({ kSidebarIdealWidth, kMinimumWidth - kSidebarIdealWidth });
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("splitView"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(m_sidebar);
+    splitter->addWidget(detail);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({ kSidebarIdealWidth, kMinimumWidth - kSidebarIdealWidth });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_splitter);
+    layout->addWidget(splitter);
 
     // Views follow the store and the window state on the next turn of the event loop, never from inside the
     // callback of a widget they would rebuild.
-    connect(&m_store, &AccountStore::accountsChanged, this, [this] { scheduleUpdate(); });
-    connect(&m_store, &AccountStore::accountChanged, this, [this] { scheduleUpdate(); });
+    connect(&store, &AccountStore::accountsChanged, this, [this] { scheduleUpdate(); });
+    connect(&store, &AccountStore::accountChanged, this, [this] { scheduleUpdate(); });
     connect(m_workspace, &Workspace::selectionChanged, this, [this] { scheduleUpdate(); });
-    connect(m_workspace, &Workspace::refreshingChanged, this, [this] { scheduleUpdate(); });
     connect(m_workspace, &Workspace::deleteConfirmationChanged, this, [this] { showDeleteConfirmation(); });
     connect(m_workspace, &Workspace::sampleClearConfirmationChanged, this, [this] { showSampleClearConfirmation(); });
 

@@ -12,8 +12,6 @@
 #include <optional>
 
 class QMessageBox;
-class QSplitter;
-class QVBoxLayout;
 
 namespace tallyvane {
 
@@ -76,14 +74,10 @@ private:
     void syncDialog(QPointer<QMessageBox> &dialog, bool shown, const ConfirmationDialog::Texts &texts,
         const QString &name, std::function<void(bool)> onClosed);
 
-    AccountStore &m_store;
     UserSettings &m_settings;
     std::shared_ptr<const Clock> m_clock;
     Workspace *m_workspace;
-    QSplitter *m_splitter;
     SidebarView *m_sidebar;
-    QWidget *m_detail;
-    QVBoxLayout *m_detailLayout;
     EmptyStateCard *m_detailCard;
 
     std::optional<EditorState> m_editorState;

@@ -1,8 +1,6 @@
 #include "ui/shell/EditorState.h"
 
-#include "store/ProviderAccount.h"
-
-#include <algorithm>
+#include "domain/UuidText.h"
 
 namespace tallyvane {
 
@@ -10,17 +8,7 @@ QString EditorState::id() const
 {
     if (kind == Kind::newAccount)
         return QStringLiteral("new");
-    return accountID.toString(QUuid::WithoutBraces).toUpper();
-}
-
-std::shared_ptr<ProviderAccount> EditorState::account(
-    const std::vector<std::shared_ptr<ProviderAccount>> &accounts) const
-{
-    if (kind == Kind::newAccount)
-        return nullptr;
-    const auto found = std::find_if(
-        accounts.begin(), accounts.end(), [this](const auto &candidate) { return candidate->id() == accountID; });
-    return found == accounts.end() ? nullptr : *found;
+    return uuidText(accountID);
 }
 
 } // namespace tallyvane

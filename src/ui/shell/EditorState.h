@@ -3,12 +3,7 @@
 #include <QString>
 #include <QUuid>
 
-#include <memory>
-#include <vector>
-
 namespace tallyvane {
-
-class ProviderAccount;
 
 // Which account editor the main window shows: one for a new account, or one for a stored account.
 struct EditorState {
@@ -24,9 +19,6 @@ struct EditorState {
     // The editor's identity: a new value with another id replaces the open editor. "new", or the account id in
     // upper case without braces.
     QString id() const;
-
-    // The first account with the edited id; null for a new account and for an id no account has.
-    std::shared_ptr<ProviderAccount> account(const std::vector<std::shared_ptr<ProviderAccount>> &accounts) const;
 
     bool operator==(const EditorState &other) const { return id() == other.id(); }
 };

@@ -27,8 +27,6 @@ FlatTitleButton::FlatTitleButton(const Input &input, QWidget *parent)
     }
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Inside a button a label would draw with the button's text colour; it keeps its own.
-    m_title->setForegroundRole(QPalette::WindowText);
     layout->addWidget(m_title, 1);
 }
 

@@ -74,6 +74,15 @@ QWidget *labelRow(QWidget *icon, const QString &title, const QString &count)
     return row;
 }
 
+QWidget *elidedText(const QString &text, TextStyle style, const QColor &color, const QString &name)
+{
+    auto *label = new ElidedLabel(text);
+    Typography::apply(label, style);
+    Labels::setColor(label, color);
+    label->setObjectName(name);
+    return label;
+}
+
 QWidget *accountRow(const SidebarEntry &entry)
 {
     auto *row = new QWidget;
@@ -84,16 +93,9 @@ QWidget *accountRow(const SidebarEntry &entry)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(Metrics::kTightSpacing);
-    auto *name = new ElidedLabel(entry.displayName);
-    Typography::apply(name, TextStyle::body);
-    Labels::setColor(name, Palette::text());
-    name->setObjectName(QStringLiteral("displayName"));
-    auto *caption = new ElidedLabel(SidebarRules::caption(entry));
-    Typography::apply(caption, TextStyle::caption);
-    Labels::setColor(caption, Palette::secondaryText());
-    caption->setObjectName(QStringLiteral("caption"));
-    texts->addWidget(name);
-    texts->addWidget(caption);
+    texts->addWidget(elidedText(entry.displayName, TextStyle::body, Palette::text(), QStringLiteral("displayName")));
+    texts->addWidget(elidedText(
+        SidebarRules::caption(entry), TextStyle::caption, Palette::secondaryText(), QStringLiteral("caption")));
     layout->addLayout(texts, 1);
 
     auto *dot = new StatusDot(entry.effectiveSyncStatus);

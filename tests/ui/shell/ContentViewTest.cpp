@@ -341,8 +341,7 @@ TEST_F(ContentViewTest, SidebarDeleteAsksFirstAndCancelChangesNothing)
     EXPECT_EQ(sidebar->input().selection, SidebarSelection::overview());
 
     sidebar->contextMenu(first->id())->actions().at(0)->trigger();
-    ASSERT_TRUE(view->editorState().has_value());
-    EXPECT_EQ(view->editorState()->account(store->accounts()), first);
+    EXPECT_EQ(view->editorState(), EditorState::forAccount(first->id()));
 }
 
 TEST_F(ContentViewTest, SampleClearAsksAndRemovesOnlySampleAccounts)

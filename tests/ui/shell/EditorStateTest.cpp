@@ -1,18 +1,9 @@
 #include "ui/shell/EditorState.h"
 
-#include "store/ProviderAccount.h"
-
 #include <gtest/gtest.h>
 
 namespace tallyvane {
 namespace {
-
-std::shared_ptr<ProviderAccount> account(const QUuid &id)
-{
-    ProviderAccount::Parameters parameters;
-    parameters.id = id;
-    return ProviderAccount::create(parameters);
-}
 
 TEST(EditorStateTest, IdentityIsNewOrTheCanonicalUpperCaseId)
 {
@@ -33,30 +24,6 @@ TEST(EditorStateTest, IdentityIsNewOrTheCanonicalUpperCaseId)
     EXPECT_EQ(EditorState::forAccount(id), EditorState::forAccount(id));
     EXPECT_NE(EditorState::forAccount(id), EditorState::forNewAccount());
     EXPECT_NE(EditorState::forAccount(id), EditorState::forAccount(QUuid::createUuid()));
-}
-
-TEST(EditorStateTest, AccountIsTheFirstWithTheEditedId)
-{
-    const QUuid shared = QUuid::createUuid();
-    const auto first = account(shared);
-    const auto second = account(shared);
-    const auto other = account(QUuid::createUuid());
-    const std::vector<std::shared_ptr<ProviderAccount>> accounts { other, first, second };
-
-    struct LookupCase {
-        const char *name;
-        EditorState state;
-        std::shared_ptr<ProviderAccount> expected;
-    };
-    const std::vector<LookupCase> cases {
-        { "FirstOfTwoWithTheId", EditorState::forAccount(shared), first },
-        { "OnlyOne", EditorState::forAccount(other->id()), other },
-        { "NoAccountHasTheId", EditorState::forAccount(QUuid::createUuid()), nullptr },
-        { "NewAccount", EditorState::forNewAccount(), nullptr },
-    };
-    for (const LookupCase &lookup : cases)
-        EXPECT_EQ(lookup.state.account(accounts), lookup.expected) << lookup.name;
-    EXPECT_EQ(EditorState::forAccount(shared).account({}), nullptr);
 }
 
 } // namespace

@@ -273,18 +273,13 @@ TEST_F(SidebarViewTest, RightClickingARowLeavesTheSelectionAlone)
     view.setInput({ .accounts = { selected, other }, .selection = SidebarSelection::ofAccount(selected.id) });
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
-    QListWidgetItem *otherItem = nullptr;
-    for (int row = 0; row < list()->count(); ++row) {
-        if (list()->itemWidget(list()->item(row))->objectName().endsWith(other.id.toString(QUuid::WithoutBraces)))
-            otherItem = list()->item(row);
-    }
+    QListWidgetItem *otherItem = item(accountRowName(other));
     ASSERT_NE(otherItem, nullptr);
     const QPoint onOther = list()->visualItemRect(otherItem).center();
 
     QTest::mouseClick(list()->viewport(), Qt::RightButton, Qt::NoModifier, onOther);
     EXPECT_TRUE(recorded.selections.empty());
-    EXPECT_EQ(list()->currentItem()->listWidget()->itemWidget(list()->currentItem())->objectName(),
-        QStringLiteral("sidebarRow.account.") + selected.id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(currentRowName(), accountRowName(selected));
 
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, onOther);
     EXPECT_EQ(recorded.selections, std::vector<SidebarSelection> { SidebarSelection::ofAccount(other.id) });
