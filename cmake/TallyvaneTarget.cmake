@@ -7,18 +7,21 @@ function(tallyvane_configure_target target)
     target_compile_definitions(${target} PRIVATE QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# A layer library built from every source file in its folder (and below).
-function(tallyvane_add_layer target)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+# Every source and header in the current folder and below, less those whose path matches EXCLUDE.
+function(tallyvane_collect_sources out)
+    cmake_parse_arguments(ARG "" "EXCLUDE" "" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-    if(NOT sources)
-        # A layer that has no code yet still links its lower layers.
-        add_library(${target} INTERFACE)
-        target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src")
-        target_link_libraries(${target} INTERFACE ${ARG_LINKS})
-        return()
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
     endif()
+    set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# A layer library built from every source file in its folder (and below).
+function(tallyvane_add_layer target)
+    cmake_parse_arguments(ARG "" "EXCLUDE" "LINKS" ${ARGN})
+    tallyvane_collect_sources(sources EXCLUDE "${ARG_EXCLUDE}")
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
@@ -28,11 +31,7 @@ endfunction()
 # One test executable per tests/ folder, discovered by CTest.
 function(tallyvane_add_test_folder target)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-    if(NOT sources)
-        return()
-    endif()
+    tallyvane_collect_sources(sources)
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE tallyvane_testmain ${ARG_LINKS} GTest::gtest GTest::gmock)

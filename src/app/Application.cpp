@@ -6,7 +6,6 @@
 #include "platform/FreedesktopNotifier.h"
 #include "platform/KeychainStore.h"
 #include "platform/LibsecretBackend.h"
-#include "platform/NotificationService.h"
 #include "platform/ScopedInstallation.h"
 #include "platform/UserSettings.h"
 #include "store/AccountStore.h"
@@ -37,11 +36,10 @@ int Application::run(int argc, char **argv)
     }
 
     Theme::install();
-    // Installed for the application's lifetime only: the notifier talks D-Bus and must not outlive the
-    // application object into static destruction.
+    // Installed for the application's lifetime only, so it never outlives the application object.
     const ScopedInstallation<SecretBackend> secretBackend(std::make_shared<LibsecretBackend>());
+    // The window's workspace posts through this notifier; it talks D-Bus, so it is owned here, not globally.
     auto notifier = std::make_shared<FreedesktopNotifier>();
-    const ScopedInstallation<Notifier> installedNotifier(notifier);
     UserSettings settings;
 
     // One settings window, made when first asked for and raised when asked again.

@@ -25,12 +25,8 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // Let replies and sockets that tests left to deleteLater() go before the application does, so the leak
-    // checker only sees what was really lost.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    // Objects parented to the application (the shared network manager among them) go while the event dispatcher
-    // still runs; torn down later, from the application's destructor, their worker threads can be left behind.
+    // The shared network manager goes while the event dispatcher still runs; torn down later, from the
+    // application's destructor, its worker thread can be left behind and show up as a leak.
     qDeleteAll(app.findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
