@@ -3,7 +3,6 @@
 // shared network manager opens at most six connections to one host, so ten accounts need about two rounds of
 // requests: the ratio stays far below kAllowedRatio while refreshes overlap, and would near ten if they queued.
 #include "MeanTimeReporter.h"
-#include "domain/FixedClock.h"
 #include "domain/SyncStatus.h"
 #include "platform/InMemorySecretBackend.h"
 #include "platform/KeychainStore.h"
@@ -13,8 +12,9 @@
 #include "providers/ProviderFactory.h"
 #include "store/AccountStore.h"
 #include "store/ProviderAccount.h"
+#include "support/FixedClock.h"
 #include "support/HttpTestServer.h"
-#include "workspace/Workspace.h"
+#include "workspace/RefreshCoordinator.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -55,7 +55,7 @@ const QList<QPair<QByteArray, QByteArray>> kRateLimitHeaders
           { "x-ratelimit-reset-requests", "12ms" }, { "x-ratelimit-limit-tokens", "800000" },
           { "x-ratelimit-remaining-tokens", "794000" }, { "x-ratelimit-reset-tokens", "450ms" } };
 
-// OpenAI key accounts in a workspace over a temporary store and settings file, each with its key in the in-memory
+// OpenAI key accounts refreshed over a temporary store and settings file, each with its key in the in-memory
 // secret store, their provider pointed at a loopback server that answers after kAnswerDelay.
 class RefreshBench {
 public:
@@ -88,8 +88,8 @@ public:
             m_failure = "The benchmark store could not be saved.";
             return;
         }
-        m_workspace = std::make_unique<Workspace>(*m_store, m_settings, m_clock, nullptr);
-        m_workspace->setProviderMaker([this](const std::shared_ptr<ProviderAccount> &account) {
+        m_refresh = std::make_unique<RefreshCoordinator>(*m_store, m_settings, m_clock, nullptr);
+        m_refresh->setProviderMaker([this](const std::shared_ptr<ProviderAccount> &account) {
             ProviderContext context;
             context.clock = m_clock;
             context.openAIBaseUrl = m_server.baseUrl();
@@ -100,22 +100,22 @@ public:
     // Empty unless setting up or the last refresh went wrong.
     const std::string &failure() const { return m_failure; }
 
-    void refreshFirst() { m_workspace->refresh(m_store->accounts().front()); }
-    void refreshAll() { m_workspace->refreshAllAccounts(); }
+    void refreshFirst() { m_refresh->refresh(m_store->accounts().front()); }
+    void refreshAll() { m_refresh->refreshAllAccounts(); }
 
     // Turns the event loop until no refresh is in flight, then checks that every account got its usage.
     bool finish()
     {
-        if (!m_workspace->refreshingIDs().isEmpty()) {
+        if (!m_refresh->refreshingIDs().isEmpty()) {
             QEventLoop loop;
-            QObject::connect(m_workspace.get(), &Workspace::refreshFinished, &loop, [this, &loop] {
-                if (m_workspace->refreshingIDs().isEmpty())
+            QObject::connect(m_refresh.get(), &RefreshCoordinator::refreshFinished, &loop, [this, &loop] {
+                if (m_refresh->refreshingIDs().isEmpty())
                     loop.quit();
             });
             QTimer::singleShot(kWaitLimit, &loop, &QEventLoop::quit);
             loop.exec();
         }
-        if (!m_workspace->refreshingIDs().isEmpty()) {
+        if (!m_refresh->refreshingIDs().isEmpty()) {
             m_failure = "A refresh was still in flight after " + std::to_string(kWaitLimit.count()) + " s.";
             return false;
         }
@@ -134,7 +134,7 @@ private:
     UserSettings m_settings;
     test::HttpTestServer m_server;
     std::unique_ptr<AccountStore> m_store;
-    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<RefreshCoordinator> m_refresh;
     std::string m_failure;
 };
 

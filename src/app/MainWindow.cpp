@@ -1,8 +1,9 @@
 #include "app/MainWindow.h"
 
 #include "domain/CommandNames.h"
-#include "ui/shell/CommandBus.h"
 #include "ui/shell/ContentView.h"
+#include "workspace/CommandBus.h"
+#include "workspace/MainWindowController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +14,8 @@ namespace tallyvane {
 MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
     std::shared_ptr<Notifier> notifier, std::function<void()> openSettings, QWidget *parent)
     : QMainWindow(parent)
-    , m_content(new ContentView(store, settings, std::move(clock), std::move(notifier)))
+    , m_controller(new MainWindowController(store, settings, std::move(clock), std::move(notifier), this))
+    , m_content(new ContentView(*m_controller))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Tallyvane"));
@@ -41,6 +43,12 @@ MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_
         view, QStringLiteral("deleteSelectedAccount"), tr("Delete Selected Account"), Qt::CTRL | Qt::Key_Backspace);
     connect(
         remove, &QAction::triggered, this, [] { CommandBus::instance().post(CommandNames::kDeleteSelectedAccount); });
+}
+
+MainWindow::~MainWindow()
+{
+    // The content view refers to the controller, so it goes first.
+    delete m_content;
 }
 
 QAction *MainWindow::addCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut)

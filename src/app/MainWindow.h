@@ -13,18 +13,22 @@ namespace tallyvane {
 
 class AccountStore;
 class ContentView;
+class MainWindowController;
 class Notifier;
 class UserSettings;
 
-// The main window: the product name as title, the content view, and the menus. The account commands only post
-// their names on the command bus; every open main window's content view acts on them.
+// The main window: the product name as title, the content view, and the menus. It builds the window's controller
+// from the store, settings, clock and notifier and hands it to the content view. The account commands only post
+// their names on the command bus; every open main window's controller acts on them.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     MainWindow(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
         std::shared_ptr<Notifier> notifier, std::function<void()> openSettings, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
+    MainWindowController &controller() const { return *m_controller; }
     ContentView *contentView() const { return m_content; }
     // The menu command of this name ("addAccount", "refreshUsage", "deleteSelectedAccount", "settings", "quit").
     QAction *action(const QString &name) const;
@@ -35,6 +39,7 @@ public:
 private:
     QAction *addCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut);
 
+    MainWindowController *m_controller;
     ContentView *m_content;
 };
 

@@ -2,28 +2,21 @@
 
 #include "platform/NotificationRequest.h"
 
-#include <memory>
+#include <QString>
 
 namespace tallyvane {
 
-class Notifier;
-class ProviderAccount;
-
-// The urgent-usage notice. It decides nothing and remembers nothing: callers choose when to ask and when to post.
-// It forwards to the installed notifier; with none installed nothing is shown. Main thread only.
+// The urgent-usage notice. It decides nothing and remembers nothing: callers choose when to post it, through the
+// notifier they were given.
 class NotificationService {
 public:
     NotificationService() = delete;
 
     static inline const QString kUrgentIdentifierPrefix = QStringLiteral("usage-urgent-");
 
-    // Installs the notifier and answers the one it replaces, so tests can put it back.
-    static std::shared_ptr<Notifier> installNotifier(std::shared_ptr<Notifier> notifier);
-    static std::shared_ptr<Notifier> notifier();
-
-    static void requestAuthorization();
-    static void postUrgent(const ProviderAccount &account);
-    static NotificationRequest makeUrgentRequest(const ProviderAccount &account);
+    // The notice for one account, from its secret reference (which keys the notice, so a repeat replaces it) and
+    // the name it is shown under.
+    static NotificationRequest makeUrgentRequest(const QString &secretReference, const QString &displayName);
 };
 
 } // namespace tallyvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RefreshInterval.h"
+
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -24,7 +26,7 @@ public:
     static inline const QString kDidSeedSampleAccounts = QStringLiteral("didSeedSampleAccounts");
 
     // The automatic refresh interval when none is stored.
-    static constexpr int kDefaultAutoRefreshMinutes = 30;
+    static constexpr int kDefaultAutoRefreshMinutes = RefreshInterval::kDefaultMinutes;
 
     // The application's own settings (organization and application name decide where).
     explicit UserSettings(QObject *parent = nullptr);

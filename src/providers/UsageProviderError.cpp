@@ -67,4 +67,21 @@ bool UsageProviderError::operator==(const UsageProviderError &other) const
     return m_kind == other.m_kind && m_sentence == other.m_sentence;
 }
 
+SyncStatus UsageProviderError::syncStatus() const
+{
+    switch (m_kind) {
+    case Kind::unsupported:
+        return SyncStatus::unsupported;
+    case Kind::server:
+    case Kind::malformedResponse:
+        return SyncStatus::offline;
+    case Kind::missingCredential:
+    case Kind::unauthorized:
+        return SyncStatus::unauthorized;
+    case Kind::rateLimited:
+        return SyncStatus::rateLimited;
+    }
+    return SyncStatus::offline;
+}
+
 } // namespace tallyvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/SyncStatus.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,6 +30,8 @@ public:
     // Never empty: every case has its sentence.
     QString errorDescription() const;
     const char *what() const noexcept override;
+    // The status an account takes when its refresh ends with this error.
+    SyncStatus syncStatus() const;
 
     // Same case, and for the two cases that carry a sentence, the same sentence.
     bool operator==(const UsageProviderError &other) const;

@@ -476,6 +476,22 @@ bool ProviderAccount::record(const UsageSnapshot &snapshot)
     return true;
 }
 
+bool ProviderAccount::adoptSnapshot(const UsageSnapshot &snapshot, Instant refreshedAt)
+{
+    if (!setSnapshot(snapshot))
+        return false;
+    // The history encodes the same values the snapshot just did, so it cannot fail where the snapshot succeeded.
+    static_cast<void>(record(snapshot));
+    setLastRefreshAt(refreshedAt);
+    return true;
+}
+
+void ProviderAccount::setSyncState(SyncStatus status, const QString &message)
+{
+    setSyncStatus(status);
+    setSyncMessage(message);
+}
+
 std::vector<UsagePoint> ProviderAccount::trendHistory() const
 {
     return dailyTrend(&UsageSnapshot::history);

@@ -7,7 +7,6 @@
 #include "domain/Instant.h"
 #include "domain/ProviderConnectionMetadata.h"
 #include "domain/SyncStatus.h"
-#include "domain/SystemClock.h"
 #include "domain/UsageHealth.h"
 #include "domain/UsagePoint.h"
 #include "domain/UsageSnapshot.h"
@@ -83,7 +82,8 @@ public:
         qint64 agentCount = 0;
         std::optional<Instant> renewalDate {};
         ConnectionMode connectionMode = ConnectionMode::mock;
-        Instant createdAt = SystemClock().now();
+        // The reference date; callers set the creation time from their clock.
+        Instant createdAt = 0.0;
         std::optional<Instant> lastRefreshAt {};
         SyncStatus syncStatus = SyncStatus::needsAttention;
         QString syncMessage = QStringLiteral("Not refreshed yet");
@@ -201,6 +201,12 @@ public:
     // Appends to the history, keeping the latest 90. Leaves `snapshot` alone. When the new history cannot be encoded
     // the stored history stays as it was and the answer is false.
     [[nodiscard]] bool record(const UsageSnapshot &snapshot);
+
+    // Makes the snapshot the current one, records it in the history and stamps the refresh time. A snapshot that
+    // cannot be stored changes nothing and answers false.
+    [[nodiscard]] bool adoptSnapshot(const UsageSnapshot &snapshot, Instant refreshedAt);
+    // The status with the sentence that explains it.
+    void setSyncState(SyncStatus status, const QString &message);
 
     // Daily series (the latest point of each local calendar day, at most the 90 latest days) of the unit the current
     // snapshot's history starts with.

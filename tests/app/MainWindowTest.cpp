@@ -1,39 +1,25 @@
 #include "app/MainWindow.h"
 
-#include "domain/FixedClock.h"
-#include "platform/RecordingNotifier.h"
-#include "platform/UserSettings.h"
-#include "store/AccountStore.h"
-#include "ui/shell/CommandBus.h"
+#include "support/AppFixture.h"
 #include "ui/shell/ContentView.h"
 #include "ui/shell/SidebarView.h"
+#include "workspace/CommandBus.h"
+#include "workspace/MainWindowController.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace tallyvane {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::AppFixture {
 protected:
-    MainWindowTest()
-        : settings(directory.filePath(QStringLiteral("settings.ini")))
-        , store(AccountStore::open(directory.filePath(QStringLiteral("test.store"))))
-        , window(*store, settings, std::make_shared<FixedClock>(762523200.0), std::make_shared<RecordingNotifier>(),
-              [this] { ++settingsOpened; })
-    {
-    }
-
-    QTemporaryDir directory;
-    UserSettings settings;
-    std::unique_ptr<AccountStore> store;
     int settingsOpened = 0;
-    MainWindow window;
+    MainWindow window { *m_store, *m_settings, m_clock, m_notifier, [this] { ++settingsOpened; } };
 };
 
 TEST_F(MainWindowTest, TitledWithTheProductAndHoldingTheSidebar)
@@ -41,7 +27,7 @@ TEST_F(MainWindowTest, TitledWithTheProductAndHoldingTheSidebar)
     window.activate();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tallyvane"));
     ASSERT_NE(window.contentView(), nullptr);
-    EXPECT_TRUE(window.contentView()->hasStarted());
+    EXPECT_TRUE(window.controller().hasStarted());
     EXPECT_NE(window.findChild<SidebarView *>(QStringLiteral("sidebar")), nullptr);
 }
 
@@ -91,7 +77,7 @@ TEST_F(MainWindowTest, CommandsPostOnTheBusAndSettingsOpens)
     EXPECT_EQ(refresh.count(), 1);
     EXPECT_EQ(remove.count(), 2);
     // The add command reaches the window through the bus.
-    ASSERT_TRUE(window.contentView()->editorState().has_value());
+    ASSERT_TRUE(window.controller().windowState().editorState().has_value());
 
     window.action(QStringLiteral("settings"))->trigger();
     EXPECT_EQ(settingsOpened, 1);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "domain/FixedClock.h"
 #include "domain/Instant.h"
 #include "domain/SystemClock.h"
+#include "support/FixedClock.h"
 
 #include "support/TestEnvironment.h"
 

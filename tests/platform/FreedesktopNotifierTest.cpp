@@ -68,6 +68,11 @@ std::shared_ptr<ProviderAccount> makeAccount(const QString &label)
     return ProviderAccount::create(parameters);
 }
 
+NotificationRequest urgentRequest(const ProviderAccount &account)
+{
+    return NotificationService::makeUrgentRequest(account.secretReference(), account.displayName());
+}
+
 // The server lives on its own connection, so the notifier's calls go out through the bus daemon like any other.
 class FreedesktopNotifierBusTest : public ::testing::Test {
 protected:
@@ -123,7 +128,7 @@ protected:
 TEST_F(FreedesktopNotifierBusTest, DeliversTheUrgentNoticeAndReplacesItOnRepeat)
 {
     const auto account = makeAccount(QStringLiteral("Claude · Personal"));
-    const NotificationRequest request = NotificationService::makeUrgentRequest(*account);
+    const NotificationRequest request = urgentRequest(*account);
 
     const ReceivedNotification first = postAndWait(request);
 
@@ -137,7 +142,7 @@ TEST_F(FreedesktopNotifierBusTest, DeliversTheUrgentNoticeAndReplacesItOnRepeat)
     EXPECT_EQ(request.identifier, QStringLiteral("usage-urgent-") + account->secretReference());
     EXPECT_EQ(m_notifier.serverId(request.identifier), first.answeredId);
 
-    const ReceivedNotification repeat = postAndWait(NotificationService::makeUrgentRequest(*account));
+    const ReceivedNotification repeat = postAndWait(urgentRequest(*account));
 
     EXPECT_EQ(repeat.replacesId, first.answeredId);
     EXPECT_EQ(repeat.answeredId, first.answeredId);
@@ -149,14 +154,14 @@ TEST_F(FreedesktopNotifierBusTest, OtherAccountsGetTheirOwnNoticeWithTheLabelEsc
 {
     const auto first = makeAccount(QStringLiteral("Claude · Personal"));
     const auto markup = makeAccount(QStringLiteral("<b>Ops & Co</b>"));
-    const uint firstId = postAndWait(NotificationService::makeUrgentRequest(*first)).answeredId;
+    const uint firstId = postAndWait(urgentRequest(*first)).answeredId;
 
-    const ReceivedNotification other = postAndWait(NotificationService::makeUrgentRequest(*markup));
+    const ReceivedNotification other = postAndWait(urgentRequest(*markup));
 
     EXPECT_EQ(other.replacesId, 0u);
     EXPECT_NE(other.answeredId, firstId);
     EXPECT_EQ(other.body, QStringLiteral("&lt;b&gt;Ops &amp; Co&lt;/b&gt; is at or above a tracked usage limit."));
-    EXPECT_EQ(m_notifier.serverId(NotificationService::makeUrgentRequest(*first).identifier), firstId);
+    EXPECT_EQ(m_notifier.serverId(urgentRequest(*first).identifier), firstId);
 }
 
 TEST(FreedesktopNotifierTest, WithoutABusNothingIsPostedAndNothingFails)
@@ -167,7 +172,7 @@ TEST(FreedesktopNotifierTest, WithoutABusNothingIsPostedAndNothingFails)
     ASSERT_FALSE(noBus.isConnected());
     FreedesktopNotifier notifier(noBus);
     const auto account = makeAccount(QStringLiteral("Work"));
-    const NotificationRequest request = NotificationService::makeUrgentRequest(*account);
+    const NotificationRequest request = urgentRequest(*account);
 
     EXPECT_NO_THROW(notifier.requestAuthorization());
     EXPECT_NO_THROW(notifier.post(request));

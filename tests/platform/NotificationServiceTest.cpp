@@ -1,6 +1,5 @@
 #include "platform/NotificationService.h"
 #include "platform/RecordingNotifier.h"
-#include "platform/ScopedInstallation.h"
 #include "store/ProviderAccount.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +20,10 @@ std::shared_ptr<ProviderAccount> makeAccount(AIProvider provider, const QString 
     return ProviderAccount::create(parameters);
 }
 
-class NotificationServiceTest : public ::testing::Test {
-protected:
-    std::shared_ptr<RecordingNotifier> m_recorder = std::make_shared<RecordingNotifier>();
-    ScopedInstallation<Notifier> m_installation { m_recorder };
-};
+NotificationRequest urgentRequest(const ProviderAccount &account)
+{
+    return NotificationService::makeUrgentRequest(account.secretReference(), account.displayName());
+}
 
 struct BodyCase {
     const char *name;
@@ -43,7 +41,7 @@ TEST_P(UrgentRequestBodyTest, BodyIsTheDisplayNameFollowedByTheSentence)
 {
     const auto account = makeAccount(GetParam().provider, GetParam().label);
 
-    const NotificationRequest request = NotificationService::makeUrgentRequest(*account);
+    const NotificationRequest request = urgentRequest(*account);
 
     EXPECT_EQ(request.body, GetParam().expectedBody);
     EXPECT_EQ(request.title, kTitle);
@@ -67,62 +65,12 @@ TEST(UrgentRequestIdentifierTest, IsStablePerAccountAndDistinctAcrossAccounts)
     const auto account = makeAccount(AIProvider::openAI, QStringLiteral("Work"));
     const auto other = makeAccount(AIProvider::openAI, QStringLiteral("Work"));
 
-    const QString identifier = NotificationService::makeUrgentRequest(*account).identifier;
+    const QString identifier = urgentRequest(*account).identifier;
 
     EXPECT_EQ(identifier, QStringLiteral("usage-urgent-") + account->id().toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(identifier, QStringLiteral("usage-urgent-") + account->secretReference());
-    EXPECT_EQ(NotificationService::makeUrgentRequest(*account).identifier, identifier);
-    EXPECT_NE(NotificationService::makeUrgentRequest(*other).identifier, identifier);
-}
-
-TEST_F(NotificationServiceTest, PostUrgentHandsTheRequestToTheNotifier)
-{
-    const auto account = makeAccount(AIProvider::gemini, QStringLiteral("Gemini · Research"));
-
-    NotificationService::postUrgent(*account);
-    NotificationService::postUrgent(*account);
-
-    ASSERT_EQ(m_recorder->posted().size(), 2u);
-    EXPECT_EQ(m_recorder->posted()[0], NotificationService::makeUrgentRequest(*account));
-    EXPECT_EQ(m_recorder->posted()[1], m_recorder->posted()[0]);
-    EXPECT_EQ(m_recorder->authorizationRequests(), 0);
-}
-
-TEST_F(NotificationServiceTest, EachPermissionRequestIsForwarded)
-{
-    NotificationService::requestAuthorization();
-    NotificationService::requestAuthorization();
-
-    EXPECT_EQ(m_recorder->authorizationRequests(), 2);
-    EXPECT_TRUE(m_recorder->posted().empty());
-}
-
-TEST(NotificationServiceWithoutNotifierTest, DoesNothing)
-{
-    const ScopedInstallation<Notifier> none(nullptr);
-    const auto account = makeAccount(AIProvider::openAI, QStringLiteral("Work"));
-
-    EXPECT_NO_THROW(NotificationService::requestAuthorization());
-    EXPECT_NO_THROW(NotificationService::postUrgent(*account));
-    EXPECT_EQ(NotificationService::notifier(), nullptr);
-}
-
-TEST(NotificationServiceInstallTest, InstallAnswersTheReplacedNotifierAndScopesRestoreIt)
-{
-    const auto outer = std::make_shared<RecordingNotifier>();
-    const auto inner = std::make_shared<RecordingNotifier>();
-    const ScopedInstallation<Notifier> outerInstallation(outer);
-    {
-        const ScopedInstallation<Notifier> innerInstallation(inner);
-        EXPECT_EQ(NotificationService::notifier(), inner);
-        NotificationService::requestAuthorization();
-    }
-
-    EXPECT_EQ(NotificationService::notifier(), outer);
-    EXPECT_EQ(inner->authorizationRequests(), 1);
-    EXPECT_EQ(outer->authorizationRequests(), 0);
-    EXPECT_EQ(NotificationService::installNotifier(inner), outer);
-    EXPECT_EQ(NotificationService::installNotifier(outer), inner);
+    EXPECT_EQ(urgentRequest(*account).identifier, identifier);
+    EXPECT_NE(urgentRequest(*other).identifier, identifier);
 }
 
 TEST(RecordingNotifierTest, ClearForgetsEverything)

@@ -1,4 +1,3 @@
-#include "domain/FixedClock.h"
 #include "domain/MockDataFactory.h"
 #include "platform/KeychainStore.h"
 #include "platform/SecretBackend.h"
@@ -9,6 +8,7 @@
 #include "providers/UnsupportedUsageProvider.h"
 #include "providers/UsageProviderError.h"
 #include "store/ProviderAccount.h"
+#include "support/FixedClock.h"
 #include "support/TaskOutcome.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "domain/FixedClock.h"
 #include "providers/OpenAIUsageProvider.h"
 #include "providers/ProviderContext.h"
 #include "store/ProviderAccount.h"
+#include "support/FixedClock.h"
 #include "support/HttpTestServer.h"
 #include "support/TaskOutcome.h"
 

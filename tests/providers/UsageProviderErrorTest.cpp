@@ -78,5 +78,19 @@ TEST(ProviderCapabilitiesTest, UnsupportedHasNoFlagAndEqualityCoversEveryFlag)
     }
 }
 
+TEST(UsageProviderErrorTest, MapsEveryCaseToASyncStatus)
+{
+    const std::pair<UsageProviderError, SyncStatus> cases[] = {
+        { UsageProviderError::unsupported(QStringLiteral("x")), SyncStatus::unsupported },
+        { UsageProviderError::server(QStringLiteral("x")), SyncStatus::offline },
+        { UsageProviderError::missingCredential(), SyncStatus::unauthorized },
+        { UsageProviderError::unauthorized(), SyncStatus::unauthorized },
+        { UsageProviderError::rateLimited(), SyncStatus::rateLimited },
+        { UsageProviderError::malformedResponse(), SyncStatus::offline },
+    };
+    for (const auto &[error, expected] : cases)
+        EXPECT_EQ(error.syncStatus(), expected) << error.errorDescription().toStdString();
+}
+
 } // namespace
 } // namespace tallyvane

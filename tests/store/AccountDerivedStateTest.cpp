@@ -1,6 +1,6 @@
 #include "StoreTestData.h"
 
-#include "domain/FixedClock.h"
+#include "support/FixedClock.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,6 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 TEST(ProviderAccountTest, DesignatedConstructorDefaults)
 {
-    const double before = SystemClock().now();
     ProviderAccount::Parameters parameters;
     parameters.provider = AIProvider::anthropic;
     parameters.label = QStringLiteral("Claude · Personal");
@@ -38,8 +37,8 @@ TEST(ProviderAccountTest, DesignatedConstructorDefaults)
     EXPECT_EQ(values.syncStatusRaw, QStringLiteral("needsAttention"));
     EXPECT_EQ(values.syncMessage, QStringLiteral("Not refreshed yet"));
     EXPECT_TRUE(values.sampleDataEnabled);
-    EXPECT_GE(values.createdAt, before);
-    EXPECT_LE(values.createdAt, SystemClock().now());
+    // No default reads the system clock: callers set the creation time from theirs.
+    EXPECT_EQ(values.createdAt, 0.0);
     for (const auto &blob :
         { values.detectedMetadataData, values.agentBudgetsData, values.snapshotData, values.snapshotHistoryData })
         EXPECT_FALSE(blob.has_value());

@@ -61,9 +61,9 @@ TEST_P(AccountCreationTest, SetsTheAttributesStatusAndMessageOfItsMode)
 {
     const CreationCase &expected = GetParam();
     const OnboardingDraft draft = expected.draft();
-    QSignalSpy selectionSpy(m_workspace.get(), &Workspace::selectionChanged);
+    QSignalSpy selectionSpy(&m_controller->windowState(), &WindowState::selectionChanged);
 
-    ASSERT_TRUE(m_workspace->createOnboardingAccount(draft));
+    ASSERT_TRUE(m_controller->createOnboardingAccount(draft));
 
     ASSERT_EQ(m_store->accounts().size(), 1u);
     const auto account = m_store->accounts().front();
@@ -105,7 +105,7 @@ TEST_P(AccountCreationTest, SetsTheAttributesStatusAndMessageOfItsMode)
     EXPECT_EQ(KeychainStore::read(account->secretReference()),
         draft.connectionMode == ConnectionMode::apiKey ? std::optional<QString>(draft.apiKey) : std::nullopt);
 
-    EXPECT_EQ(m_workspace->selection(), SidebarSelection::ofAccount(account->id()));
+    EXPECT_EQ(m_controller->windowState().selection(), SidebarSelection::ofAccount(account->id()));
     EXPECT_EQ(selectionSpy.count(), 1);
     const auto stored = reopened(account->id());
     ASSERT_TRUE(stored);
@@ -175,14 +175,14 @@ UsagePoint point(double value)
 
 TEST_F(AccountCreationDetailTest, MockAccountStartsFromTheSampleSnapshot)
 {
-    ASSERT_TRUE(m_workspace->createOnboardingAccount(draftFor(AIProvider::openAI, ConnectionMode::mock)));
+    ASSERT_TRUE(m_controller->createOnboardingAccount(draftFor(AIProvider::openAI, ConnectionMode::mock)));
     const auto account = m_store->accounts().front();
     EXPECT_EQ(account->snapshot(), MockDataFactory::snapshot(account->id(), AIProvider::openAI, kNow));
 }
 
 TEST_F(AccountCreationDetailTest, FirstManualSnapshotHasOnePointFromTheFirstWindow)
 {
-    ASSERT_TRUE(m_workspace->createOnboardingAccount(manualDraft(false, true)));
+    ASSERT_TRUE(m_controller->createOnboardingAccount(manualDraft(false, true)));
     const auto weeklyOnly = m_store->accounts().back()->snapshot();
     ASSERT_TRUE(weeklyOnly);
     EXPECT_EQ(weeklyOnly->source, UsageSource::manual);
@@ -192,7 +192,7 @@ TEST_F(AccountCreationDetailTest, FirstManualSnapshotHasOnePointFromTheFirstWind
     EXPECT_TRUE(weeklyOnly->billingHistory.empty());
     EXPECT_TRUE(weeklyOnly->modelSummaries.empty());
 
-    ASSERT_TRUE(m_workspace->createOnboardingAccount(manualDraft(true, true)));
+    ASSERT_TRUE(m_controller->createOnboardingAccount(manualDraft(true, true)));
     const auto both = m_store->accounts().back()->snapshot();
     ASSERT_TRUE(both);
     EXPECT_TRUE(both->warnings.empty());
@@ -203,7 +203,7 @@ TEST_F(AccountCreationDetailTest, DetectedMetadataIsAppliedInEveryMode)
 {
     OnboardingDraft draft = draftFor(AIProvider::openAI, ConnectionMode::manual);
     draft.connectionMetadata = detectedMetadata(false);
-    ASSERT_TRUE(m_workspace->createOnboardingAccount(draft));
+    ASSERT_TRUE(m_controller->createOnboardingAccount(draft));
     const auto account = m_store->accounts().front();
     EXPECT_EQ(account->detectedMetadata(), draft.connectionMetadata);
     EXPECT_EQ(account->identityText(), QStringLiteral("proj_123"));
@@ -214,16 +214,16 @@ TEST_F(AccountCreationDetailTest, BlankLabelNamesTheAccountAfterItsProvider)
 {
     OnboardingDraft draft = draftFor(AIProvider::anthropic, ConnectionMode::mock);
     draft.label = QStringLiteral(" \t ");
-    ASSERT_TRUE(m_workspace->createOnboardingAccount(draft));
+    ASSERT_TRUE(m_controller->createOnboardingAccount(draft));
     EXPECT_EQ(m_store->accounts().front()->label(), QStringLiteral("Claude \u00B7 Personal"));
 }
 
 TEST_F(AccountCreationDetailTest, FailedKeySaveInsertsNothing)
 {
     m_secrets->failSaves(-25308);
-    QSignalSpy selectionSpy(m_workspace.get(), &Workspace::selectionChanged);
+    QSignalSpy selectionSpy(&m_controller->windowState(), &WindowState::selectionChanged);
 
-    EXPECT_FALSE(m_workspace->createOnboardingAccount(apiKeyDraft(detectedMetadata(true))));
+    EXPECT_FALSE(m_controller->createOnboardingAccount(apiKeyDraft(detectedMetadata(true))));
 
     EXPECT_TRUE(m_store->accounts().empty());
     EXPECT_FALSE(m_store->hasChanges());
@@ -235,13 +235,13 @@ TEST_F(AccountCreationDetailTest, FailedKeySaveInsertsNothing)
 TEST_F(AccountCreationDetailTest, FailedStoreSaveRemovesTheKeyAndTheAccount)
 {
     failSaves(true);
-    m_workspace->setSelection(SidebarSelection::ofProvider(AIProvider::openAI));
+    m_controller->windowState().setSelection(SidebarSelection::ofProvider(AIProvider::openAI));
 
-    EXPECT_FALSE(m_workspace->createOnboardingAccount(apiKeyDraft(std::nullopt)));
+    EXPECT_FALSE(m_controller->createOnboardingAccount(apiKeyDraft(std::nullopt)));
 
     EXPECT_TRUE(m_store->accounts().empty());
     EXPECT_EQ(m_secrets->itemCount(), 0);
-    EXPECT_EQ(m_workspace->selection(), SidebarSelection::ofProvider(AIProvider::openAI));
+    EXPECT_EQ(m_controller->windowState().selection(), SidebarSelection::ofProvider(AIProvider::openAI));
 
     // A later successful save must not write the withdrawn account.
     failSaves(false);
@@ -253,13 +253,13 @@ TEST_F(AccountCreationDetailTest, RetryAfterAFailureYieldsOneAccount)
 {
     const OnboardingDraft draft = apiKeyDraft(detectedMetadata(true));
     m_secrets->failSaves(-25308);
-    EXPECT_FALSE(m_workspace->createOnboardingAccount(draft));
+    EXPECT_FALSE(m_controller->createOnboardingAccount(draft));
     m_secrets->failSaves(std::nullopt);
     failSaves(true);
-    EXPECT_FALSE(m_workspace->createOnboardingAccount(draft));
+    EXPECT_FALSE(m_controller->createOnboardingAccount(draft));
     failSaves(false);
 
-    EXPECT_TRUE(m_workspace->createOnboardingAccount(draft));
+    EXPECT_TRUE(m_controller->createOnboardingAccount(draft));
 
     ASSERT_EQ(m_store->accounts().size(), 1u);
     EXPECT_EQ(m_secrets->itemCount(), 1);
@@ -292,7 +292,7 @@ TEST(OnboardingManualWindowsTest, BuildsAWindowOnlyForACompletePair)
         draft.manualWeeklyUsed = testCase.weeklyUsed;
         draft.manualWeeklyLimit = testCase.weeklyLimit;
         std::vector<QString> ids;
-        for (const UsageWindow &window : Workspace::onboardingManualWindows(draft))
+        for (const UsageWindow &window : AccountActions::onboardingManualWindows(draft))
             ids.push_back(window.id);
         EXPECT_EQ(ids, testCase.ids);
     }
@@ -311,7 +311,7 @@ TEST(OnboardingManualWindowsTest, WindowsCarryTheDraftsUnitResetAndNote)
     draft.manualWeeklyResetMode = OnboardingResetMode::notProvided;
     draft.manualWeeklyReset = kResetAt;
 
-    const std::vector<UsageWindow> windows = Workspace::onboardingManualWindows(draft);
+    const std::vector<UsageWindow> windows = AccountActions::onboardingManualWindows(draft);
 
     ASSERT_EQ(windows.size(), 2u);
     UsageWindow expectedShort;
@@ -343,16 +343,17 @@ TEST(OnboardingManualWindowsTest, TitlesCapitaliseTheUnit)
     draft.manualShortUsed = 1.0;
     draft.manualShortLimit = 2.0;
     draft.manualUnit = UsageUnit::messages;
-    EXPECT_EQ(Workspace::onboardingManualWindows(draft).front().title, QStringLiteral("Messages / current window"));
+    EXPECT_EQ(
+        AccountActions::onboardingManualWindows(draft).front().title, QStringLiteral("Messages / current window"));
 }
 
 TEST(ManualResetNoteTest, NamesTheResetMode)
 {
-    EXPECT_EQ(Workspace::manualResetNote(OnboardingResetMode::later),
+    EXPECT_EQ(AccountActions::manualResetNote(OnboardingResetMode::later),
         QStringLiteral("Operator-entered \u00B7 reset to add later"));
-    EXPECT_EQ(Workspace::manualResetNote(OnboardingResetMode::notProvided),
+    EXPECT_EQ(AccountActions::manualResetNote(OnboardingResetMode::notProvided),
         QStringLiteral("Operator-entered \u00B7 reset not provided"));
-    EXPECT_EQ(Workspace::manualResetNote(OnboardingResetMode::setTime), QStringLiteral("Operator-entered"));
+    EXPECT_EQ(AccountActions::manualResetNote(OnboardingResetMode::setTime), QStringLiteral("Operator-entered"));
 }
 
 } // namespace

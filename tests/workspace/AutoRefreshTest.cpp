@@ -16,12 +16,12 @@ protected:
         WorkspaceFixture::SetUp();
         for (const AIProvider provider : { AIProvider::openAI, AIProvider::anthropic, AIProvider::gemini })
             addAccount(provider, ConnectionMode::mock);
-        m_workspace->setProviderMaker([this](const std::shared_ptr<ProviderAccount> &account) {
+        m_controller->refresh().setProviderMaker([this](const std::shared_ptr<ProviderAccount> &account) {
             ++m_refreshes;
             return std::make_unique<StubUsageProvider>(
                 [account] { return MockDataFactory::snapshot(account->id(), account->provider(), kNow); });
         });
-        m_workspace->startUp();
+        m_controller->startUp();
         m_settings->setAutoRefreshEnabled(true);
     }
 
@@ -29,7 +29,7 @@ protected:
     int tick(double secondsAfterBaseline)
     {
         m_refreshes = 0;
-        m_workspace->autoRefreshTick(kNow + secondsAfterBaseline);
+        m_controller->refresh().autoRefreshTick(kNow + secondsAfterBaseline);
         EXPECT_TRUE(waitForRefreshes());
         return m_refreshes;
     }
@@ -39,17 +39,17 @@ protected:
 
 TEST_F(AutoRefreshTest, StartUpSetsTheBaselineToNow)
 {
-    EXPECT_EQ(m_workspace->lastAutoRefreshAt(), kNow);
+    EXPECT_EQ(m_controller->refresh().lastAutoRefreshAt(), kNow);
 }
 
 TEST_F(AutoRefreshTest, RefreshesEveryAccountOnceAWholeIntervalHasPassed)
 {
     EXPECT_EQ(tick(60.0), 0);
     EXPECT_EQ(tick(1799.9), 0);
-    EXPECT_EQ(m_workspace->lastAutoRefreshAt(), kNow);
+    EXPECT_EQ(m_controller->refresh().lastAutoRefreshAt(), kNow);
 
     EXPECT_EQ(tick(1800.0), 3);
-    EXPECT_EQ(m_workspace->lastAutoRefreshAt(), kNow + 1800.0);
+    EXPECT_EQ(m_controller->refresh().lastAutoRefreshAt(), kNow + 1800.0);
     for (const auto &account : m_store->accounts())
         EXPECT_EQ(account->syncMessage(), QStringLiteral("Refresh completed"));
 
@@ -65,7 +65,7 @@ TEST_F(AutoRefreshTest, NothingWhileTheSettingIsOff)
 
     EXPECT_EQ(tick(1800.0), 0);
     EXPECT_EQ(tick(86400.0), 0);
-    EXPECT_EQ(m_workspace->lastAutoRefreshAt(), kNow);
+    EXPECT_EQ(m_controller->refresh().lastAutoRefreshAt(), kNow);
 
     // Switched on long after: the next tick refreshes.
     m_settings->setAutoRefreshEnabled(true);
@@ -74,10 +74,10 @@ TEST_F(AutoRefreshTest, NothingWhileTheSettingIsOff)
 
 TEST_F(AutoRefreshTest, ManualRefreshesDoNotMoveTheBaseline)
 {
-    m_workspace->refreshAllAccounts();
+    m_controller->refresh().refreshAllAccounts();
     ASSERT_TRUE(waitForRefreshes());
 
-    EXPECT_EQ(m_workspace->lastAutoRefreshAt(), kNow);
+    EXPECT_EQ(m_controller->refresh().lastAutoRefreshAt(), kNow);
     EXPECT_EQ(tick(1800.0), 3);
 }
 
@@ -107,9 +107,9 @@ TEST_F(AutoRefreshTest, IntervalFollowsTheStoredMinutes)
             m_settings->setValue(UserSettings::kAutoRefreshMinutes, *testCase.stored);
         else
             m_settings->remove(UserSettings::kAutoRefreshMinutes);
-        m_workspace->setLastAutoRefreshAt(kNow);
+        m_controller->refresh().setLastAutoRefreshAt(kNow);
 
-        EXPECT_EQ(m_workspace->autoRefreshMinutes(), testCase.minutes);
+        EXPECT_EQ(m_controller->refresh().autoRefreshMinutes(), testCase.minutes);
         EXPECT_EQ(tick(testCase.minutes * 60.0 - 0.5), 0);
         EXPECT_EQ(tick(testCase.minutes * 60.0), 3);
     }

@@ -52,7 +52,7 @@ std::vector<QUuid> idsOf(const std::vector<std::shared_ptr<ProviderAccount>> &ac
 
 TEST_F(LifecycleActionsTest, SeedingCreatesTheThreeSampleAccountsInOrder)
 {
-    m_workspace->createDemoAccounts();
+    m_controller->actions().createDemoAccounts();
 
     struct Expected {
         AIProvider provider;
@@ -90,7 +90,7 @@ TEST_F(LifecycleActionsTest, SeedingCreatesTheThreeSampleAccountsInOrder)
         EXPECT_EQ(account->agentCount(), 0);
     }
     EXPECT_EQ(m_settings->boolValue(UserSettings::kDidSeedSampleAccounts), true);
-    EXPECT_EQ(m_workspace->selection(), SidebarSelection::overview());
+    EXPECT_EQ(m_controller->windowState().selection(), SidebarSelection::overview());
     EXPECT_EQ(idsOf(reopenedAccounts()), idsOf(accounts));
 }
 
@@ -98,7 +98,7 @@ TEST_F(LifecycleActionsTest, SeedingWithAccountsPresentDoesNothing)
 {
     const auto existing = addAccount(AIProvider::gemini, ConnectionMode::manual);
 
-    m_workspace->createDemoAccounts();
+    m_controller->actions().createDemoAccounts();
 
     EXPECT_EQ(idsOf(m_store->accounts()), std::vector<QUuid> { existing->id() });
     EXPECT_FALSE(m_settings->contains(UserSettings::kDidSeedSampleAccounts));
@@ -108,7 +108,7 @@ TEST_F(LifecycleActionsTest, SeedingMarksTheSettingEvenWhenTheSaveFails)
 {
     failSaves(true);
 
-    m_workspace->createDemoAccounts();
+    m_controller->actions().createDemoAccounts();
 
     EXPECT_EQ(m_store->accounts().size(), 3u);
     EXPECT_TRUE(m_store->hasChanges());
@@ -121,19 +121,19 @@ TEST_F(LifecycleActionsTest, SeedingMarksTheSettingEvenWhenTheSaveFails)
 TEST_F(LifecycleActionsTest, RequestDeleteOnlyRemembersAndAsks)
 {
     const auto account = richAccount(*this, ConnectionMode::apiKey, false);
-    QSignalSpy spy(m_workspace.get(), &Workspace::deleteConfirmationChanged);
+    QSignalSpy spy(&m_controller->windowState(), &WindowState::deleteConfirmationChanged);
 
-    m_workspace->requestDelete(account->id());
+    m_controller->windowState().requestDelete(account->id());
 
-    EXPECT_EQ(m_workspace->deleteTargetID(), account->id());
-    EXPECT_TRUE(m_workspace->showDeleteConfirmation());
+    EXPECT_EQ(m_controller->windowState().deleteTargetID(), account->id());
+    EXPECT_TRUE(m_controller->windowState().isDeleteConfirmationShown());
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(m_store->accounts().size(), 1u);
     EXPECT_TRUE(m_secrets->contains(account->secretReference()));
 
     // Closing the dialog keeps the target.
-    m_workspace->setShowDeleteConfirmation(false);
-    EXPECT_EQ(m_workspace->deleteTargetID(), account->id());
+    m_controller->windowState().setDeleteConfirmationShown(false);
+    EXPECT_EQ(m_controller->windowState().deleteTargetID(), account->id());
 }
 
 struct DeleteCase {
@@ -153,17 +153,17 @@ TEST_P(DeleteSelectedAccountTest, DeletesTheTargetElseTheSelection)
     const std::shared_ptr<ProviderAccount> accounts[]
         = { richAccount(*this, ConnectionMode::apiKey, false), richAccount(*this, ConnectionMode::apiKey, true) };
     if (testCase.target >= 0)
-        m_workspace->requestDelete(accounts[testCase.target]->id());
+        m_controller->windowState().requestDelete(accounts[testCase.target]->id());
     const SidebarSelection selection = testCase.selected >= 0
         ? SidebarSelection::ofAccount(accounts[testCase.selected]->id())
         : SidebarSelection::ofProvider(AIProvider::openAI);
-    m_workspace->setSelection(selection);
+    m_controller->windowState().setSelection(selection);
 
-    m_workspace->deleteSelectedAccount();
+    m_controller->deleteSelectedAccount();
 
     if (testCase.deleted < 0) {
         EXPECT_EQ(m_store->accounts().size(), 2u);
-        EXPECT_EQ(m_workspace->selection(), selection);
+        EXPECT_EQ(m_controller->windowState().selection(), selection);
         EXPECT_EQ(m_secrets->itemCount(), 2);
         return;
     }
@@ -172,8 +172,8 @@ TEST_P(DeleteSelectedAccountTest, DeletesTheTargetElseTheSelection)
     EXPECT_EQ(idsOf(m_store->accounts()), std::vector<QUuid> { kept->id() });
     EXPECT_FALSE(m_secrets->contains(deleted->secretReference()));
     EXPECT_TRUE(m_secrets->contains(kept->secretReference()));
-    EXPECT_EQ(m_workspace->deleteTargetID(), std::nullopt);
-    EXPECT_EQ(m_workspace->selection(), SidebarSelection::overview());
+    EXPECT_EQ(m_controller->windowState().deleteTargetID(), std::nullopt);
+    EXPECT_EQ(m_controller->windowState().selection(), SidebarSelection::overview());
     EXPECT_EQ(idsOf(reopenedAccounts()), std::vector<QUuid> { kept->id() });
 }
 
@@ -187,14 +187,14 @@ TEST_F(LifecycleActionsTest, DeletingATargetThatIsGoneDoesNothing)
 {
     const auto account = richAccount(*this, ConnectionMode::manual, false);
     const QUuid missing = QUuid::createUuid();
-    m_workspace->requestDelete(missing);
-    m_workspace->setSelection(SidebarSelection::ofAccount(account->id()));
+    m_controller->windowState().requestDelete(missing);
+    m_controller->windowState().setSelection(SidebarSelection::ofAccount(account->id()));
 
-    m_workspace->deleteSelectedAccount();
+    m_controller->deleteSelectedAccount();
 
     EXPECT_EQ(m_store->accounts().size(), 1u);
-    EXPECT_EQ(m_workspace->deleteTargetID(), missing);
-    EXPECT_EQ(m_workspace->selection(), SidebarSelection::ofAccount(account->id()));
+    EXPECT_EQ(m_controller->windowState().deleteTargetID(), missing);
+    EXPECT_EQ(m_controller->windowState().selection(), SidebarSelection::ofAccount(account->id()));
 }
 
 // Sample clean-up -----------------------------------------------------------------------------------------------
@@ -204,17 +204,17 @@ TEST_F(LifecycleActionsTest, ClearingSampleDataRemovesEverySampleAccountAndItsKe
     const auto realAccount = richAccount(*this, ConnectionMode::apiKey, false);
     const auto sampleMock = richAccount(*this, ConnectionMode::mock, true);
     const auto sampleWithKey = richAccount(*this, ConnectionMode::apiKey, true);
-    m_workspace->requestDelete(realAccount->id());
-    m_workspace->setSelection(SidebarSelection::ofAccount(sampleMock->id()));
+    m_controller->windowState().requestDelete(realAccount->id());
+    m_controller->windowState().setSelection(SidebarSelection::ofAccount(sampleMock->id()));
 
-    m_workspace->clearSampleData();
+    m_controller->clearSampleData();
 
     EXPECT_EQ(idsOf(m_store->accounts()), std::vector<QUuid> { realAccount->id() });
     EXPECT_TRUE(m_secrets->contains(realAccount->secretReference()));
     EXPECT_FALSE(m_secrets->contains(sampleMock->secretReference()));
     EXPECT_FALSE(m_secrets->contains(sampleWithKey->secretReference()));
-    EXPECT_EQ(m_workspace->selection(), SidebarSelection::overview());
-    EXPECT_EQ(m_workspace->deleteTargetID(), realAccount->id());
+    EXPECT_EQ(m_controller->windowState().selection(), SidebarSelection::overview());
+    EXPECT_EQ(m_controller->windowState().deleteTargetID(), realAccount->id());
     EXPECT_EQ(idsOf(reopenedAccounts()), std::vector<QUuid> { realAccount->id() });
 }
 
@@ -222,12 +222,12 @@ TEST_F(LifecycleActionsTest, ClearingWithoutSampleAccountsSavesNothing)
 {
     const auto account = richAccount(*this, ConnectionMode::manual, false);
     account->setLabel(QStringLiteral("Unsaved edit"));
-    m_workspace->setSelection(SidebarSelection::ofAccount(account->id()));
+    m_controller->windowState().setSelection(SidebarSelection::ofAccount(account->id()));
 
-    m_workspace->clearSampleData();
+    m_controller->clearSampleData();
 
     EXPECT_TRUE(m_store->hasChanges());
-    EXPECT_EQ(m_workspace->selection(), SidebarSelection::ofAccount(account->id()));
+    EXPECT_EQ(m_controller->windowState().selection(), SidebarSelection::ofAccount(account->id()));
     EXPECT_EQ(reopened(account->id())->label(), QStringLiteral("Work org"));
 }
 
@@ -267,15 +267,15 @@ TEST_F(LifecycleActionsTest, SignOutForgetsTheKeyAndConnection)
     const auto account = richAccount(*this, ConnectionMode::apiKey, true);
     const ProviderAccountValues before = account->storedValues();
     const ProviderAccount beforeAccount(before);
-    m_workspace->setSelection(SidebarSelection::ofAccount(account->id()));
+    m_controller->windowState().setSelection(SidebarSelection::ofAccount(account->id()));
 
-    m_workspace->logout(account);
+    m_controller->actions().logout(account);
 
     const ConversionExpectation expected { false, QStringLiteral("proj_9"), QStringLiteral("gpt-4o"),
         QStringLiteral("Signed out \u2014 enter manual limits or reconnect an official API key") };
     expectConverted(*account, beforeAccount, m_secrets->contains(account->secretReference()), expected);
     EXPECT_EQ(m_store->accounts().size(), 1u);
-    EXPECT_EQ(m_workspace->selection(), SidebarSelection::ofAccount(account->id()));
+    EXPECT_EQ(m_controller->windowState().selection(), SidebarSelection::ofAccount(account->id()));
     EXPECT_FALSE(m_store->hasChanges());
     EXPECT_EQ(reopened(account->id())->storedValues(), account->storedValues());
 }
@@ -287,7 +287,7 @@ TEST_F(LifecycleActionsTest, MigrationConvertsOnlyProviderPageAccounts)
     const ProviderAccount legacyBefore(legacy->storedValues());
     const ProviderAccountValues manualBefore = manual->storedValues();
 
-    m_workspace->migrateLegacyBrowserConnections();
+    m_controller->actions().migrateLegacyBrowserConnections();
 
     const ConversionExpectation expected { true, QString(), QString(),
         QStringLiteral("Legacy provider link removed \u2014 enter manual limits to monitor this account") };
@@ -302,7 +302,7 @@ TEST_F(LifecycleActionsTest, MigrationWithoutProviderPageAccountsWritesNothing)
     const auto account = richAccount(*this, ConnectionMode::manual, false);
     account->setLabel(QStringLiteral("Unsaved edit"));
 
-    m_workspace->migrateLegacyBrowserConnections();
+    m_controller->actions().migrateLegacyBrowserConnections();
 
     EXPECT_TRUE(m_store->hasChanges());
     EXPECT_EQ(reopened(account->id())->label(), QStringLiteral("Work org"));
@@ -317,20 +317,20 @@ TEST_F(LifecycleActionsTest, StartUpMigratesSetsTheBaselineAndAsksForPermission)
     m_notifier->clear();
     m_clock->set(kNow + 42.0);
 
-    m_workspace->startUp();
+    m_controller->startUp();
 
     EXPECT_EQ(legacy->connectionMode(), ConnectionMode::manual);
-    EXPECT_EQ(m_workspace->lastAutoRefreshAt(), kNow + 42.0);
+    EXPECT_EQ(m_controller->refresh().lastAutoRefreshAt(), kNow + 42.0);
     EXPECT_EQ(m_notifier->authorizationRequests(), 1);
 }
 
 TEST_F(LifecycleActionsTest, StartUpStartsThePreciseMinuteTick)
 {
-    const auto *timer = m_workspace->findChild<QTimer *>(QStringLiteral("autoRefreshTimer"));
+    const auto *timer = m_controller->findChild<QTimer *>(QStringLiteral("autoRefreshTimer"));
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->isActive());
 
-    m_workspace->startUp();
+    m_controller->startUp();
 
     EXPECT_TRUE(timer->isActive());
     EXPECT_FALSE(timer->isSingleShot());
@@ -340,7 +340,7 @@ TEST_F(LifecycleActionsTest, StartUpStartsThePreciseMinuteTick)
 
 TEST_F(LifecycleActionsTest, SwitchingNoticesOnAsksForPermissionEachTime)
 {
-    m_workspace->startUp();
+    m_controller->startUp();
     EXPECT_EQ(m_notifier->authorizationRequests(), 0);
 
     m_settings->setThresholdNotificationsEnabled(true);

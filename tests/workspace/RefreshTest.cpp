@@ -45,7 +45,7 @@ protected:
     {
         WorkspaceFixture::SetUp();
         ASSERT_TRUE(m_server.isListening());
-        m_workspace->setProviderMaker([this](const std::shared_ptr<ProviderAccount> &account) {
+        m_controller->refresh().setProviderMaker([this](const std::shared_ptr<ProviderAccount> &account) {
             ProviderContext context;
             context.clock = m_clock;
             context.openAIBaseUrl = m_server.baseUrl();
@@ -95,7 +95,7 @@ protected:
     // Runs one refresh of the account to its end.
     void refreshAndWait(const std::shared_ptr<ProviderAccount> &account)
     {
-        m_workspace->refresh(account);
+        m_controller->refresh().refresh(account);
         ASSERT_TRUE(waitForRefreshes());
     }
 
@@ -144,7 +144,7 @@ TEST_P(RefreshRoadTest, WritesTheOutcomeAndSaves)
     const auto account = road.arrange(*this);
     const ProviderAccountValues before = account->storedValues();
     m_clock->set(kNow + 10.0);
-    QSignalSpy finished(m_workspace.get(), &Workspace::refreshFinished);
+    QSignalSpy finished(&m_controller->refresh(), &RefreshCoordinator::refreshFinished);
 
     refreshAndWait(account);
 
@@ -163,7 +163,7 @@ TEST_P(RefreshRoadTest, WritesTheOutcomeAndSaves)
         EXPECT_EQ(account->detectedMetadataData(), before.detectedMetadataData);
     }
     EXPECT_TRUE(m_notifier->posted().empty());
-    EXPECT_TRUE(m_workspace->refreshingIDs().isEmpty());
+    EXPECT_TRUE(m_controller->refresh().refreshingIDs().isEmpty());
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(m_store->hasChanges());
     EXPECT_EQ(reopened(account->id())->storedValues(), account->storedValues());
@@ -205,20 +205,6 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RefreshRoadTest,
             QStringLiteral("Add a manual limit and reset time to start tracking this account."), false }),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(RefreshStatusTest, MapsEveryProviderErrorToAStatus)
-{
-    const std::pair<UsageProviderError, SyncStatus> cases[] = {
-        { UsageProviderError::unsupported(QStringLiteral("x")), SyncStatus::unsupported },
-        { UsageProviderError::server(QStringLiteral("x")), SyncStatus::offline },
-        { UsageProviderError::missingCredential(), SyncStatus::unauthorized },
-        { UsageProviderError::unauthorized(), SyncStatus::unauthorized },
-        { UsageProviderError::rateLimited(), SyncStatus::rateLimited },
-        { UsageProviderError::malformedResponse(), SyncStatus::offline },
-    };
-    for (const auto &[error, expected] : cases)
-        EXPECT_EQ(Workspace::status(error), expected) << error.errorDescription().toStdString();
-}
-
 // Stubbed outcomes ----------------------------------------------------------------------------------------------
 
 TEST_F(RefreshTest, EveryErrorBecomesAStatusAndSentence)
@@ -249,7 +235,7 @@ TEST_F(RefreshTest, EveryErrorBecomesAStatusAndSentence)
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.message.toStdString());
-        m_workspace->setProviderMaker([&testCase](const std::shared_ptr<ProviderAccount> &) {
+        m_controller->refresh().setProviderMaker([&testCase](const std::shared_ptr<ProviderAccount> &) {
             return std::make_unique<StubUsageProvider>([&testCase]() -> UsageSnapshot {
                 testCase.raise();
                 return {};
@@ -269,7 +255,7 @@ TEST_F(RefreshTest, SnapshotThatCannotBeStoredFailsAndKeepsThePreviousOne)
 {
     const auto account = openAIAccount();
     const ProviderAccountValues before = account->storedValues();
-    m_workspace->setProviderMaker([this](const std::shared_ptr<ProviderAccount> &target) {
+    m_controller->refresh().setProviderMaker([this](const std::shared_ptr<ProviderAccount> &target) {
         return std::make_unique<StubUsageProvider>([this, target] {
             UsageSnapshot snapshot = MockDataFactory::snapshot(target->id(), AIProvider::openAI, kNow);
             snapshot.source = UsageSource::officialAPI;
@@ -293,7 +279,7 @@ TEST_F(RefreshTest, AsksForThirtyCalendarDaysUpToNow)
 {
     const auto account = openAIAccount();
     std::optional<DateInterval> asked;
-    m_workspace->setProviderMaker([this, &asked](const std::shared_ptr<ProviderAccount> &target) {
+    m_controller->refresh().setProviderMaker([this, &asked](const std::shared_ptr<ProviderAccount> &target) {
         return std::make_unique<StubUsageProvider>(
             [this, target] { return MockDataFactory::snapshot(target->id(), AIProvider::openAI, kNow); }, 0ms, &asked);
     });
@@ -315,7 +301,7 @@ TEST_F(RefreshTest, FailedSaveKeepsTheOutcomeInMemoryAndEndsTheRefresh)
 
     EXPECT_EQ(account->syncStatus(), SyncStatus::current);
     EXPECT_TRUE(m_store->hasChanges());
-    EXPECT_TRUE(m_workspace->refreshingIDs().isEmpty());
+    EXPECT_TRUE(m_controller->refresh().refreshingIDs().isEmpty());
     EXPECT_EQ(reopened(account->id())->lastRefreshAt(), kPreviousRefresh);
 }
 
@@ -367,7 +353,7 @@ TEST_P(RefreshFallbackMetadataTest, OfficialSnapshotWithoutMetadataMergesIntoThe
     official.source = UsageSource::officialAPI;
     official.capturedAt = kNow - 120.0;
     official.windows = { limited, unlimited };
-    m_workspace->setProviderMaker([official](const std::shared_ptr<ProviderAccount> &) {
+    m_controller->refresh().setProviderMaker([official](const std::shared_ptr<ProviderAccount> &) {
         return std::make_unique<StubUsageProvider>([official] { return official; });
     });
 
@@ -392,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Providers, RefreshFallbackMetadataTest,
 TEST_F(RefreshTest, LastRefreshIsWhenTheResultIsWrittenNotWhenItWasCaptured)
 {
     const auto account = openAIAccount();
-    m_workspace->setProviderMaker([this](const std::shared_ptr<ProviderAccount> &target) {
+    m_controller->refresh().setProviderMaker([this](const std::shared_ptr<ProviderAccount> &target) {
         return std::make_unique<StubUsageProvider>([this, target] {
             // The answer arrives a while after the snapshot was taken.
             m_clock->set(kNow + 30.0);
@@ -452,11 +438,11 @@ TEST_F(RefreshTest, SecondRefreshWhileOneIsInFlightSendsNothing)
 {
     const auto account = openAIAccount();
     serveOpenAI(90, 100ms);
-    QSignalSpy changes(m_workspace.get(), &Workspace::refreshingChanged);
+    QSignalSpy changes(&m_controller->refresh(), &RefreshCoordinator::refreshingChanged);
 
-    m_workspace->refresh(account);
-    EXPECT_TRUE(m_workspace->refreshingIDs().contains(account->id()));
-    m_workspace->refresh(account);
+    m_controller->refresh().refresh(account);
+    EXPECT_TRUE(m_controller->refresh().refreshingIDs().contains(account->id()));
+    m_controller->refresh().refresh(account);
     ASSERT_TRUE(waitForRefreshes());
 
     EXPECT_EQ(m_server.requestsTo(kUsagePath).size(), 1u);
@@ -475,7 +461,7 @@ TEST_F(RefreshTest, AccountsRefreshConcurrently)
         accounts.push_back(openAIAccount());
     int started = 0;
     int answered = 0;
-    m_workspace->setProviderMaker([&started, &answered](const std::shared_ptr<ProviderAccount> &account) {
+    m_controller->refresh().setProviderMaker([&started, &answered](const std::shared_ptr<ProviderAccount> &account) {
         ++started;
         return std::make_unique<StubUsageProvider>(
             [&answered, account] {
@@ -485,12 +471,12 @@ TEST_F(RefreshTest, AccountsRefreshConcurrently)
             20ms);
     });
 
-    m_workspace->refreshAllAccounts();
+    m_controller->refresh().refreshAllAccounts();
 
     // Every fetch is under way before the first one answers.
     EXPECT_EQ(started, 10);
     EXPECT_EQ(answered, 0);
-    EXPECT_EQ(m_workspace->refreshingIDs().size(), 10);
+    EXPECT_EQ(m_controller->refresh().refreshingIDs().size(), 10);
     ASSERT_TRUE(waitForRefreshes());
     EXPECT_EQ(answered, 10);
     for (const auto &account : accounts)
@@ -530,7 +516,7 @@ TEST_F(RefreshTest, ResultGoesToTheAccountObjectRefreshedNotToAnotherWithItsID)
     const auto twin = addAccount(parameters);
     ASSERT_EQ(m_store->account(first->id()), first);
     const ProviderAccountValues firstBefore = first->storedValues();
-    m_workspace->setProviderMaker([](const std::shared_ptr<ProviderAccount> &account) {
+    m_controller->refresh().setProviderMaker([](const std::shared_ptr<ProviderAccount> &account) {
         return std::make_unique<StubUsageProvider>(
             [account] { return MockDataFactory::snapshot(account->id(), account->provider(), kNow); });
     });
@@ -570,7 +556,7 @@ TEST_F(RefreshTest, UrgentAccountNotifiesOncePerEpisode)
         refreshAndWait(account);
 
         EXPECT_EQ(m_notifier->posted().size(), step.postsAfter);
-        EXPECT_EQ(m_workspace->notifiedUrgentIDs().contains(account->id()), step.notifiedAfter);
+        EXPECT_EQ(m_controller->refresh().notifiedUrgentIDs().contains(account->id()), step.notifiedAfter);
     }
     const NotificationRequest &notice = m_notifier->posted().front();
     EXPECT_EQ(notice.identifier, QStringLiteral("usage-urgent-") + account->secretReference());
@@ -588,16 +574,16 @@ TEST_F(RefreshTest, CalmRefreshEndsTheEpisodeWhateverTheSetting)
     m_settings->setThresholdNotificationsEnabled(false);
     serveOpenAI(5);
     refreshAndWait(account);
-    EXPECT_TRUE(m_workspace->notifiedUrgentIDs().contains(account->id()));
+    EXPECT_TRUE(m_controller->refresh().notifiedUrgentIDs().contains(account->id()));
     serveOpenAI(90);
     refreshAndWait(account);
-    EXPECT_FALSE(m_workspace->notifiedUrgentIDs().contains(account->id()));
+    EXPECT_FALSE(m_controller->refresh().notifiedUrgentIDs().contains(account->id()));
 
     // Found urgent while notices are off: not announced and not remembered, so switching on announces it.
     serveOpenAI(5);
     refreshAndWait(account);
     EXPECT_EQ(m_notifier->posted().size(), 1u);
-    EXPECT_FALSE(m_workspace->notifiedUrgentIDs().contains(account->id()));
+    EXPECT_FALSE(m_controller->refresh().notifiedUrgentIDs().contains(account->id()));
     m_settings->setThresholdNotificationsEnabled(true);
     refreshAndWait(account);
     EXPECT_EQ(m_notifier->posted().size(), 2u);
@@ -611,15 +597,15 @@ TEST_F(RefreshTest, AccountDeletedMidRefreshStaysDeleted)
     const auto kept = openAIAccount();
     serveOpenAI(5, 200ms);
     m_settings->setThresholdNotificationsEnabled(true);
-    QSignalSpy finished(m_workspace.get(), &Workspace::refreshFinished);
+    QSignalSpy finished(&m_controller->refresh(), &RefreshCoordinator::refreshFinished);
 
-    m_workspace->refreshAllAccounts();
-    m_workspace->requestDelete(doomed->id());
-    m_workspace->deleteSelectedAccount();
+    m_controller->refresh().refreshAllAccounts();
+    m_controller->windowState().requestDelete(doomed->id());
+    m_controller->deleteSelectedAccount();
     ASSERT_TRUE(waitForRefreshes());
 
     EXPECT_EQ(finished.count(), 2);
-    EXPECT_TRUE(m_workspace->refreshingIDs().isEmpty());
+    EXPECT_TRUE(m_controller->refresh().refreshingIDs().isEmpty());
     EXPECT_FALSE(m_store->account(doomed->id()));
     EXPECT_FALSE(m_store->hasChanges());
     // Only the surviving account was written and announced.
@@ -636,9 +622,9 @@ TEST_F(RefreshTest, ClosingTheWindowMidRefreshWritesNothing)
 {
     const auto account = openAIAccount();
     serveOpenAI(90, 200ms);
-    m_workspace->refresh(account);
+    m_controller->refresh().refresh(account);
 
-    m_workspace.reset();
+    m_controller.reset();
     QEventLoop loop;
     QTimer::singleShot(600, &loop, &QEventLoop::quit);
     loop.exec();
@@ -655,7 +641,7 @@ TEST_F(RefreshTest, RefreshSelectionFollowsTheSidebar)
     const auto claude = addAccount(AIProvider::anthropic, ConnectionMode::mock);
     const auto claudeToo = addAccount(AIProvider::anthropic, ConnectionMode::mock);
     std::vector<QUuid> asked;
-    m_workspace->setProviderMaker([&asked](const std::shared_ptr<ProviderAccount> &account) {
+    m_controller->refresh().setProviderMaker([&asked](const std::shared_ptr<ProviderAccount> &account) {
         asked.push_back(account->id());
         return std::make_unique<StubUsageProvider>(
             [account] { return MockDataFactory::snapshot(account->id(), account->provider(), kNow); });
@@ -673,8 +659,8 @@ TEST_F(RefreshTest, RefreshSelectionFollowsTheSidebar)
     };
     for (const Case &testCase : cases) {
         asked.clear();
-        m_workspace->setSelection(testCase.selection);
-        m_workspace->refreshSelection();
+        m_controller->windowState().setSelection(testCase.selection);
+        m_controller->refreshSelection();
         ASSERT_TRUE(waitForRefreshes());
         EXPECT_EQ(asked, testCase.refreshed);
     }

@@ -1,34 +1,28 @@
 #include "ui/shell/ContentView.h"
 
-#include "platform/UserSettings.h"
-#include "store/AccountStore.h"
+#include "store/ProviderAccount.h"
 #include "ui/components/EmptyStateCard.h"
-#include "ui/shell/CommandBus.h"
 #include "ui/shell/ConfirmationDialog.h"
 #include "ui/shell/DetailContent.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/theme/Palette.h"
-#include "workspace/Workspace.h"
+#include "workspace/MainWindowController.h"
 
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tallyvane {
 
-ContentView::ContentView(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
-    std::shared_ptr<Notifier> notifier, QWidget *parent)
+ContentView::ContentView(MainWindowController &controller, QWidget *parent)
     : QWidget(parent)
-    , m_settings(settings)
-    , m_clock(clock)
-    , m_workspace(new Workspace(store, settings, std::move(clock), std::move(notifier), this))
+    , m_controller(controller)
     , m_sidebar(new SidebarView({
-          .onSelect = [this](const SidebarSelection &selection) { m_workspace->setSelection(selection); },
-          .onAdd = [this] { setEditorState(EditorState::forNewAccount()); },
-          .onEdit = [this](const QUuid &id) { setEditorState(EditorState::forAccount(id)); },
-          .onDelete = [this](const QUuid &id) { m_workspace->requestDelete(id); },
+          .onSelect = [this](const SidebarSelection &selection) { m_controller.windowState().setSelection(selection); },
+          .onAdd = [this] { m_controller.windowState().setEditorState(EditorState::forNewAccount()); },
+          .onEdit = [this](const QUuid &id) { m_controller.windowState().setEditorState(EditorState::forAccount(id)); },
+          .onDelete = [this](const QUuid &id) { m_controller.windowState().requestDelete(id); },
       }))
     , m_detailCard(new EmptyStateCard({}, {}))
 {
@@ -66,71 +60,25 @@ ContentView::ContentView(AccountStore &store, UserSettings &settings, std::share
 
     // Views follow the store and the window state on the next turn of the event loop, never from inside the
     // callback of a widget they would rebuild.
-    connect(&store, &AccountStore::accountsChanged, this, [this] { scheduleUpdate(); });
-    connect(&store, &AccountStore::accountChanged, this, [this] { scheduleUpdate(); });
-    connect(m_workspace, &Workspace::selectionChanged, this, [this] { scheduleUpdate(); });
-    connect(m_workspace, &Workspace::deleteConfirmationChanged, this, [this] { showDeleteConfirmation(); });
-    connect(m_workspace, &Workspace::sampleClearConfirmationChanged, this, [this] { showSampleClearConfirmation(); });
-
-    CommandBus &bus = CommandBus::instance();
-    connect(&bus, &CommandBus::addAccount, this, [this] { setEditorState(EditorState::forNewAccount()); });
-    connect(&bus, &CommandBus::refreshAccounts, this, [this] { m_workspace->refreshSelection(); });
-    connect(&bus, &CommandBus::deleteSelectedAccount, this, [this] {
-        const SidebarSelection &selection = m_workspace->selection();
-        if (selection.kind == SidebarSelection::Kind::account)
-            m_workspace->requestDelete(selection.accountID);
-    });
+    const WindowState &state = m_controller.windowState();
+    connect(&m_controller, &MainWindowController::accountsChanged, this, [this] { scheduleUpdate(); });
+    connect(&m_controller, &MainWindowController::accountChanged, this, [this] { scheduleUpdate(); });
+    connect(&state, &WindowState::selectionChanged, this, [this] { scheduleUpdate(); });
+    connect(&state, &WindowState::deleteConfirmationChanged, this, [this] { syncDeleteDialog(); });
+    connect(&state, &WindowState::sampleClearConfirmationChanged, this, [this] { syncSampleClearDialog(); });
 
     updateViews();
 }
 
 ContentView::~ContentView() = default;
 
-void ContentView::setEditorState(const std::optional<EditorState> &state)
-{
-    if (m_editorState == state)
-        return;
-    m_editorState = state;
-    emit editorStateChanged();
-}
-
-void ContentView::finishOnboarding()
-{
-    m_settings.setOnboardingCompleted(true);
-    dismissOnboarding();
-}
-
-void ContentView::dismissOnboarding()
-{
-    if (!m_showOnboarding)
-        return;
-    m_showOnboarding = false;
-    emit onboardingDismissed();
-}
-
 void ContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_started) {
-        m_started = true;
-        startUp();
-    }
-}
-
-void ContentView::startUp()
-{
-    // Migration, the automatic refresh's baseline, the permission request and the tick, in that order.
-    m_workspace->startUp();
-    m_sidebar->setFocus();
-    if (!m_workspace->accounts().empty()) {
-        // Accounts added some other way mean the wizard has nothing left to do.
-        m_settings.setOnboardingCompleted(true);
-    } else if (!m_settings.onboardingCompleted()) {
-        // Deferred so the window is on screen before the wizard opens over it.
-        QTimer::singleShot(0, this, [this] {
-            m_showOnboarding = true;
-            emit onboardingRequested();
-        });
+    if (!m_controller.hasStarted()) {
+        // Migration, the automatic refresh's baseline, the permission request and the tick, in that order.
+        m_controller.startUp();
+        m_sidebar->setFocus();
     }
 }
 
@@ -150,26 +98,27 @@ void ContentView::scheduleUpdate()
 
 void ContentView::updateViews()
 {
-    const Instant now = m_clock->now();
+    const Instant now = m_controller.clock().now();
     SidebarView::Input input;
-    for (const auto &account : m_workspace->accounts())
+    for (const auto &account : m_controller.accounts())
         input.accounts.push_back(SidebarEntry::from(*account, now));
-    input.selection = m_workspace->selection();
+    input.selection = m_controller.windowState().selection();
     m_sidebar->setInput(std::move(input));
     updateDetail();
 }
 
 void ContentView::updateDetail()
 {
-    const DetailContent content = DetailContent::forSelection(m_workspace->selection(), m_workspace->accounts());
+    WindowState &state = m_controller.windowState();
+    const DetailContent content = DetailContent::forSelection(state.selection(), m_controller.accounts());
     m_detailCard->setInput({ content.title, content.message, content.actionTitle });
     EmptyStateCard::Callbacks callbacks;
     switch (content.kind) {
     case DetailContent::Kind::noAccounts:
-        callbacks.action = [this] { setEditorState(EditorState::forNewAccount()); };
+        callbacks.action = [&state] { state.setEditorState(EditorState::forNewAccount()); };
         break;
     case DetailContent::Kind::accountUnavailable:
-        callbacks.action = [this] { m_workspace->setSelection(SidebarSelection::overview()); };
+        callbacks.action = [&state] { state.setSelection(SidebarSelection::overview()); };
         break;
     case DetailContent::Kind::accountsPending:
         break;
@@ -177,23 +126,23 @@ void ContentView::updateDetail()
     m_detailCard->setCallbacks(callbacks);
 }
 
-void ContentView::showDeleteConfirmation()
+void ContentView::syncDeleteDialog()
 {
-    syncDialog(m_deleteDialog, m_workspace->showDeleteConfirmation(), ConfirmationDialog::deleteAccount(),
-        QStringLiteral("deleteConfirmation"), [this](bool confirmed) {
+    syncDialog(m_deleteDialog, m_controller.windowState().isDeleteConfirmationShown(),
+        ConfirmationDialog::deleteAccount(), QStringLiteral("deleteConfirmation"), [this](bool confirmed) {
             if (confirmed)
-                m_workspace->deleteSelectedAccount();
-            m_workspace->setShowDeleteConfirmation(false);
+                m_controller.deleteSelectedAccount();
+            m_controller.windowState().setDeleteConfirmationShown(false);
         });
 }
 
-void ContentView::showSampleClearConfirmation()
+void ContentView::syncSampleClearDialog()
 {
-    syncDialog(m_sampleClearDialog, m_workspace->showSampleClearConfirmation(), ConfirmationDialog::clearSampleData(),
-        QStringLiteral("sampleClearConfirmation"), [this](bool confirmed) {
+    syncDialog(m_sampleClearDialog, m_controller.windowState().isSampleClearConfirmationShown(),
+        ConfirmationDialog::clearSampleData(), QStringLiteral("sampleClearConfirmation"), [this](bool confirmed) {
             if (confirmed)
-                m_workspace->clearSampleData();
-            m_workspace->setShowSampleClearConfirmation(false);
+                m_controller.clearSampleData();
+            m_controller.windowState().setSampleClearConfirmationShown(false);
         });
 }
 

@@ -1,7 +1,7 @@
 #include "ui/shell/SettingsView.h"
 
-#include "ui/shell/FlatTitleButton.h"
-#include "ui/shell/SettingsRules.h"
+#include "domain/RefreshInterval.h"
+#include "ui/components/FlatTitleButton.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
@@ -119,7 +119,7 @@ SettingsView::SettingsView(Callbacks callbacks, QWidget *parent)
     intervalLabel->setBuddy(m_interval);
     m_interval->setObjectName(QStringLiteral("refreshIntervalPicker"));
     m_interval->setAccessibleName(tr("Refresh interval"));
-    for (const RefreshIntervalChoice &choice : SettingsRules::refreshIntervalChoices())
+    for (const RefreshInterval::Choice &choice : RefreshInterval::choices())
         m_interval->addItem(choice.title, choice.minutes);
     intervalLayout->addWidget(intervalLabel);
     intervalLayout->addStretch(1);
@@ -206,7 +206,7 @@ void SettingsView::setInput(const Input &input)
     m_useSampleData->setChecked(input.useSampleDataByDefault);
     m_autoRefresh->setChecked(input.autoRefreshEnabled);
     m_intervalRow->setVisible(input.autoRefreshEnabled);
-    m_interval->setCurrentIndex(SettingsRules::refreshIntervalIndex(input.autoRefreshMinutes));
+    m_interval->setCurrentIndex(RefreshInterval::index(input.autoRefreshMinutes));
     m_notifications->setChecked(input.thresholdNotificationsEnabled);
     m_updating = false;
 }

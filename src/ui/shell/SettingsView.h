@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RefreshInterval.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -20,7 +22,7 @@ public:
     struct Input {
         bool useSampleDataByDefault = true;
         bool autoRefreshEnabled = false;
-        int autoRefreshMinutes = 30;
+        int autoRefreshMinutes = RefreshInterval::kDefaultMinutes;
         bool thresholdNotificationsEnabled = false;
     };
 

@@ -1,9 +1,9 @@
 #include "ui/shell/SidebarView.h"
 
+#include "ui/components/FlatTitleButton.h"
 #include "ui/components/ProviderLogo.h"
-#include "ui/shell/FlatTitleButton.h"
+#include "ui/components/StatusDot.h"
 #include "ui/shell/SidebarRules.h"
-#include "ui/shell/StatusDot.h"
 #include "ui/theme/ActionText.h"
 #include "ui/theme/ElidedLabel.h"
 #include "ui/theme/Labels.h"
@@ -98,7 +98,7 @@ QWidget *accountRow(const SidebarEntry &entry)
         SidebarRules::caption(entry), TextStyle::caption, Palette::secondaryText(), QStringLiteral("caption")));
     layout->addLayout(texts, 1);
 
-    auto *dot = new StatusDot(entry.effectiveSyncStatus);
+    auto *dot = new StatusDot({ .status = entry.effectiveSyncStatus });
     dot->setObjectName(QStringLiteral("statusDot"));
     layout->addWidget(dot, 0, Qt::AlignVCenter);
     return row;

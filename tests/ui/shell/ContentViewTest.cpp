@@ -1,18 +1,15 @@
 #include "ui/shell/ContentView.h"
 
 #include "domain/CommandNames.h"
-#include "domain/FixedClock.h"
-#include "platform/InMemorySecretBackend.h"
-#include "platform/KeychainStore.h"
-#include "platform/RecordingNotifier.h"
 #include "platform/UserSettings.h"
 #include "store/AccountStore.h"
 #include "store/ProviderAccount.h"
+#include "support/AppFixture.h"
 #include "ui/components/EmptyStateCard.h"
-#include "ui/shell/CommandBus.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SidebarView.h"
-#include "workspace/Workspace.h"
+#include "workspace/CommandBus.h"
+#include "workspace/MainWindowController.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -30,43 +27,28 @@ namespace {
 // 2025-03-01 12:00:00 UTC.
 constexpr Instant kStart = 762523200.0;
 
-class ContentViewTest : public ::testing::Test {
+class ContentViewTest : public test::AppFixture {
 protected:
-    ContentViewTest()
-        : settings(directory.filePath(QStringLiteral("settings.ini")))
-        , clock(std::make_shared<FixedClock>(kStart))
-        , notifier(std::make_shared<RecordingNotifier>())
-        , previousBackend(KeychainStore::installBackend(std::make_shared<InMemorySecretBackend>()))
-    {
-        QString error;
-        store = AccountStore::open(directory.filePath(QStringLiteral("test.store")), &error);
-        EXPECT_NE(store, nullptr) << error.toStdString();
-    }
+    ContentViewTest() { m_clock->set(kStart); }
 
     ~ContentViewTest() override
     {
         view.reset();
-        KeychainStore::installBackend(previousBackend);
+        controller.reset();
     }
 
     std::shared_ptr<ProviderAccount> addAccount(
         const QString &label, AIProvider provider, ConnectionMode mode = ConnectionMode::mock, bool sample = true)
     {
-        ProviderAccount::Parameters parameters;
-        parameters.label = label;
-        parameters.provider = provider;
-        parameters.connectionMode = mode;
-        parameters.sampleDataEnabled = sample;
-        parameters.createdAt = kStart - 3600.0 * static_cast<double>(store->accounts().size() + 1);
-        const auto account = ProviderAccount::create(parameters);
-        store->insert(account);
-        EXPECT_TRUE(store->save());
-        return account;
+        const Instant createdAt = kStart - 3600.0 * static_cast<double>(m_store->accounts().size() + 1);
+        return AppFixture::addAccount(account(provider).label(label).mode(mode).sample(sample).createdAt(createdAt));
     }
 
-    ContentView &makeView()
+    ContentView &makeView(std::shared_ptr<Notifier> windowNotifier = nullptr)
     {
-        view = std::make_unique<ContentView>(*store, settings, clock, notifier);
+        controller = std::make_unique<MainWindowController>(
+            *m_store, *m_settings, m_clock, windowNotifier ? std::move(windowNotifier) : m_notifier);
+        view = std::make_unique<ContentView>(*controller);
         return *view;
     }
 
@@ -92,50 +74,46 @@ protected:
 
     EmptyStateCard *detailCard() const { return view->findChild<EmptyStateCard *>(QStringLiteral("detailCard")); }
 
-    QTemporaryDir directory;
-    UserSettings settings;
-    std::shared_ptr<FixedClock> clock;
-    std::shared_ptr<RecordingNotifier> notifier;
-    std::shared_ptr<SecretBackend> previousBackend;
-    std::unique_ptr<AccountStore> store;
+    std::unique_ptr<MainWindowController> controller;
     std::unique_ptr<ContentView> view;
 };
 
 TEST_F(ContentViewTest, NothingStartsBeforeTheWindowIsShown)
 {
     addAccount(QStringLiteral("Legacy link"), AIProvider::anthropic, ConnectionMode::browser, false);
-    settings.setThresholdNotificationsEnabled(true);
+    m_settings->setThresholdNotificationsEnabled(true);
     makeView();
     settle();
-    EXPECT_FALSE(view->hasStarted());
-    EXPECT_EQ(store->accounts().front()->connectionMode(), ConnectionMode::browser);
-    EXPECT_EQ(notifier->authorizationRequests(), 0);
-    EXPECT_EQ(view->workspace().lastAutoRefreshAt(), Workspace::kDistantPast);
-    EXPECT_FALSE(settings.contains(UserSettings::kOnboardingCompleted));
+    EXPECT_FALSE(controller->hasStarted());
+    EXPECT_EQ(m_store->accounts().front()->connectionMode(), ConnectionMode::browser);
+    EXPECT_EQ(m_notifier->authorizationRequests(), 0);
+    EXPECT_EQ(controller->refresh().lastAutoRefreshAt(), RefreshCoordinator::kDistantPast);
+    EXPECT_FALSE(m_settings->contains(UserSettings::kOnboardingCompleted));
 }
 
 TEST_F(ContentViewTest, StartUpMigratesFirstAndCountsMigratedAccounts)
 {
     // The store's only account is a provider-page link: it is converted, and still counts as an account.
     addAccount(QStringLiteral("Legacy link"), AIProvider::anthropic, ConnectionMode::browser, true);
-    settings.setThresholdNotificationsEnabled(true);
-    QSignalSpy onboarding(&makeView(), &ContentView::onboardingRequested);
+    m_settings->setThresholdNotificationsEnabled(true);
+    makeView();
+    QSignalSpy onboarding(controller.get(), &MainWindowController::onboardingRequested);
     view->show();
 
-    const auto account = store->accounts().front();
+    const auto account = m_store->accounts().front();
     EXPECT_EQ(account->connectionMode(), ConnectionMode::manual);
     EXPECT_EQ(account->syncStatus(), SyncStatus::needsAttention);
-    EXPECT_EQ(view->workspace().lastAutoRefreshAt(), kStart);
-    EXPECT_EQ(notifier->authorizationRequests(), 1);
-    EXPECT_EQ(settings.boolValue(UserSettings::kOnboardingCompleted), true);
+    EXPECT_EQ(controller->refresh().lastAutoRefreshAt(), kStart);
+    EXPECT_EQ(m_notifier->authorizationRequests(), 1);
+    EXPECT_EQ(m_settings->boolValue(UserSettings::kOnboardingCompleted), true);
     settle();
     EXPECT_EQ(onboarding.count(), 0);
-    EXPECT_FALSE(view->showOnboarding());
+    EXPECT_FALSE(controller->windowState().isOnboardingShown());
 
     // Shown again later: start-up does not run twice.
     view->hide();
     view->show();
-    EXPECT_EQ(notifier->authorizationRequests(), 1);
+    EXPECT_EQ(m_notifier->authorizationRequests(), 1);
 }
 
 // Writes each permission request into a shared log, to compare its moment with other start-up effects.
@@ -155,14 +133,14 @@ private:
 TEST_F(ContentViewTest, StartUpStepsRunInOrder)
 {
     addAccount(QStringLiteral("Legacy link"), AIProvider::openAI, ConnectionMode::browser, false);
-    settings.setThresholdNotificationsEnabled(true);
+    m_settings->setThresholdNotificationsEnabled(true);
     QStringList log;
-    view = std::make_unique<ContentView>(*store, settings, clock, std::make_shared<LoggingNotifier>(log));
-    QObject::connect(store.get(), &AccountStore::accountChanged, [&log] {
+    makeView(std::make_shared<LoggingNotifier>(log));
+    QObject::connect(m_store.get(), &AccountStore::accountChanged, [&log] {
         if (log.isEmpty() || log.last() != QStringLiteral("migration"))
             log << QStringLiteral("migration");
     });
-    QObject::connect(&settings, &UserSettings::changed, [&log](const QString &key) { log << key; });
+    QObject::connect(m_settings.get(), &UserSettings::changed, [&log](const QString &key) { log << key; });
     view->show();
     settle();
     EXPECT_EQ(log,
@@ -186,17 +164,18 @@ TEST_P(ContentViewOnboardingTest, OnboardingOpensOnlyForAnEmptyStoreNeverOnboard
     if (onboardingCase.hasAccount)
         addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
     if (onboardingCase.onboardingCompleted)
-        settings.setOnboardingCompleted(*onboardingCase.onboardingCompleted);
+        m_settings->setOnboardingCompleted(*onboardingCase.onboardingCompleted);
 
-    QSignalSpy requested(&makeView(), &ContentView::onboardingRequested);
+    makeView();
+    QSignalSpy requested(controller.get(), &MainWindowController::onboardingRequested);
     view->show();
     // Never from inside the start-up itself: the window is on screen first.
     EXPECT_EQ(requested.count(), 0);
-    EXPECT_FALSE(view->showOnboarding());
+    EXPECT_FALSE(controller->windowState().isOnboardingShown());
     settle();
     EXPECT_EQ(requested.count(), onboardingCase.requested ? 1 : 0);
-    EXPECT_EQ(view->showOnboarding(), onboardingCase.requested);
-    EXPECT_EQ(settings.boolValue(UserSettings::kOnboardingCompleted), onboardingCase.completedAfter);
+    EXPECT_EQ(controller->windowState().isOnboardingShown(), onboardingCase.requested);
+    EXPECT_EQ(m_settings->boolValue(UserSettings::kOnboardingCompleted), onboardingCase.completedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentViewOnboardingTest,
@@ -211,34 +190,34 @@ TEST_F(ContentViewTest, FinishingOnboardingMarksItCompleted)
 {
     showView();
     settle();
-    ASSERT_TRUE(view->showOnboarding());
-    QSignalSpy dismissed(view.get(), &ContentView::onboardingDismissed);
-    view->finishOnboarding();
-    EXPECT_FALSE(view->showOnboarding());
+    ASSERT_TRUE(controller->windowState().isOnboardingShown());
+    QSignalSpy dismissed(controller.get(), &MainWindowController::onboardingDismissed);
+    controller->finishOnboarding();
+    EXPECT_FALSE(controller->windowState().isOnboardingShown());
     EXPECT_EQ(dismissed.count(), 1);
-    EXPECT_EQ(settings.boolValue(UserSettings::kOnboardingCompleted), true);
+    EXPECT_EQ(m_settings->boolValue(UserSettings::kOnboardingCompleted), true);
 }
 
 TEST_F(ContentViewTest, FirstAutomaticRefreshComesOnlyAfterAFullInterval)
 {
     const auto account = addAccount(QStringLiteral("Claude · Personal"), AIProvider::anthropic);
-    settings.setAutoRefreshEnabled(true);
-    settings.setAutoRefreshMinutes(30);
-    clock->set(kStart + 600.0);
+    m_settings->setAutoRefreshEnabled(true);
+    m_settings->setAutoRefreshMinutes(30);
+    m_clock->set(kStart + 600.0);
     showView();
-    Workspace &workspace = view->workspace();
+    RefreshCoordinator &refresh = controller->refresh();
 
     // 29 ticks, a minute apart, and one just short of the interval: nothing.
     for (int minute = 1; minute <= 29; ++minute)
-        workspace.autoRefreshTick(kStart + 600.0 + 60.0 * minute);
-    workspace.autoRefreshTick(kStart + 600.0 + 1799.0);
-    EXPECT_TRUE(workspace.refreshingIDs().isEmpty());
-    EXPECT_EQ(workspace.lastAutoRefreshAt(), kStart + 600.0);
+        refresh.autoRefreshTick(kStart + 600.0 + 60.0 * minute);
+    refresh.autoRefreshTick(kStart + 600.0 + 1799.0);
+    EXPECT_TRUE(refresh.refreshingIDs().isEmpty());
+    EXPECT_EQ(refresh.lastAutoRefreshAt(), kStart + 600.0);
 
-    QSignalSpy finished(&workspace, &Workspace::refreshFinished);
-    workspace.autoRefreshTick(kStart + 600.0 + 1800.0);
-    EXPECT_TRUE(workspace.refreshingIDs().contains(account->id()));
-    EXPECT_EQ(workspace.lastAutoRefreshAt(), kStart + 600.0 + 1800.0);
+    QSignalSpy finished(&refresh, &RefreshCoordinator::refreshFinished);
+    refresh.autoRefreshTick(kStart + 600.0 + 1800.0);
+    EXPECT_TRUE(refresh.refreshingIDs().contains(account->id()));
+    EXPECT_EQ(refresh.lastAutoRefreshAt(), kStart + 600.0 + 1800.0);
     ASSERT_TRUE(finished.wait(5000));
 }
 
@@ -247,29 +226,30 @@ TEST_F(ContentViewTest, CommandsActOnTheWindowsOwnSelection)
     const auto openAI = addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
     const auto claude = addAccount(QStringLiteral("Claude · Personal"), AIProvider::anthropic);
     showView();
-    Workspace &workspace = view->workspace();
+    WindowState &state = controller->windowState();
+    RefreshCoordinator &refresh = controller->refresh();
     CommandBus &bus = CommandBus::instance();
 
     bus.post(CommandNames::kAddAccount);
-    ASSERT_TRUE(view->editorState().has_value());
-    EXPECT_EQ(view->editorState()->id(), QStringLiteral("new"));
+    ASSERT_TRUE(controller->windowState().editorState().has_value());
+    EXPECT_EQ(controller->windowState().editorState()->id(), QStringLiteral("new"));
 
     // Overview or a provider selected: delete does nothing.
     bus.post(CommandNames::kDeleteSelectedAccount);
-    workspace.setSelection(SidebarSelection::ofProvider(AIProvider::anthropic));
+    state.setSelection(SidebarSelection::ofProvider(AIProvider::anthropic));
     bus.post(CommandNames::kDeleteSelectedAccount);
-    EXPECT_FALSE(workspace.showDeleteConfirmation());
+    EXPECT_FALSE(state.isDeleteConfirmationShown());
     EXPECT_EQ(dialog("deleteConfirmation"), nullptr);
 
     // Refresh covers the selected provider's accounts only.
-    QSignalSpy finished(&workspace, &Workspace::refreshFinished);
+    QSignalSpy finished(&refresh, &RefreshCoordinator::refreshFinished);
     bus.post(CommandNames::kRefreshAccounts);
-    EXPECT_EQ(workspace.refreshingIDs(), QSet<QUuid> { claude->id() });
+    EXPECT_EQ(refresh.refreshingIDs(), QSet<QUuid> { claude->id() });
     ASSERT_TRUE(finished.wait(5000));
 
-    workspace.setSelection(SidebarSelection::ofAccount(openAI->id()));
+    state.setSelection(SidebarSelection::ofAccount(openAI->id()));
     bus.post(CommandNames::kDeleteSelectedAccount);
-    EXPECT_EQ(workspace.deleteTargetID(), openAI->id());
+    EXPECT_EQ(state.deleteTargetID(), openAI->id());
     QMessageBox *box = dialog("deleteConfirmation");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Delete this account?"));
@@ -279,10 +259,10 @@ TEST_F(ContentViewTest, CommandsActOnTheWindowsOwnSelection)
     EXPECT_EQ(box->findChild<QPushButton *>(QStringLiteral("cancel"))->text(), QStringLiteral("Cancel"));
 
     press("deleteConfirmation", "confirm");
-    ASSERT_EQ(store->accounts().size(), 1u);
-    EXPECT_EQ(store->accounts().front(), claude);
-    EXPECT_EQ(workspace.selection(), SidebarSelection::overview());
-    EXPECT_FALSE(workspace.showDeleteConfirmation());
+    ASSERT_EQ(m_store->accounts().size(), 1u);
+    EXPECT_EQ(m_store->accounts().front(), claude);
+    EXPECT_EQ(state.selection(), SidebarSelection::overview());
+    EXPECT_FALSE(state.isDeleteConfirmationShown());
     EXPECT_EQ(dialog("deleteConfirmation"), nullptr);
 }
 
@@ -291,26 +271,26 @@ TEST_F(ContentViewTest, DeleteCommandAsksForASelectedAccountThatIsAlreadyGone)
     const auto kept = addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
     showView();
     const QUuid gone = QUuid::createUuid();
-    view->workspace().setSelection(SidebarSelection::ofAccount(gone));
+    controller->windowState().setSelection(SidebarSelection::ofAccount(gone));
 
     CommandBus::instance().post(CommandNames::kDeleteSelectedAccount);
-    EXPECT_EQ(view->workspace().deleteTargetID(), gone);
+    EXPECT_EQ(controller->windowState().deleteTargetID(), gone);
     ASSERT_NE(dialog("deleteConfirmation"), nullptr);
     // Confirmed, it finds nothing to delete.
     press("deleteConfirmation", "confirm");
-    ASSERT_EQ(store->accounts().size(), 1u);
-    EXPECT_EQ(store->accounts().front(), kept);
+    ASSERT_EQ(m_store->accounts().size(), 1u);
+    EXPECT_EQ(m_store->accounts().front(), kept);
 }
 
 TEST_F(ContentViewTest, AddCommandTurnsAnOpenEditorIntoANewAccountEditor)
 {
     const auto account = addAccount(QStringLiteral("Grok · Labs"), AIProvider::xAI);
     showView();
-    QSignalSpy changed(view.get(), &ContentView::editorStateChanged);
-    view->setEditorState(EditorState::forAccount(account->id()));
+    QSignalSpy changed(&controller->windowState(), &WindowState::editorStateChanged);
+    controller->windowState().setEditorState(EditorState::forAccount(account->id()));
     CommandBus::instance().post(CommandNames::kAddAccount);
-    ASSERT_TRUE(view->editorState().has_value());
-    EXPECT_EQ(view->editorState()->id(), QStringLiteral("new"));
+    ASSERT_TRUE(controller->windowState().editorState().has_value());
+    EXPECT_EQ(controller->windowState().editorState()->id(), QStringLiteral("new"));
     EXPECT_EQ(changed.count(), 2);
 }
 
@@ -319,29 +299,29 @@ TEST_F(ContentViewTest, SidebarDeleteAsksFirstAndCancelChangesNothing)
     const auto first = addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
     const auto second = addAccount(QStringLiteral("Grok · Labs"), AIProvider::xAI);
     showView();
-    view->workspace().setSelection(SidebarSelection::ofAccount(first->id()));
+    controller->windowState().setSelection(SidebarSelection::ofAccount(first->id()));
     settle();
 
     auto *sidebar = view->findChild<SidebarView *>(QStringLiteral("sidebar"));
     ASSERT_EQ(sidebar->input().accounts.size(), 2u);
     sidebar->contextMenu(second->id())->actions().at(1)->trigger();
-    EXPECT_EQ(view->workspace().deleteTargetID(), second->id());
+    EXPECT_EQ(controller->windowState().deleteTargetID(), second->id());
     press("deleteConfirmation", "cancel");
-    EXPECT_EQ(store->accounts().size(), 2u);
-    EXPECT_FALSE(view->workspace().showDeleteConfirmation());
-    EXPECT_EQ(view->workspace().selection(), SidebarSelection::ofAccount(first->id()));
+    EXPECT_EQ(m_store->accounts().size(), 2u);
+    EXPECT_FALSE(controller->windowState().isDeleteConfirmationShown());
+    EXPECT_EQ(controller->windowState().selection(), SidebarSelection::ofAccount(first->id()));
 
     // Confirmed, the other account goes and the window returns to the overview.
     sidebar->contextMenu(second->id())->actions().at(1)->trigger();
     press("deleteConfirmation", "confirm");
-    EXPECT_EQ(store->accounts().size(), 1u);
-    EXPECT_EQ(store->accounts().front(), first);
-    EXPECT_EQ(view->workspace().selection(), SidebarSelection::overview());
+    EXPECT_EQ(m_store->accounts().size(), 1u);
+    EXPECT_EQ(m_store->accounts().front(), first);
+    EXPECT_EQ(controller->windowState().selection(), SidebarSelection::overview());
     EXPECT_EQ(sidebar->input().accounts.size(), 1u);
     EXPECT_EQ(sidebar->input().selection, SidebarSelection::overview());
 
     sidebar->contextMenu(first->id())->actions().at(0)->trigger();
-    EXPECT_EQ(view->editorState(), EditorState::forAccount(first->id()));
+    EXPECT_EQ(controller->windowState().editorState(), EditorState::forAccount(first->id()));
 }
 
 TEST_F(ContentViewTest, SampleClearAsksAndRemovesOnlySampleAccounts)
@@ -349,7 +329,7 @@ TEST_F(ContentViewTest, SampleClearAsksAndRemovesOnlySampleAccounts)
     addAccount(QStringLiteral("Claude · Personal"), AIProvider::anthropic, ConnectionMode::mock, true);
     const auto manual = addAccount(QStringLiteral("Gemini · Own"), AIProvider::gemini, ConnectionMode::manual, false);
     showView();
-    view->workspace().setShowSampleClearConfirmation(true);
+    controller->windowState().setSampleClearConfirmationShown(true);
     QMessageBox *box = dialog("sampleClearConfirmation");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Remove sample data?"));
@@ -359,9 +339,9 @@ TEST_F(ContentViewTest, SampleClearAsksAndRemovesOnlySampleAccounts)
     EXPECT_EQ(box->findChild<QPushButton *>(QStringLiteral("confirm"))->text(), QStringLiteral("Clear Sample Data"));
 
     press("sampleClearConfirmation", "confirm");
-    ASSERT_EQ(store->accounts().size(), 1u);
-    EXPECT_EQ(store->accounts().front(), manual);
-    EXPECT_FALSE(view->workspace().showSampleClearConfirmation());
+    ASSERT_EQ(m_store->accounts().size(), 1u);
+    EXPECT_EQ(m_store->accounts().front(), manual);
+    EXPECT_FALSE(controller->windowState().isSampleClearConfirmationShown());
 }
 
 TEST_F(ContentViewTest, DetailShowsAnHonestCardForEachSelection)
@@ -370,44 +350,44 @@ TEST_F(ContentViewTest, DetailShowsAnHonestCardForEachSelection)
     settle();
     EXPECT_EQ(detailCard()->input().title, QStringLiteral("No accounts in this view"));
     detailCard()->findChild<QPushButton *>(QStringLiteral("action"))->click();
-    ASSERT_TRUE(view->editorState().has_value());
-    EXPECT_EQ(view->editorState()->id(), QStringLiteral("new"));
+    ASSERT_TRUE(controller->windowState().editorState().has_value());
+    EXPECT_EQ(controller->windowState().editorState()->id(), QStringLiteral("new"));
 
     const auto account = addAccount(QStringLiteral("Grok · Labs"), AIProvider::xAI);
     settle();
     EXPECT_EQ(detailCard()->input().title, QStringLiteral("Overview"));
     EXPECT_FALSE(detailCard()->input().actionTitle.has_value());
 
-    view->workspace().setSelection(SidebarSelection::ofProvider(AIProvider::gemini));
+    controller->windowState().setSelection(SidebarSelection::ofProvider(AIProvider::gemini));
     settle();
     EXPECT_EQ(detailCard()->input().title, QStringLiteral("No accounts in this view"));
 
-    view->workspace().setSelection(SidebarSelection::ofAccount(account->id()));
+    controller->windowState().setSelection(SidebarSelection::ofAccount(account->id()));
     settle();
     EXPECT_EQ(detailCard()->input().title, QStringLiteral("Grok · Labs"));
 
     // The account goes away elsewhere: the detail says so and offers the way back.
-    store->remove(account);
+    m_store->remove(account);
     settle();
     EXPECT_EQ(detailCard()->input().title, QStringLiteral("Account unavailable"));
     EXPECT_EQ(detailCard()->input().message, QStringLiteral("This account may have been removed."));
     EXPECT_EQ(detailCard()->input().actionTitle, QStringLiteral("Back to Overview"));
     detailCard()->findChild<QPushButton *>(QStringLiteral("action"))->click();
-    EXPECT_EQ(view->workspace().selection(), SidebarSelection::overview());
+    EXPECT_EQ(controller->windowState().selection(), SidebarSelection::overview());
 }
 
 TEST_F(ContentViewTest, SwitchingNotificationsOnInSettingsAsksForPermissionEachTime)
 {
     showView();
-    SettingsWindow settingsWindow(settings, {});
+    SettingsWindow settingsWindow(*m_settings, {});
     auto *toggle = settingsWindow.findChild<QCheckBox *>(QStringLiteral("notificationsToggle"));
-    EXPECT_EQ(notifier->authorizationRequests(), 0);
+    EXPECT_EQ(m_notifier->authorizationRequests(), 0);
     toggle->click();
-    EXPECT_EQ(notifier->authorizationRequests(), 1);
+    EXPECT_EQ(m_notifier->authorizationRequests(), 1);
     toggle->click();
-    EXPECT_EQ(notifier->authorizationRequests(), 1);
+    EXPECT_EQ(m_notifier->authorizationRequests(), 1);
     toggle->click();
-    EXPECT_EQ(notifier->authorizationRequests(), 2);
+    EXPECT_EQ(m_notifier->authorizationRequests(), 2);
 }
 
 TEST_F(ContentViewTest, LayoutKeepsTheMinimumSizes)

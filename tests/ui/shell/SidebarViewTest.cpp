@@ -2,7 +2,7 @@
 
 #include "ui/UiTestSupport.h"
 #include "ui/components/ProviderLogo.h"
-#include "ui/shell/StatusDot.h"
+#include "ui/components/StatusDot.h"
 #include "ui/theme/ElidedLabel.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/SymbolView.h"
@@ -173,7 +173,7 @@ TEST_F(SidebarViewTest, AccountRowsShowNameCaptionAndStatusDotAndProvidersTheirC
     EXPECT_EQ(logo->input().provider, AIProvider::anthropic);
     EXPECT_EQ(logo->input().size, 16);
     auto *dot = firstRow->findChild<StatusDot *>(QStringLiteral("statusDot"));
-    EXPECT_EQ(dot->status(), SyncStatus::stale);
+    EXPECT_EQ(dot->input().status, SyncStatus::stale);
     EXPECT_EQ(dot->accessibleName(), QStringLiteral("Stale"));
     // A name is shown as written, never read as markup or a mnemonic.
     EXPECT_EQ(row(accountRowName(third))->findChild<ElidedLabel *>(QStringLiteral("displayName"))->textFormat(),

@@ -1,4 +1,4 @@
-#include "ui/shell/EditorState.h"
+#include "workspace/EditorState.h"
 
 #include "domain/UuidText.h"
 

@@ -14,10 +14,14 @@ class StatusDot : public QWidget {
 public:
     static constexpr int kDiameter = 7;
 
-    explicit StatusDot(SyncStatus status, QWidget *parent = nullptr);
+    struct Input {
+        SyncStatus status = SyncStatus::needsAttention;
+    };
 
-    SyncStatus status() const { return m_status; }
-    void setStatus(SyncStatus status);
+    explicit StatusDot(const Input &input, QWidget *parent = nullptr);
+
+    void setInput(const Input &input);
+    const Input &input() const { return m_input; }
 
     QSize sizeHint() const override;
 
@@ -25,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    SyncStatus m_status;
+    Input m_input;
 };
 
 } // namespace tallyvane

@@ -1,4 +1,4 @@
-#include "ui/shell/StatusDot.h"
+#include "ui/components/StatusDot.h"
 
 #include "ui/theme/Palette.h"
 
@@ -6,20 +6,20 @@
 
 namespace tallyvane {
 
-StatusDot::StatusDot(SyncStatus status, QWidget *parent)
+StatusDot::StatusDot(const Input &input, QWidget *parent)
     : QWidget(parent)
-    , m_status(status)
+    , m_input(input)
 {
     setFixedSize(kDiameter, kDiameter);
-    setAccessibleName(title(status));
+    setAccessibleName(title(input.status));
 }
 
-void StatusDot::setStatus(SyncStatus status)
+void StatusDot::setInput(const Input &input)
 {
-    if (m_status == status)
+    if (m_input.status == input.status)
         return;
-    m_status = status;
-    setAccessibleName(title(status));
+    m_input = input;
+    setAccessibleName(title(input.status));
     update();
 }
 
@@ -33,7 +33,7 @@ void StatusDot::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::statusColor(m_status));
+    painter.setBrush(Palette::statusColor(m_input.status));
     painter.drawEllipse(QRectF(rect()));
 }
 

@@ -1,4 +1,4 @@
-#include "ui/shell/FlatTitleButton.h"
+#include "ui/components/FlatTitleButton.h"
 
 #include "ui/UiTestSupport.h"
 #include "ui/theme/Palette.h"

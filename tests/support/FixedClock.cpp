@@ -1,4 +1,4 @@
-#include "domain/FixedClock.h"
+#include "support/FixedClock.h"
 
 namespace tallyvane {
 

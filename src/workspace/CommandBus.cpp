@@ -1,4 +1,4 @@
-#include "ui/shell/CommandBus.h"
+#include "workspace/CommandBus.h"
 
 #include "domain/CommandNames.h"
 

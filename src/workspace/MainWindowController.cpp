@@ -1,0 +1,146 @@
+#include "workspace/MainWindowController.h"
+
+#include "platform/Notifier.h"
+#include "platform/UserSettings.h"
+#include "store/AccountStore.h"
+#include "store/ProviderAccount.h"
+#include "workspace/CommandBus.h"
+
+#include <QTimer>
+
+namespace tallyvane {
+
+MainWindowController::MainWindowController(AccountStore &store, UserSettings &settings,
+    std::shared_ptr<const Clock> clock, std::shared_ptr<Notifier> notifier, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_settings(settings)
+    , m_clock(clock)
+    , m_notifier(notifier)
+    // Children as well as members, so the window's object tree finds them; members go first, which unparents them.
+    , m_windowState(this)
+    , m_actions(store, settings, clock)
+    , m_refresh(store, settings, clock, notifier, this)
+{
+    connect(&m_store, &AccountStore::accountsChanged, this, &MainWindowController::accountsChanged);
+    connect(&m_store, &AccountStore::accountChanged, this, &MainWindowController::accountChanged);
+
+    // Permission is asked for again each time notices are switched on; switching them off asks nothing.
+    connect(&m_settings, &UserSettings::changed, this, [this](const QString &key) {
+        if (key == UserSettings::kThresholdNotificationsEnabled && m_settings.thresholdNotificationsEnabled()
+            && m_notifier)
+            m_notifier->requestAuthorization();
+    });
+
+    // Every open window acts on the menu's commands with its own selection.
+    CommandBus &bus = CommandBus::instance();
+    connect(
+        &bus, &CommandBus::addAccount, this, [this] { m_windowState.setEditorState(EditorState::forNewAccount()); });
+    connect(&bus, &CommandBus::refreshAccounts, this, [this] { refreshSelection(); });
+    connect(&bus, &CommandBus::deleteSelectedAccount, this, [this] { requestDeleteOfSelection(); });
+}
+
+MainWindowController::~MainWindowController() = default;
+
+const std::vector<std::shared_ptr<ProviderAccount>> &MainWindowController::accounts() const
+{
+    return m_store.accounts();
+}
+
+std::shared_ptr<ProviderAccount> MainWindowController::account(const QUuid &id) const
+{
+    return m_store.account(id);
+}
+
+void MainWindowController::startUp()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_actions.migrateLegacyBrowserConnections();
+    m_refresh.startAutoRefresh();
+    if (m_settings.thresholdNotificationsEnabled() && m_notifier)
+        m_notifier->requestAuthorization();
+
+    if (!m_store.accounts().empty()) {
+        // Accounts added some other way mean the wizard has nothing left to do.
+        m_settings.setOnboardingCompleted(true);
+    } else if (!m_settings.onboardingCompleted()) {
+        QTimer::singleShot(0, this, [this] {
+            m_windowState.setOnboardingShown(true);
+            emit onboardingRequested();
+        });
+    }
+}
+
+bool MainWindowController::createOnboardingAccount(const OnboardingDraft &draft)
+{
+    const std::optional<QUuid> created = m_actions.createOnboardingAccount(draft);
+    if (!created)
+        return false;
+    m_windowState.setSelection(SidebarSelection::ofAccount(*created));
+    return true;
+}
+
+void MainWindowController::finishOnboarding()
+{
+    m_settings.setOnboardingCompleted(true);
+    dismissOnboarding();
+}
+
+void MainWindowController::dismissOnboarding()
+{
+    if (!m_windowState.isOnboardingShown())
+        return;
+    m_windowState.setOnboardingShown(false);
+    emit onboardingDismissed();
+}
+
+void MainWindowController::deleteSelectedAccount()
+{
+    std::optional<QUuid> target = m_windowState.deleteTargetID();
+    const SidebarSelection &selection = m_windowState.selection();
+    if (!target && selection.kind == SidebarSelection::Kind::account)
+        target = selection.accountID;
+    if (!target || !m_actions.deleteAccount(*target))
+        return;
+    m_windowState.clearDeleteTarget();
+    m_windowState.setSelection(SidebarSelection::overview());
+}
+
+void MainWindowController::clearSampleData()
+{
+    if (m_actions.clearSampleData())
+        m_windowState.setSelection(SidebarSelection::overview());
+}
+
+void MainWindowController::refreshSelection()
+{
+    const SidebarSelection &selection = m_windowState.selection();
+    switch (selection.kind) {
+    case SidebarSelection::Kind::provider: {
+        std::vector<std::shared_ptr<ProviderAccount>> matching;
+        for (const auto &account : m_store.accounts()) {
+            if (account->provider() == selection.provider)
+                matching.push_back(account);
+        }
+        m_refresh.refresh(matching);
+        break;
+    }
+    case SidebarSelection::Kind::account:
+        m_refresh.refresh(m_store.account(selection.accountID));
+        break;
+    case SidebarSelection::Kind::overview:
+        m_refresh.refreshAllAccounts();
+        break;
+    }
+}
+
+void MainWindowController::requestDeleteOfSelection()
+{
+    const SidebarSelection &selection = m_windowState.selection();
+    if (selection.kind == SidebarSelection::Kind::account)
+        m_windowState.requestDelete(selection.accountID);
+}
+
+} // namespace tallyvane

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "domain/Clock.h"
+#include "domain/OnboardingDraft.h"
+#include "workspace/AccountActions.h"
+#include "workspace/RefreshCoordinator.h"
+#include "workspace/WindowState.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+namespace tallyvane {
+
+class AccountStore;
+class Notifier;
+class ProviderAccount;
+class UserSettings;
+
+// One main window's state and operations without widgets. It owns the window state, the account actions and the
+// refresh coordinator, runs the start-up steps, answers the menu commands, and joins actions to state: a created
+// account is selected, a deletion returns to the overview. The window's views read everything through it and hand
+// every change back to it; it repeats the store's change signals so they need nothing else.
+class MainWindowController : public QObject {
+    Q_OBJECT
+
+public:
+    // `notifier` may be null: no permission is then asked and nothing is announced.
+    MainWindowController(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
+        std::shared_ptr<Notifier> notifier, QObject *parent = nullptr);
+    ~MainWindowController() override;
+
+    WindowState &windowState() { return m_windowState; }
+    const WindowState &windowState() const { return m_windowState; }
+    AccountActions &actions() { return m_actions; }
+    RefreshCoordinator &refresh() { return m_refresh; }
+    const RefreshCoordinator &refresh() const { return m_refresh; }
+
+    // Every account, oldest first (the store's live list).
+    const std::vector<std::shared_ptr<ProviderAccount>> &accounts() const;
+    std::shared_ptr<ProviderAccount> account(const QUuid &id) const;
+    const Clock &clock() const { return *m_clock; }
+
+    // Runs once, when the window is first shown: converts provider-page accounts, sets the automatic refresh's
+    // baseline to now and starts its tick, asks for notification permission when notices are on, and decides about
+    // onboarding (the wizard is requested on the next turn of the event loop, so the window is on screen first).
+    void startUp();
+    bool hasStarted() const { return m_started; }
+
+    // Account creation from the onboarding wizard. True when the account was saved, and it is then selected; on
+    // false nothing of the attempt remains.
+    bool createOnboardingAccount(const OnboardingDraft &draft);
+    // The wizard's finish: onboarding counts as done and the wizard closes.
+    void finishOnboarding();
+    // The wizard closed itself without finishing.
+    void dismissOnboarding();
+
+    // Deletes the remembered delete target, else the selected account, with its secret; then shows the overview.
+    void deleteSelectedAccount();
+    // Deletes every sample account and shows the overview.
+    void clearSampleData();
+    // Refreshes the accounts of the sidebar's selection.
+    void refreshSelection();
+    // The menu's delete command: asks about the selected account; with no account selected it does nothing.
+    void requestDeleteOfSelection();
+
+signals:
+    // The store's list or one account changed.
+    void accountsChanged();
+    void accountChanged(const QUuid &id);
+    // The first-run wizard should open now: emitted once, on the event-loop turn after start-up.
+    void onboardingRequested();
+    void onboardingDismissed();
+
+private:
+    AccountStore &m_store;
+    UserSettings &m_settings;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<Notifier> m_notifier;
+    WindowState m_windowState;
+    AccountActions m_actions;
+    RefreshCoordinator m_refresh;
+    bool m_started = false;
+};
+
+} // namespace tallyvane

@@ -1,0 +1,57 @@
+#include "support/AppFixture.h"
+
+namespace tallyvane::test {
+
+AppFixture::AppFixture()
+    : m_settings(std::make_unique<UserSettings>(m_directory.filePath(QStringLiteral("settings.ini"))))
+{
+    EXPECT_TRUE(m_directory.isValid());
+    QString error;
+    m_store = AccountStore::open(m_directory.filePath(QStringLiteral("test.store")), &error);
+    EXPECT_TRUE(m_store) << error.toStdString();
+}
+
+AppFixture::~AppFixture() = default;
+
+std::shared_ptr<ProviderAccount> AppFixture::addAccount(const std::shared_ptr<ProviderAccount> &account)
+{
+    m_store->insert(account);
+    EXPECT_TRUE(m_store->save());
+    return account;
+}
+
+std::shared_ptr<ProviderAccount> AppFixture::addAccount(const ProviderAccount::Parameters &parameters)
+{
+    return addAccount(ProviderAccount::create(parameters));
+}
+
+std::vector<std::shared_ptr<ProviderAccount>> AppFixture::reopenedAccounts()
+{
+    QString error;
+    auto store = AccountStore::open(m_store->path(), &error);
+    EXPECT_TRUE(store) << error.toStdString();
+    if (!store)
+        return {};
+    const auto accounts = store->accounts();
+    m_reopenedStores.push_back(std::move(store));
+    return accounts;
+}
+
+std::shared_ptr<ProviderAccount> AppFixture::reopened(const QUuid &id)
+{
+    for (const auto &account : reopenedAccounts()) {
+        if (account->id() == id)
+            return account;
+    }
+    return nullptr;
+}
+
+void AppFixture::failSaves(bool fail)
+{
+    if (fail)
+        m_store->setSaveInterruption([](int) { return false; });
+    else
+        m_store->setSaveInterruption({});
+}
+
+} // namespace tallyvane::test
