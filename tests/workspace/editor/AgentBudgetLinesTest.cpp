@@ -1,0 +1,105 @@
+#include "workspace/editor/AgentBudgetLines.h"
+
+#include <gtest/gtest.h>
+
+namespace tallyvane {
+namespace {
+
+AgentBudget budget(const QString &name, UsageUnit unit, std::optional<double> shortUsed,
+    std::optional<double> shortLimit, std::optional<double> weeklyUsed, std::optional<double> weeklyLimit)
+{
+    AgentBudget result;
+    result.name = name;
+    result.unit = unit;
+    result.shortUsed = shortUsed;
+    result.shortLimit = shortLimit;
+    result.weeklyUsed = weeklyUsed;
+    result.weeklyLimit = weeklyLimit;
+    return result;
+}
+
+// Everything but the id, which every reading makes anew.
+void expectSameBudgets(const std::vector<AgentBudget> &actual, const std::vector<AgentBudget> &expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t index = 0; index < actual.size(); ++index) {
+        AgentBudget withID = expected[index];
+        withID.id = actual[index].id;
+        EXPECT_EQ(actual[index], withID) << index;
+    }
+}
+
+TEST(AgentBudgetLines, WritesOneLinePerBudget)
+{
+    EXPECT_EQ(AgentBudgetLines::format({}), QString());
+    EXPECT_EQ(AgentBudgetLines::format({ budget(u"Docs agent"_qs, UsageUnit::tokens, 1200, 5000, 8000, 20000),
+                  budget(u"Relay"_qs, UsageUnit::dollars, std::nullopt, std::nullopt, std::nullopt, std::nullopt) }),
+        u"Docs agent|tokens|1200.0|5000.0|8000.0|20000.0\nRelay|dollars||||"_qs);
+}
+
+TEST(AgentBudgetLines, ReadsBackWhatItWrites)
+{
+    const std::vector<AgentBudget> budgets { budget(u"Docs agent"_qs, UsageUnit::tokens, 1200, 5000, 8000, 20000),
+        budget(u"Nova"_qs, UsageUnit::dollars, 0.1, 1e16, std::nullopt, 42.25),
+        budget(u"Nova"_qs, UsageUnit::items, std::nullopt, std::nullopt, std::nullopt, std::nullopt) };
+    const auto read = AgentBudgetLines::parse(AgentBudgetLines::format(budgets));
+    ASSERT_TRUE(read);
+    expectSameBudgets(*read, budgets);
+}
+
+struct AcceptedCase {
+    const char *name;
+    QString text;
+    std::vector<AgentBudget> expected;
+};
+
+class AgentBudgetLinesAccepted : public ::testing::TestWithParam<AcceptedCase> { };
+
+TEST_P(AgentBudgetLinesAccepted, ReadsTheBudgets)
+{
+    const auto read = AgentBudgetLines::parse(GetParam().text);
+    ASSERT_TRUE(read) << GetParam().name;
+    expectSameBudgets(*read, GetParam().expected);
+}
+
+const AgentBudget kDocs = budget(u"Docs agent"_qs, UsageUnit::tokens, 1200, 5000, 8000, 20000);
+const AgentBudget kBare
+    = budget(u"Atlas"_qs, UsageUnit::messages, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+
+INSTANTIATE_TEST_SUITE_P(Texts, AgentBudgetLinesAccepted,
+    ::testing::Values(AcceptedCase { "empty", u""_qs, {} }, AcceptedCase { "blank lines", u"  \n\t\n \r\n"_qs, {} },
+        AcceptedCase { "one line", u"Docs agent|tokens|1200|5000|8000|20000"_qs, { kDocs } },
+        AcceptedCase { "spaces around", u"   Docs agent | tokens |1200 | 5000|8000 |  20000  "_qs, { kDocs } },
+        AcceptedCase { "no numbers", u"Atlas|messages||||"_qs, { kBare } },
+        AcceptedCase { "not a number reads as absent", u"Atlas|messages|1,5|many|\u00A0|0x"_qs, { kBare } },
+        AcceptedCase {
+            "carriage returns", u"Atlas|messages||||\r\rDocs agent|tokens|1200|5000|8000|20000"_qs, { kBare, kDocs } },
+        AcceptedCase { "other breaks", u"Atlas|messages||||\u2028Docs agent|tokens|1200|5000|8000|20000\u0085"_qs,
+            { kBare, kDocs } },
+        AcceptedCase { "negative zero", u"Atlas|messages|-0|||"_qs,
+            { budget(u"Atlas"_qs, UsageUnit::messages, 0.0, std::nullopt, std::nullopt, std::nullopt) } },
+        AcceptedCase { "exponent and hexadecimal", u"Atlas|credits|1e3|0x10||"_qs,
+            { budget(u"Atlas"_qs, UsageUnit::credits, 1000.0, 16.0, std::nullopt, std::nullopt) } }),
+    [](const auto &info) { return std::to_string(info.index); });
+
+class AgentBudgetLinesRejected : public ::testing::TestWithParam<QString> { };
+
+TEST_P(AgentBudgetLinesRejected, RefusesTheWholeText)
+{
+    EXPECT_EQ(AgentBudgetLines::parse(u"Docs agent|tokens|1200|5000|8000|20000\n"_qs + GetParam()), std::nullopt)
+        << GetParam().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, AgentBudgetLinesRejected,
+    ::testing::Values(u"Atlas|messages|||"_qs, u"Atlas|messages|||||"_qs, u"Atlas|USD||||"_qs, u"Atlas|Messages||||"_qs,
+        u"   |messages||||"_qs, u"Atlas|messages|-1|||"_qs, u"Atlas|messages||inf||"_qs, u"Atlas|messages|||nan|"_qs,
+        u"Atlas|messages||||1e400"_qs, u"Atlas"_qs));
+
+TEST(AgentBudgetLines, GivesFreshIDsOnEveryReading)
+{
+    const QString text = u"Atlas|messages||||"_qs;
+    EXPECT_NE(AgentBudgetLines::parse(text)->front().id, AgentBudgetLines::parse(text)->front().id);
+}
+
+} // namespace
+} // namespace tallyvane
