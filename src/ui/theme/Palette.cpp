@@ -37,6 +37,16 @@ QColor accent()
     return QColor(0x00, 0x7A, 0xFF);
 }
 
+QColor purple()
+{
+    return QColor(0xAF, 0x52, 0xDE);
+}
+
+QColor teal()
+{
+    return QColor(0x30, 0xB0, 0xC7);
+}
+
 QColor text()
 {
     return QColor(0x1D, 0x1D, 0x1F);

@@ -13,6 +13,9 @@ QColor green();
 QColor orange();
 QColor red();
 QColor accent();
+// Two more hues for the connection modes (sample and legacy provider page), which need their own colour.
+QColor purple();
+QColor teal();
 
 // Text in three strengths: primary, secondary (primary at 50 %) and tertiary.
 QColor text();

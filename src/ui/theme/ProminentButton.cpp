@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tallyvane {
 
 namespace {
@@ -15,6 +17,7 @@ constexpr qreal kRadius = 7;
 constexpr int kPressedDarker = 115;
 constexpr qreal kDisabledOpacity = 0.4;
 constexpr qreal kFocusRingWidth = 2;
+constexpr int kIconSpacing = 5;
 
 } // namespace
 
@@ -30,7 +33,9 @@ QSize ProminentButton::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
     const QString shown = QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
-    return QSize(metrics.horizontalAdvance(shown) + 2 * kPaddingH, metrics.height() + 2 * kPaddingV);
+    const int iconWidth = icon().isNull() ? 0 : iconSize().width() + kIconSpacing;
+    return QSize(iconWidth + metrics.horizontalAdvance(shown) + 2 * kPaddingH,
+        std::max(metrics.height(), icon().isNull() ? 0 : iconSize().height()) + 2 * kPaddingV);
 }
 
 QSize ProminentButton::minimumSizeHint() const
@@ -50,7 +55,19 @@ void ProminentButton::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     painter.drawRoundedRect(box, kRadius, kRadius);
     painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    if (icon().isNull()) {
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+        return;
+    }
+    // The symbol leads the title; both sit centred as one group.
+    const QString shown = QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const QSize symbol = iconSize();
+    const int groupWidth = symbol.width() + kIconSpacing + fontMetrics().horizontalAdvance(shown);
+    const int left = (width() - groupWidth) / 2;
+    const QRect symbolRect(left, (height() - symbol.height()) / 2, symbol.width(), symbol.height());
+    icon().paint(&painter, symbolRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    const QRect textRect(symbolRect.right() + 1 + kIconSpacing, 0, width(), height());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text());
 }
 
 } // namespace tallyvane

@@ -1,0 +1,223 @@
+#include "ui/monitoring/AccountDetailView.h"
+
+#include "ui/UiTestSupport.h"
+#include "ui/monitoring/AccountFixtures.h"
+
+#include "ui/components/MetricCard.h"
+#include "ui/components/PulseBadge.h"
+#include "ui/components/TrendChart.h"
+#include "ui/monitoring/AccountDetailRules.h"
+#include "ui/theme/Palette.h"
+#include "ui/theme/SymbolView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace tallyvane {
+namespace {
+
+using test::dailyPoints;
+using test::kPageNow;
+using test::pageAccount;
+using test::pageSnapshot;
+using test::pageWindow;
+
+struct Calls {
+    int refresh = 0;
+    int edit = 0;
+    int logout = 0;
+
+    AccountDetailView::Callbacks callbacks()
+    {
+        return { [this] { ++refresh; }, [this] { ++edit; }, [this] { ++logout; } };
+    }
+};
+
+AccountDetailView::Input inputFor(const ProviderAccount &account, bool refreshing = false)
+{
+    return AccountDetailRules::input(account, refreshing, kPageNow);
+}
+
+// The y of a block inside the page's column, for comparing the order of blocks.
+int top(const AccountDetailView &page, const QString &name)
+{
+    const QWidget *widget = test::child(&page, name);
+    return widget ? widget->mapTo(&page, QPoint(0, 0)).y() : -1;
+}
+
+TEST(AccountDetailView, WarningComesBeforeBillingOnlyAndBothBeforeAllowances)
+{
+    const UsageSnapshot snapshot = pageSnapshot(UsageSource::manual,
+        { pageWindow(QStringLiteral("Credits"), UsageHorizon::billing, 95, 100, UsageUnit::credits) }, {}, {},
+        { QStringLiteral("Cost endpoint unavailable"), QStringLiteral("Second note") });
+    const auto account = pageAccount(AIProvider::xAI, ConnectionMode::manual, snapshot);
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    page.resize(1100, 1400);
+    page.show();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(test::shown(&page, QStringLiteral("warningCallout")));
+    EXPECT_TRUE(test::shown(&page, QStringLiteral("billingOnlyCallout")));
+    EXPECT_FALSE(test::shown(&page, QStringLiteral("emptyState")));
+    EXPECT_FALSE(test::shown(&page, QStringLiteral("billingTrend")));
+    EXPECT_LT(top(page, QStringLiteral("connectionPanel")), top(page, QStringLiteral("warningCallout")));
+    EXPECT_LT(top(page, QStringLiteral("warningCallout")), top(page, QStringLiteral("billingOnlyCallout")));
+    EXPECT_LT(top(page, QStringLiteral("billingOnlyCallout")), top(page, QStringLiteral("allowances")));
+    EXPECT_LT(top(page, QStringLiteral("allowances")), top(page, QStringLiteral("recentUsage")));
+    EXPECT_LT(top(page, QStringLiteral("recentUsage")), top(page, QStringLiteral("provenance")));
+
+    const QWidget *warning = test::child(&page, QStringLiteral("warningCallout"));
+    EXPECT_EQ(test::labelText(warning, QStringLiteral("titleText")), QStringLiteral("Partial data"));
+    EXPECT_EQ(test::labelText(warning, QStringLiteral("warning1")), QStringLiteral("Second note"));
+    const QWidget *billing = test::child(&page, QStringLiteral("billingOnlyCallout"));
+    EXPECT_EQ(test::child<SymbolView>(billing, QStringLiteral("symbol"))->color(), Palette::red());
+    EXPECT_EQ(test::child<PulseBadge>(billing, QStringLiteral("pulseBadge"))->input().health, UsageHealth::urgent);
+    EXPECT_EQ(test::labelText(billing, QStringLiteral("title")), QStringLiteral("Billing signal only"));
+}
+
+TEST(AccountDetailView, RefreshInFlightDisablesBothRefreshButtonsOnly)
+{
+    const auto account
+        = pageAccount(AIProvider::anthropic, ConnectionMode::apiKey, pageSnapshot(UsageSource::officialAPI));
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    auto *smart = test::child<QPushButton>(&page, QStringLiteral("smartRefresh"));
+    EXPECT_EQ(page.refreshAction()->text(), QStringLiteral("Refresh"));
+    EXPECT_EQ(smart->text(), QStringLiteral("Smart refresh"));
+    page.refreshAction()->trigger();
+    smart->click();
+    page.editAction()->trigger();
+    test::child<QPushButton>(&page, QStringLiteral("editConnection"))->click();
+    EXPECT_EQ(calls.refresh, 2);
+    EXPECT_EQ(calls.edit, 2);
+
+    page.setInput(inputFor(*account, true));
+    EXPECT_EQ(page.refreshAction()->text(), QStringLiteral("Refreshing"));
+    EXPECT_FALSE(page.refreshAction()->isEnabled());
+    EXPECT_EQ(smart->text(), QStringLiteral("Refreshing"));
+    EXPECT_FALSE(smart->isEnabled());
+    EXPECT_TRUE(page.editAction()->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(&page, QStringLiteral("editConnection"))->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(&page, QStringLiteral("signOut"))->isEnabled());
+}
+
+TEST(AccountDetailView, EmptyStateOffersTheFirstRefresh)
+{
+    for (const ConnectionMode mode : allCases<ConnectionMode>()) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        const auto account = pageAccount(AIProvider::openAI, mode);
+        Calls calls;
+        AccountDetailView page(inputFor(*account), calls.callbacks());
+        EXPECT_TRUE(test::shown(&page, QStringLiteral("emptyState")));
+        for (const char *name : { "warningCallout", "billingOnlyCallout", "allowances", "recentUsage", "billingTrend",
+                 "provenance", "sourceBadge" })
+            EXPECT_FALSE(test::shown(&page, QString::fromLatin1(name))) << name;
+        EXPECT_EQ(test::shown(&page, QStringLiteral("editConnection")), mode != ConnectionMode::mock);
+        EXPECT_EQ(test::shown(&page, QStringLiteral("signOut")), mode == ConnectionMode::apiKey);
+        auto *action
+            = test::child<QPushButton>(test::child(&page, QStringLiteral("emptyState")), QStringLiteral("action"));
+        EXPECT_EQ(action->text(),
+            mode == ConnectionMode::mock ? QStringLiteral("Load sample data") : QStringLiteral("Refresh account"));
+        action->click();
+        EXPECT_EQ(calls.refresh, 1);
+        EXPECT_EQ(test::labelText(&page, QStringLiteral("updated")), QStringLiteral("Updated Never"));
+    }
+}
+
+TEST(AccountDetailView, SignOutAsksFirstAndCancelCallsNothing)
+{
+    const auto account
+        = pageAccount(AIProvider::openAI, ConnectionMode::apiKey, pageSnapshot(UsageSource::officialAPI));
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    page.show();
+
+    test::child<QPushButton>(&page, QStringLiteral("signOut"))->click();
+    ASSERT_TRUE(page.showLogoutConfirmation());
+    QMessageBox *dialog = page.logoutConfirmation();
+    EXPECT_EQ(dialog->text(), QStringLiteral("Sign out this account?"));
+    EXPECT_EQ(dialog->informativeText(),
+        QStringLiteral("The saved credential will be removed from Keychain. Your last snapshot stays visible until you "
+                       "authenticate again."));
+    EXPECT_EQ(calls.logout, 0);
+    test::child<QPushButton>(dialog, QStringLiteral("cancel"))->click();
+    EXPECT_FALSE(page.showLogoutConfirmation());
+    EXPECT_EQ(calls.logout, 0);
+
+    test::child<QPushButton>(&page, QStringLiteral("signOut"))->click();
+    dialog = page.logoutConfirmation();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(test::child<QPushButton>(dialog, QStringLiteral("confirm"))->text(), QStringLiteral("Sign Out"));
+    test::child<QPushButton>(dialog, QStringLiteral("confirm"))->click();
+    EXPECT_EQ(calls.logout, 1);
+    EXPECT_FALSE(page.showLogoutConfirmation());
+}
+
+TEST(AccountDetailView, AnotherAccountClosesTheQuestionWithoutSigningOut)
+{
+    const auto first = pageAccount(AIProvider::openAI, ConnectionMode::apiKey);
+    const auto second = pageAccount(AIProvider::openAI, ConnectionMode::apiKey);
+    Calls calls;
+    AccountDetailView page(inputFor(*first), calls.callbacks());
+    page.show();
+    test::child<QPushButton>(&page, QStringLiteral("signOut"))->click();
+    ASSERT_TRUE(page.showLogoutConfirmation());
+    page.setInput(inputFor(*second));
+    EXPECT_FALSE(page.showLogoutConfirmation());
+    EXPECT_EQ(calls.logout, 0);
+}
+
+TEST(AccountDetailView, UpdatesInPlaceAndKeepsItsScroll)
+{
+    std::vector<UsageWindow> windows;
+    for (int index = 0; index < 12; ++index)
+        windows.push_back(pageWindow(QStringLiteral("Window %1").arg(index), UsageHorizon::weekly, index * 5, 100));
+    const UsageSnapshot snapshot
+        = pageSnapshot(UsageSource::mock, windows, dailyPoints(UsageUnit::requests), dailyPoints(UsageUnit::credits));
+    const auto account = pageAccount(AIProvider::openAI, ConnectionMode::mock, snapshot);
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    page.resize(900, 600);
+    page.show();
+    QApplication::processEvents();
+
+    const auto *allowances = test::child<AllowancesSection>(&page, QStringLiteral("allowances"));
+    ASSERT_EQ(allowances->cards().size(), 12u);
+    EXPECT_EQ(allowances->columns(), AllowancesSection::columnCount(allowances->width()));
+    const MetricCard *firstCard = allowances->cards().front();
+    const TrendChart *chart = test::child<TrendSection>(&page, QStringLiteral("billingTrend"))->chart();
+    QScrollBar *scroll = page.scrollArea()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 200);
+    scroll->setValue(200);
+
+    windows.pop_back();
+    windows.front().used = 99;
+    ASSERT_TRUE(account->setSnapshot(
+        pageSnapshot(UsageSource::mock, windows, dailyPoints(UsageUnit::requests), dailyPoints(UsageUnit::credits))));
+    page.setInput(inputFor(*account));
+    QApplication::processEvents();
+    EXPECT_EQ(allowances->cards().size(), 11u);
+    EXPECT_EQ(allowances->cards().front(), firstCard);
+    EXPECT_EQ(firstCard->input().window.used, 99);
+    EXPECT_EQ(test::child<TrendSection>(&page, QStringLiteral("billingTrend"))->chart(), chart);
+    EXPECT_EQ(scroll->value(), 200);
+}
+
+TEST(AccountDetailView, AllowanceColumnsFitTheWidth)
+{
+    EXPECT_EQ(AllowancesSection::columnCount(0), 1);
+    EXPECT_EQ(AllowancesSection::columnCount(571), 1);
+    EXPECT_EQ(AllowancesSection::columnCount(572), 2);
+    EXPECT_EQ(AllowancesSection::columnCount(864), 3);
+    EXPECT_EQ(AllowancesSection::columnCount(944), 3);
+}
+
+} // namespace
+} // namespace tallyvane
