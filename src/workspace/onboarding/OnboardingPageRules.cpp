@@ -1,0 +1,126 @@
+#include "workspace/onboarding/OnboardingPageRules.h"
+
+#include "domain/OnboardingValidation.h"
+#include "providers/UsageProviderError.h"
+
+namespace tallyvane {
+
+std::optional<QString> OnboardingPageRules::validationMessage(const Check &check)
+{
+    const OnboardingFields &fields = check.fields;
+    if (check.page == OnboardingPage::name) {
+        if (fields.label.trimmed().isEmpty())
+            return QStringLiteral("Give this account a short name, like Claude \u00B7 Work.");
+        if (check.duplicateName && !fields.duplicateNameConfirmed)
+            return QStringLiteral("Choose a different name so you can tell these subscriptions apart, or choose Use "
+                                  "anyway.");
+        return std::nullopt;
+    }
+    if (check.page != OnboardingPage::connection)
+        return std::nullopt;
+    switch (fields.connectionMode) {
+    case ConnectionMode::mock:
+        return std::nullopt;
+    case ConnectionMode::manual:
+        return OnboardingValidation::manualMessage(fields.shortUsed, fields.shortLimit, fields.weeklyUsed,
+            fields.weeklyLimit, fields.shortResetMode, fields.shortResetDate, fields.weeklyResetMode,
+            fields.weeklyResetDate, fields.manualOverageConfirmed, fields.overdueResetConfirmed, check.now);
+    case ConnectionMode::apiKey:
+        if (fields.apiKey.trimmed().isEmpty())
+            return QStringLiteral("Paste the organization admin key, or choose manual setup.");
+        if (!OnboardingValidation::canSubmitAPI(fields.apiKey, check.connectionVerified))
+            return QStringLiteral("Test the connection before continuing, or choose manual setup.");
+        return std::nullopt;
+    case ConnectionMode::browser:
+        return QStringLiteral("This provider has no live connector here; choose manual setup.");
+    }
+    return std::nullopt;
+}
+
+std::optional<OnboardingFocusField> OnboardingPageRules::firstInvalidField(const Check &check)
+{
+    switch (check.page) {
+    case OnboardingPage::name:
+        return OnboardingFocusField::label;
+    case OnboardingPage::connection:
+        if (check.fields.connectionMode == ConnectionMode::apiKey)
+            return OnboardingFocusField::apiKey;
+        if (check.fields.shortUsed.isEmpty() || check.fields.shortLimit.isEmpty())
+            return OnboardingFocusField::shortUsed;
+        return OnboardingFocusField::weeklyUsed;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<OnboardingFocusField> OnboardingPageRules::currentField(OnboardingPage page, ConnectionMode mode)
+{
+    if (page == OnboardingPage::name)
+        return OnboardingFocusField::label;
+    if (page == OnboardingPage::connection && mode == ConnectionMode::apiKey)
+        return OnboardingFocusField::apiKey;
+    return std::nullopt;
+}
+
+bool OnboardingPageRules::isDuplicateName(
+    const QString &label, const QStringList &existingLabels, const std::function<bool(const QString &)> &labelExists)
+{
+    const QString trimmed = label.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    if (OnboardingValidation::duplicateLabel(trimmed, existingLabels))
+        return true;
+    return labelExists && labelExists(trimmed);
+}
+
+OnboardingDraft OnboardingPageRules::makeDraft(
+    const OnboardingFields &fields, const std::optional<ProviderConnectionMetadata> &metadata)
+{
+    OnboardingDraft draft;
+    draft.provider = fields.provider;
+    draft.label = fields.label;
+    draft.connectionMode = fields.connectionMode;
+    draft.accountKind = fields.provider == AIProvider::openAI ? AccountKind::api : AccountKind::consumer;
+    // A pasted key often carries a line break; the check ran on the trimmed key, so that is the key to keep.
+    draft.apiKey = fields.apiKey.trimmed();
+    draft.manualUnit = fields.manualUnit;
+    draft.manualShortUsed = OnboardingValidation::number(fields.shortUsed);
+    draft.manualShortLimit = OnboardingValidation::number(fields.shortLimit);
+    draft.manualWeeklyUsed = OnboardingValidation::number(fields.weeklyUsed);
+    draft.manualWeeklyLimit = OnboardingValidation::number(fields.weeklyLimit);
+    draft.manualShortResetMode = fields.shortResetMode;
+    draft.manualShortReset = fields.shortResetDate;
+    draft.manualWeeklyResetMode = fields.weeklyResetMode;
+    draft.manualWeeklyReset = fields.weeklyResetDate;
+    draft.connectionMetadata = metadata;
+    return draft;
+}
+
+QString OnboardingPageRules::connectionMessage(const ConnectionTest::Outcome &outcome)
+{
+    using Kind = ConnectionTest::Outcome::Kind;
+    if (outcome.kind == Kind::connected) {
+        return outcome.metadata ? QStringLiteral("Connected \u2014 provider metadata and rate limits detected.")
+                                : QStringLiteral("Connected \u2014 official endpoint accepted the key.");
+    }
+    const UsageProviderError *error = outcome.providerError();
+    if (!error)
+        return kUnreachable;
+    switch (error->kind()) {
+    case UsageProviderError::Kind::unsupported:
+        return error->errorDescription();
+    case UsageProviderError::Kind::server:
+        return QStringLiteral("OpenAI is unavailable right now. Try again later or choose manual setup.");
+    case UsageProviderError::Kind::missingCredential:
+        return QStringLiteral("Paste the organization admin key, or choose manual setup.");
+    case UsageProviderError::Kind::unauthorized:
+        return QStringLiteral("This key was rejected. OpenAI usage needs an organization admin key.");
+    case UsageProviderError::Kind::rateLimited:
+        return QStringLiteral("OpenAI asked us to wait. Try again later or choose manual setup.");
+    case UsageProviderError::Kind::malformedResponse:
+        return QStringLiteral("OpenAI returned an unexpected response. Try again or choose manual setup.");
+    }
+    return kUnreachable;
+}
+
+} // namespace tallyvane
