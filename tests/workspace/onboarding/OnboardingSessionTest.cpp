@@ -1,7 +1,7 @@
 // The wizard's session: page moves, selection effects, the saved draft, and its connection check against a loopback
 // OpenAI server, including the outcomes it must drop.
 #include "workspace/onboarding/OnboardingSession.h"
-#include "domain/FixedClock.h"
+#include "support/FixedClock.h"
 #include "platform/UserSettings.h"
 #include "providers/OpenAIServerTest.h"
 #include "workspace/onboarding/OnboardingDraftStore.h"
