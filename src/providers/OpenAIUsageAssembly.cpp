@@ -3,6 +3,7 @@
 #include "providers/OpenAIWindows.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -51,11 +52,22 @@ UsageWindow historicalWindow(
     return window;
 }
 
-// Appends a dated point unless its value overflowed.
-void appendPoint(std::vector<UsagePoint> &points, qint64 startTime, const Total &total, UsageUnit unit)
+// Appends a dated point unless its value overflowed; false when it did.
+bool appendPoint(std::vector<UsagePoint> &points, qint64 startTime, const Total &total, UsageUnit unit)
 {
-    if (const std::optional<double> value = total.value())
+    const std::optional<double> value = total.value();
+    if (value)
         points.push_back(UsagePoint { instantFromUnixSeconds(startTime), *value, unit, std::nullopt, std::nullopt });
+    return value.has_value();
+}
+
+// True when a per-model figure of this unit overflowed (only an overflow leaves a summary window without `used`).
+bool anySummaryLacks(const std::vector<UsageModelSummary> &summaries, UsageUnit unit)
+{
+    return std::any_of(summaries.cbegin(), summaries.cend(), [unit](const UsageModelSummary &summary) {
+        return std::any_of(summary.windows.cbegin(), summary.windows.cend(),
+            [unit](const UsageWindow &window) { return window.unit == unit && !window.used; });
+    });
 }
 
 struct SummaryGroup {
@@ -91,11 +103,12 @@ void addCosts(UsageSnapshot &snapshot, const OpenAICostResponse &costs)
         snapshot.warnings.push_back(OpenAIUsageAssembly::kMixedCurrencyWarning.toString());
         return;
     }
+    bool overflowed = false;
     for (const OpenAICostBucket &bucket : costs.data) {
         Total day;
         for (const OpenAICostResult &result : bucket.results)
             day.add(result.amount ? result.amount->value : std::nullopt);
-        appendPoint(snapshot.billingHistory, bucket.startTime, day, UsageUnit::dollars);
+        overflowed |= !appendPoint(snapshot.billingHistory, bucket.startTime, day, UsageUnit::dollars);
     }
     UsageWindow window;
     window.id = QStringLiteral("spend-selected-range");
@@ -105,6 +118,8 @@ void addCosts(UsageSnapshot &snapshot, const OpenAICostResponse &costs)
     window.used = spend.value();
     window.note = QStringLiteral("Cost from the official organization costs endpoint; no budget ceiling reported");
     snapshot.windows.push_back(window);
+    if (overflowed || !window.used)
+        snapshot.warnings.push_back(OpenAIUsageAssembly::kSpendOverflowWarning.toString());
 }
 
 } // namespace
@@ -136,23 +151,28 @@ QString OpenAIUsageAssembly::joinedModelNames(QStringList names)
 
 std::vector<UsageModelSummary> OpenAIUsageAssembly::modelSummaries(const std::vector<OpenAIUsageResult> &results)
 {
+    // Groups in order of first appearance, found by key through a hash, so a month of many users' results is
+    // assembled in time that grows with the number of results rather than with results times groups.
     std::vector<SummaryGroup> groups;
+    QHash<QString, std::size_t> groupIndex;
     for (const OpenAIUsageResult &result : results) {
         if (!result.model || result.model->isEmpty())
             continue;
         // A present user id wins even when empty; an empty agent joins the model's own group.
         const QString agent = result.userID.value_or(result.apiKeyID.value_or(QString()));
         const QString key = *result.model + kUnitSeparator + agent;
-        auto group = std::find_if(groups.begin(), groups.end(), [&key](const SummaryGroup &g) { return g.key == key; });
-        if (group == groups.end()) {
+        auto found = groupIndex.constFind(key);
+        if (found == groupIndex.cend()) {
             // Model and agent are read back from the key, split at its first separator, so a group is one key
             // whatever separators the names themselves hold.
             const qsizetype cut = key.indexOf(kUnitSeparator);
-            group = groups.insert(groups.end(), SummaryGroup { key, key.left(cut), key.mid(cut + 1), {}, {} });
+            found = groupIndex.insert(key, groups.size());
+            groups.push_back(SummaryGroup { key, key.left(cut), key.mid(cut + 1), {}, {} });
         }
-        group->requests.add(result.modelRequests);
-        group->tokens.add(result.inputTokens);
-        group->tokens.add(result.outputTokens);
+        SummaryGroup &group = groups[*found];
+        group.requests.add(result.modelRequests);
+        group.tokens.add(result.inputTokens);
+        group.tokens.add(result.outputTokens);
     }
 
     std::vector<UsageModelSummary> summaries;
@@ -212,17 +232,25 @@ UsageSnapshot OpenAIUsageAssembly::snapshot(const OpenAIUsageResponse &usage, co
     snapshot.windows[2].modelName = snapshot.windows[3].modelName = modelName;
 
     snapshot.modelSummaries = modelSummaries(results);
+    bool requestsOverflowed
+        = !snapshot.windows[2].used || anySummaryLacks(snapshot.modelSummaries, UsageUnit::requests);
+    const bool tokensOverflowed
+        = !snapshot.windows[3].used || anySummaryLacks(snapshot.modelSummaries, UsageUnit::tokens);
     for (const OpenAIBucket &bucket : usage.data) {
         Total day;
         for (const OpenAIUsageResult &result : bucket.results)
             day.add(result.modelRequests);
-        appendPoint(snapshot.history, bucket.startTime, day, UsageUnit::requests);
+        requestsOverflowed |= !appendPoint(snapshot.history, bucket.startTime, day, UsageUnit::requests);
     }
 
     if (!snapshot.windows[0].limit || !snapshot.windows[1].limit)
         snapshot.warnings.push_back(kMissingCeilingWarning.toString());
     if (usage.data.empty())
         snapshot.warnings.push_back(kNoBucketsWarning.toString());
+    if (requestsOverflowed)
+        snapshot.warnings.push_back(kRequestsOverflowWarning.toString());
+    if (tokensOverflowed)
+        snapshot.warnings.push_back(kTokensOverflowWarning.toString());
     if (costs)
         addCosts(snapshot, *costs);
     else

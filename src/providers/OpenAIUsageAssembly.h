@@ -27,9 +27,16 @@ public:
         = u"OpenAI returned no cost amounts for this range; spend remains unavailable.";
     static constexpr QStringView kMixedCurrencyWarning
         = u"OpenAI returned a non-USD or mixed cost currency; spend was not combined.";
+    // A sum beyond the largest number is left out, and the snapshot says which figure is missing.
+    static constexpr QStringView kRequestsOverflowWarning
+        = u"OpenAI returned request counts too large to add up; request totals remain unavailable.";
+    static constexpr QStringView kTokensOverflowWarning
+        = u"OpenAI returned token counts too large to add up; token totals remain unavailable.";
+    static constexpr QStringView kSpendOverflowWarning
+        = u"OpenAI returned cost amounts too large to add up; spend remains unavailable.";
 
     // The snapshot of a usage answer, its headers read at `capturedAt`, and the costs answer (absent when the costs
-    // request failed). Sums that overflow are left out rather than stored as infinity.
+    // request failed). Sums that overflow are left out rather than stored as infinity, each kind with its warning.
     static UsageSnapshot snapshot(const OpenAIUsageResponse &usage, const HeaderValues &headers, Instant capturedAt,
         const std::optional<OpenAICostResponse> &costs);
 

@@ -13,6 +13,9 @@ const QString kWarning2 = OpenAIUsageAssembly::kNoBucketsWarning.toString();
 const QString kWarning3 = OpenAIUsageAssembly::kCostsUnavailableWarning.toString();
 const QString kWarning4 = OpenAIUsageAssembly::kNoCostAmountsWarning.toString();
 const QString kWarning5 = OpenAIUsageAssembly::kMixedCurrencyWarning.toString();
+const QString kRequestsOverflow = OpenAIUsageAssembly::kRequestsOverflowWarning.toString();
+const QString kTokensOverflow = OpenAIUsageAssembly::kTokensOverflowWarning.toString();
+const QString kSpendOverflow = OpenAIUsageAssembly::kSpendOverflowWarning.toString();
 
 Instant dayStart(qint64 unixSeconds)
 {
@@ -214,6 +217,66 @@ TEST_F(OpenAIUsageRefreshTest, FailedCostsOnlyAddAWarning)
         EXPECT_EQ(snapshot.warnings, std::vector<QString> { kWarning3 });
         EXPECT_EQ(snapshot.history.size(), 2u);
     }
+}
+
+TEST_F(OpenAIUsageRefreshTest, SumsBeyondTheLargestNumberAreMissingFiguresWithAWarning)
+{
+    // 1.7e308 is finite; two of them add up to infinity, which no window may hold.
+    struct Case {
+        const char *name;
+        QByteArray results;
+        QList<QByteArray> costs;
+        bool requestsTotal, tokensTotal, spend;
+        std::size_t historyPoints, billingPoints;
+        std::vector<QString> warnings;
+    };
+    const Case cases[] = {
+        { "tokens of two results", R"({"model":"m","input_tokens":1.7e308},{"model":"m","output_tokens":1.7e308})",
+            { amount("1") }, true, false, true, 1, 1, { kTokensOverflow } },
+        { "tokens of one result's input and output",
+            R"({"model":"m","user_id":"a","input_tokens":1.7e308,"output_tokens":1.7e308})", { amount("1") }, true,
+            false, true, 1, 1, { kTokensOverflow } },
+        { "requests of one day", R"({"model":"m","num_model_requests":1.7e308},{"num_model_requests":1.7e308})",
+            { amount("1") }, false, true, true, 0, 1, { kRequestsOverflow } },
+        { "spend of one day", R"({"model":"m"})", { amount("1.7e308") + "," + amount("1.7e308") }, true, true, false, 1,
+            0, { kSpendOverflow } },
+        { "spend of the range", R"({"model":"m"})", { amount("1.7e308"), amount("1.7e308") }, true, true, false, 1, 2,
+            { kSpendOverflow } },
+        { "large but finite", R"({"model":"m","input_tokens":1e308,"num_model_requests":1e308})", { amount("1e308") },
+            true, true, true, 1, 1, {} },
+    };
+    for (const Case &c : cases) {
+        const UsageSnapshot snapshot = refreshed(
+            Reply::json(200, usageBody(c.results), openai::kRateLimitHeaders), Reply::json(200, costsBody(c.costs)));
+        ASSERT_EQ(snapshot.windows.size(), 5u) << c.name;
+        EXPECT_EQ(snapshot.windows[2].used.has_value(), c.requestsTotal) << c.name;
+        EXPECT_EQ(snapshot.windows[3].used.has_value(), c.tokensTotal) << c.name;
+        EXPECT_EQ(snapshot.windows[4].used.has_value(), c.spend) << c.name;
+        EXPECT_EQ(snapshot.history.size(), c.historyPoints) << c.name;
+        EXPECT_EQ(snapshot.billingHistory.size(), c.billingPoints) << c.name;
+        EXPECT_EQ(snapshot.warnings, c.warnings) << c.name;
+        // A missing figure makes the refresh partial, never a plain success; what is left can still be stored.
+        EXPECT_EQ(snapshot.isPartial(), !c.warnings.empty()) << c.name;
+        EXPECT_TRUE(account()->setSnapshot(snapshot)) << c.name;
+    }
+}
+
+TEST_F(OpenAIUsageRefreshTest, ModelSummaryTokensBeyondTheLargestNumberAreNamedMissing)
+{
+    // Each model's sum overflows, while the range total, taken in result order, comes back to 0.
+    const QByteArray results = R"({"model":"m","input_tokens":1.7e308},{"model":"n","input_tokens":-1.7e308},
+        {"model":"m","input_tokens":1.7e308},{"model":"n","input_tokens":-1.7e308})";
+
+    const UsageSnapshot snapshot = refreshed(
+        Reply::json(200, usageBody(results), openai::kRateLimitHeaders), Reply::json(200, openai::kCostsBody));
+
+    EXPECT_EQ(snapshot.windows.at(3).used, 0.0);
+    ASSERT_EQ(snapshot.modelSummaries.size(), 2u);
+    for (const UsageModelSummary &summary : snapshot.modelSummaries) {
+        EXPECT_EQ(summary.windows.at(0).used, 0.0) << summary.modelName.toStdString();
+        EXPECT_EQ(summary.windows.at(1).used, std::nullopt) << summary.modelName.toStdString();
+    }
+    EXPECT_EQ(snapshot.warnings, std::vector<QString> { kTokensOverflow });
 }
 
 TEST_F(OpenAIUsageRefreshTest, ModelSummariesByModelAndAgent)

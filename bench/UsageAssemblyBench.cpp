@@ -1,0 +1,103 @@
+// A large organization's month of usage: one result per user and day, grouped by model and user into summaries. The
+// assembly must grow linearly with the number of results, so the cost per result at kLargeUsers stays within
+// kAllowedRatio of that at kSmallUsers.
+#include "MeanTimeReporter.h"
+#include "providers/HeaderValues.h"
+#include "providers/OpenAIRecords.h"
+#include "providers/OpenAIUsageAssembly.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace tallyvane;
+
+namespace {
+
+constexpr int kSmallUsers = 500;
+constexpr int kLargeUsers = 8000;
+constexpr int kDays = 31;
+constexpr double kAllowedRatio = 1.5;
+// 2024-03-10 12:00:00 UTC: any fixed instant serves.
+constexpr Instant kNow = 731764800.0;
+constexpr qint64 kFirstDayUnix = 1707436800;
+
+const char *const kModels[] = { "gpt-4.1", "gpt-4.1-mini", "gpt-4o", "o3" };
+
+// Every user keeps to one model and one key, as most do, so there is one summary per user.
+OpenAIUsageResponse usageOf(int users)
+{
+    OpenAIUsageResponse response;
+    for (int day = 0; day < kDays; ++day) {
+        OpenAIBucket bucket;
+        bucket.startTime = kFirstDayUnix + qint64(day) * 86400;
+        bucket.results.reserve(users);
+        for (int user = 0; user < users; ++user) {
+            OpenAIUsageResult result;
+            result.inputTokens = 1000.0 + user % 97 + day;
+            result.outputTokens = 200.0 + user % 31;
+            result.modelRequests = 3.0 + user % 5;
+            result.model = QString::fromLatin1(kModels[user % 4]);
+            result.apiKeyID = QStringLiteral("key_") + QString::number(user % 50);
+            result.userID = QStringLiteral("user-") + QString::number(user);
+            bucket.results.push_back(result);
+        }
+        response.data.push_back(std::move(bucket));
+    }
+    return response;
+}
+
+void assemble(benchmark::State &state, int users)
+{
+    const OpenAIUsageResponse usage = usageOf(users);
+    const OpenAICostResponse costs;
+    const HeaderValues headers;
+    for (auto _ : state) {
+        UsageSnapshot snapshot = OpenAIUsageAssembly::snapshot(usage, headers, kNow, costs);
+        benchmark::DoNotOptimize(snapshot);
+    }
+    state.counters["results"] = double(users) * kDays;
+}
+
+std::string nameFor(int users)
+{
+    return "assemble " + std::to_string(users) + " users x " + std::to_string(kDays) + " days";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    const std::string small = nameFor(kSmallUsers);
+    const std::string large = nameFor(kLargeUsers);
+    benchmark::RegisterBenchmark(small.c_str(), [](benchmark::State &state) { assemble(state, kSmallUsers); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0);
+    benchmark::RegisterBenchmark(large.c_str(), [](benchmark::State &state) { assemble(state, kLargeUsers); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0);
+
+    bench::MeanTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    if (reporter.failed)
+        return 1;
+    // A filter on the command line left one of them out.
+    if (!reporter.seconds.contains(small) || !reporter.seconds.contains(large))
+        return 0;
+    const double smallPerThousand = reporter.seconds[small] / (kSmallUsers * kDays / 1000.0);
+    const double largePerThousand = reporter.seconds[large] / (kLargeUsers * kDays / 1000.0);
+    const double ratio = largePerThousand / smallPerThousand;
+    std::printf("per 1,000 results: %.3f ms at %d users, %.3f ms at %d users, ratio %.2f (limit %.1f)\n",
+        smallPerThousand * 1e3, kSmallUsers, largePerThousand * 1e3, kLargeUsers, ratio, kAllowedRatio);
+    return ratio <= kAllowedRatio ? 0 : 1;
+}
