@@ -55,15 +55,32 @@ QString formatNumber(double amount, int fractionDigits)
     return toQString(text);
 }
 
-// In the default locale; in the default time zone unless one is given.
-QString formatDateTime(Instant date, std::unique_ptr<icu::TimeZone> zone = nullptr)
+// The zone ICU knows by this name; else one that keeps the given offset, as a bare UTC offset or a POSIX rule has
+// no name ICU would know.
+std::unique_ptr<icu::TimeZone> icuZone(const QByteArray &id, int offsetSeconds)
+{
+    const icu::UnicodeString name = toUnicode(QString::fromLatin1(id));
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(name));
+    if (!zone || *zone == icu::TimeZone::getUnknown())
+        zone = std::make_unique<icu::SimpleTimeZone>(offsetSeconds * 1000, name);
+    return zone;
+}
+
+// The zone of Qt's local time, read afresh: ICU keeps whatever zone it read at first use, so a change of the system
+// zone while the app runs would otherwise show in Qt's day arithmetic but not in these texts.
+std::unique_ptr<icu::TimeZone> systemZone(Instant at)
+{
+    return icuZone(QTimeZone::systemTimeZoneId(), dateTimeFromInstant(at).offsetFromUtc());
+}
+
+// In the default locale and the given time zone.
+QString formatDateTime(Instant date, std::unique_ptr<icu::TimeZone> zone)
 {
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
     if (!format)
         return QString();
-    if (zone)
-        format->adoptTimeZone(zone.release());
+    format->adoptTimeZone(zone.release());
     icu::UnicodeString text;
     format->format(icuDate(date), text);
     return toQString(text);
@@ -76,7 +93,7 @@ struct RelativeOffset {
     URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
 };
 
-RelativeOffset relativeOffset(UDate date, UDate now)
+RelativeOffset relativeOffset(UDate date, UDate now, std::unique_ptr<icu::TimeZone> zone)
 {
     struct FieldUnit {
         UCalendarDateFields field;
@@ -92,7 +109,7 @@ RelativeOffset relativeOffset(UDate date, UDate now)
         { UCAL_SECOND, UDAT_REL_UNIT_SECOND },
     } };
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(status));
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone.release(), status));
     if (U_FAILURE(status) || !calendar)
         return { std::trunc((date - now) / 1000.0), UDAT_REL_UNIT_SECOND };
     calendar->setTime(now, status);
@@ -133,28 +150,21 @@ QString DisplayFormatters::dateTime(std::optional<Instant> date)
 {
     if (!isDate(date))
         return QStringLiteral("Not available");
-    return formatDateTime(*date);
+    return formatDateTime(*date, systemZone(*date));
 }
 
 QString DisplayFormatters::dateTime(std::optional<Instant> date, const QTimeZone &timeZone)
 {
     if (!isDate(date))
         return QStringLiteral("Not available");
-    const icu::UnicodeString id = toUnicode(QString::fromLatin1(timeZone.id()));
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
-    if (!zone || *zone == icu::TimeZone::getUnknown()) {
-        // A zone ICU does not know by name (such as a bare UTC offset) keeps its offset at that date.
-        const int offsetMs = timeZone.offsetFromUtc(dateTimeFromInstant(*date)) * 1000;
-        zone = std::make_unique<icu::SimpleTimeZone>(offsetMs, id);
-    }
-    return formatDateTime(*date, std::move(zone));
+    return formatDateTime(*date, icuZone(timeZone.id(), timeZone.offsetFromUtc(dateTimeFromInstant(*date))));
 }
 
 QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)
 {
     if (!isDate(date) || !std::isfinite(now))
         return QStringLiteral("Never");
-    const RelativeOffset offset = relativeOffset(icuDate(*date), icuDate(now));
+    const RelativeOffset offset = relativeOffset(icuDate(*date), icuDate(now), systemZone(now));
     UErrorCode status = U_ZERO_ERROR;
     const icu::RelativeDateTimeFormatter formatter(
         icu::Locale::getDefault(), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);

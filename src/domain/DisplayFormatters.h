@@ -13,15 +13,16 @@ namespace tallyvane {
 struct UsageWindow;
 
 // The one place where amounts, dates, relative times and reset countdowns become text.
-// Numbers and dates go through ICU in its default locale and time zone, read at each call,
-// so ties round half to even (0.125 USD reads "0.12 USD").
+// Numbers and dates go through ICU in its default locale, so ties round half to even (0.125 USD reads "0.12 USD").
+// Dates and relative times use the system time zone as Qt reads it at each call, so they agree with the day
+// arithmetic of the rest of the app even after the zone changes while the app runs.
 class DisplayFormatters {
 public:
     DisplayFormatters() = delete;
 
     static QString metric(std::optional<double> amount, UsageUnit unit);
     static QString remaining(const UsageWindow &window);
-    // In the current default time zone.
+    // In the current system time zone.
     static QString dateTime(std::optional<Instant> date);
     static QString dateTime(std::optional<Instant> date, const QTimeZone &timeZone);
     static QString relative(std::optional<Instant> date, Instant now);

@@ -4,6 +4,8 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <optional>
 
@@ -116,6 +118,26 @@ TEST(DisplayFormatters, DateTimeFollowsTheCurrentLocaleAndZone)
     tallyvane::test::ScopedEnvironment env("Europe/Berlin", "de_DE");
     EXPECT_EQ(DisplayFormatters::dateTime(utc(2024, 3, 5, 14, 7)), QStringLiteral("05.03.2024, 15:07"));
     EXPECT_EQ(DisplayFormatters::dateTime(std::nullopt), QStringLiteral("Not available"));
+}
+
+TEST(DisplayFormatters, DatesFollowASystemZoneChangedWhileRunning)
+{
+    // Restores the pinned zone afterwards; in between the zone changes only where the system changes it, in the
+    // process environment, and ICU's own default is left as it was first read.
+    tallyvane::test::ScopedEnvironment env(tallyvane::test::kDefaultTimeZone, tallyvane::test::kDefaultLocale);
+    const Instant date = utc(2024, 1, 31, 20, 0);
+    // A month back from 29 February is 29 January in New York, but 1 February in Tokyo.
+    const Instant now = utc(2024, 3, 1, 3, 0);
+    EXPECT_EQ(DisplayFormatters::dateTime(date), QStringLiteral("Jan 31, 2024, 3:00") + kNarrowSpace + "PM");
+    EXPECT_EQ(DisplayFormatters::relative(date, now), QStringLiteral("4 wk. ago"));
+    EXPECT_EQ(startOfLocalDay(date), utc(2024, 1, 31, 5, 0));
+
+    ::setenv("TZ", "Asia/Tokyo", 1);
+    ::tzset();
+    EXPECT_EQ(DisplayFormatters::dateTime(date), QStringLiteral("Feb 1, 2024, 5:00") + kNarrowSpace + "AM");
+    EXPECT_EQ(DisplayFormatters::relative(date, now), QStringLiteral("1 mo. ago"));
+    // Qt's day arithmetic agrees with the texts.
+    EXPECT_EQ(startOfLocalDay(date), utc(2024, 1, 31, 15, 0));
 }
 
 TEST(DisplayFormatters, RelativeNamesTheLargestUnit)
