@@ -81,7 +81,35 @@ private:
     void writeString(const QString &text)
     {
         m_out += '"';
-        const QByteArray utf8 = text.toUtf8();
+        // UTF-8 has no form for a lone surrogate (toUtf8 would write "?"), so one is written as its \u escape, which
+        // the reader turns back into that very code unit: every text reads back exactly as it was.
+        qsizetype runStart = 0;
+        for (qsizetype index = 0; index < text.size(); ++index) {
+            const QChar unit = text.at(index);
+            if (!unit.isSurrogate())
+                continue;
+            if (unit.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate()) {
+                ++index;
+                continue;
+            }
+            writeUtf8(QStringView(text).sliced(runStart, index - runStart).toUtf8());
+            writeEscape(unit.unicode());
+            runStart = index + 1;
+        }
+        writeUtf8(QStringView(text).sliced(runStart).toUtf8());
+        m_out += '"';
+    }
+
+    void writeEscape(char16_t unit)
+    {
+        static const char kHex[] = "0123456789abcdef";
+        m_out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            m_out += kHex[(unit >> shift) & 0xf];
+    }
+
+    void writeUtf8(const QByteArray &utf8)
+    {
         for (const char c : utf8) {
             const auto byte = static_cast<unsigned char>(c);
             switch (c) {
@@ -101,17 +129,12 @@ private:
                 m_out += "\\t";
                 break;
             default:
-                if (byte < 0x20) {
-                    static const char kHex[] = "0123456789abcdef";
-                    m_out += "\\u00";
-                    m_out += kHex[byte >> 4];
-                    m_out += kHex[byte & 0xf];
-                } else {
+                if (byte < 0x20)
+                    writeEscape(byte);
+                else
                     m_out += c;
-                }
             }
         }
-        m_out += '"';
     }
 
     QByteArray m_out;

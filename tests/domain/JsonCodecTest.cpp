@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace tallyvane;
 using tallyvane::test::quotaWindow;
@@ -346,6 +348,40 @@ TEST(JsonCodec, TextsSurviveEscaping)
     window.note = QString();
     window.modelName = QStringLiteral("gpt\u001Fcodex"); // per-model ids join model and agent with U+001F
     EXPECT_EQ(roundTrip(window), window);
+}
+
+TEST(JsonCodec, LoneSurrogatesReadBackExactly)
+{
+    // A provider's answer or a hand-edited store can hold UTF-16 that is not well formed; it is kept as it came.
+    const char16_t high = 0xD83D;
+    const char16_t low = 0xDE00;
+    const std::vector<std::u16string> texts = {
+        { high },
+        { low },
+        { u'a', high, u'b' },
+        { low, high },
+        { high, high, low },
+        { high, low, low },
+        { u'\u00e9', low, u'"', high },
+    };
+    for (const std::u16string &units : texts) {
+        const QString text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+        UsageWindow window = fullWindow();
+        window.title = text;
+        window.modelName = text;
+        const std::optional<QByteArray> json = JsonCodec::encode(window);
+        ASSERT_TRUE(json.has_value());
+        EXPECT_FALSE(json->contains('?')) << json->toStdString();
+        const UsageWindow readBack = roundTrip(window);
+        EXPECT_EQ(readBack.title.toStdU16String(), units);
+        EXPECT_EQ(readBack.modelName->toStdU16String(), units);
+    }
+    // Read from a stored text too.
+    const auto stored = JsonCodec::decode<UsagePoint>(R"({"date":1,"value":2,"unit":"tokens","modelName":"x\ud800y"})");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->modelName->size(), 3);
+    EXPECT_EQ(stored->modelName->at(1).unicode(), 0xD800);
+    EXPECT_EQ(roundTrip(*stored), *stored);
 }
 
 TEST(JsonCodec, ListsFailWhenAnyElementFails)
