@@ -8,6 +8,7 @@
 #include "platform/LibsecretBackend.h"
 #include "platform/ScopedInstallation.h"
 #include "platform/UserSettings.h"
+#include "providers/NetworkPool.h"
 #include "store/AccountStore.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/theme/Theme.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <memory>
 
 namespace tallyvane {
 
@@ -54,11 +56,17 @@ int Application::run(int argc, char **argv)
         settingsWindow->activateWindow();
     };
 
-    MainWindow window(*store, settings, std::make_shared<SystemClock>(), notifier, openSettings);
-    window.resize(1180, 760);
-    window.activate();
+    auto window
+        = std::make_unique<MainWindow>(*store, settings, std::make_shared<SystemClock>(), notifier, openSettings);
+    window->resize(1180, 760);
+    window->activate();
     const int code = app.exec();
     delete settingsWindow.data();
+    // The window goes first, so a refresh still waiting for its answer finds nothing left to write to; then its
+    // request is aborted, which lets the suspended task end and free what it holds, and the network managers end
+    // while the application object and Qt's network backends still exist.
+    window.reset();
+    NetworkPool::shutDown();
     return code;
 }
 

@@ -1,6 +1,7 @@
 #include "providers/OpenAITransport.h"
 
 #include "providers/NetworkError.h"
+#include "providers/NetworkPool.h"
 #include "providers/UsageProviderError.h"
 
 #include <QCoroNetworkReply>
@@ -43,12 +44,17 @@ QCoro::Task<OpenAITransport::Response> OpenAITransport::authorizedGET(QUrl url, 
 {
     if (holdsControlCharacter(m_apiKey))
         throw UsageProviderError::unauthorized();
+    // The application is going: a task resumed by its aborted request must not start another.
+    if (NetworkPool::isShuttingDown())
+        throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
 
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + m_apiKey.toUtf8());
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(static_cast<int>(m_context.requestTimeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Many accounts' requests then share one connection where the server offers HTTP/2.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
 
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(m_context.networkAccessManager().get(request));
     co_await reply.get();

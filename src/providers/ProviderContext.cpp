@@ -1,10 +1,7 @@
 #include "providers/ProviderContext.h"
 
 #include "domain/SystemClock.h"
-
-#include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QPointer>
+#include "providers/NetworkPool.h"
 
 namespace tallyvane {
 
@@ -17,16 +14,7 @@ ProviderContext::ProviderContext()
 
 QNetworkAccessManager &ProviderContext::networkAccessManager() const
 {
-    return network ? *network : sharedNetworkAccessManager();
-}
-
-QNetworkAccessManager &ProviderContext::sharedNetworkAccessManager()
-{
-    // Parented to the application so it goes away with it, before Qt's network internals do.
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared)
-        shared = new QNetworkAccessManager(QCoreApplication::instance());
-    return *shared;
+    return network ? *network : NetworkPool::manager();
 }
 
 } // namespace tallyvane

@@ -18,7 +18,7 @@ struct ProviderContext {
     std::shared_ptr<const Clock> clock;
     QUrl openAIBaseUrl;
     std::chrono::milliseconds requestTimeout;
-    // Not owned; nullptr means the application's shared manager.
+    // Not owned; nullptr means a manager of the application's NetworkPool.
     QNetworkAccessManager *network = nullptr;
 
     ProviderContext();
@@ -27,9 +27,6 @@ struct ProviderContext {
 
     static constexpr QStringView kOpenAIBaseUrl = u"https://api.openai.com";
     static constexpr std::chrono::milliseconds kRequestTimeout { 12000 };
-
-    // One manager for the whole application, made on first use and owned by the application object.
-    static QNetworkAccessManager &sharedNetworkAccessManager();
 };
 
 } // namespace tallyvane

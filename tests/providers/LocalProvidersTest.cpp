@@ -49,7 +49,7 @@ TEST(ProviderContextTest, DefaultsReachTheRealAPI)
     const ProviderContext context;
     EXPECT_EQ(context.openAIBaseUrl, QUrl(QStringLiteral("https://api.openai.com")));
     EXPECT_EQ(context.requestTimeout, std::chrono::milliseconds(12000));
-    EXPECT_EQ(&context.networkAccessManager(), &ProviderContext::sharedNetworkAccessManager());
+    EXPECT_EQ(context.network, nullptr);
     ASSERT_TRUE(context.clock);
 }
 
