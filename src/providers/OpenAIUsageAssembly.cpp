@@ -5,10 +5,12 @@
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace tallyvane {
 
@@ -25,6 +27,15 @@ public:
 private:
     double m_sum = 0.0;
 };
+
+// Every result of every bucket, buckets in response order, read where they are.
+template <typename Visit> void forEachResult(const OpenAIUsageResponse &usage, Visit visit)
+{
+    for (const OpenAIBucket &bucket : usage.data) {
+        for (const OpenAIUsageResult &result : bucket.results)
+            visit(result);
+    }
+}
 
 Instant instantFromUnixSeconds(qint64 seconds)
 {
@@ -68,6 +79,21 @@ bool anySummaryLacks(const std::vector<UsageModelSummary> &summaries, UsageUnit 
         return std::any_of(summary.windows.cbegin(), summary.windows.cend(),
             [unit](const UsageWindow &window) { return window.unit == unit && !window.used; });
     });
+}
+
+struct GroupKey {
+    QStringView model;
+    QStringView agent;
+
+    friend bool operator==(const GroupKey &left, const GroupKey &right)
+    {
+        return left.model == right.model && left.agent == right.agent;
+    }
+};
+
+size_t qHash(const GroupKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.model, key.agent);
 }
 
 struct SummaryGroup {
@@ -124,22 +150,15 @@ void addCosts(UsageSnapshot &snapshot, const OpenAICostResponse &costs)
 
 } // namespace
 
-std::vector<OpenAIUsageResult> OpenAIUsageAssembly::allResults(const OpenAIUsageResponse &usage)
+QString OpenAIUsageAssembly::modelList(const OpenAIUsageResponse &usage)
 {
-    std::vector<OpenAIUsageResult> results;
-    for (const OpenAIBucket &bucket : usage.data)
-        results.insert(results.end(), bucket.results.cbegin(), bucket.results.cend());
-    return results;
-}
-
-QString OpenAIUsageAssembly::modelList(const std::vector<OpenAIUsageResult> &results)
-{
-    QStringList models;
-    for (const OpenAIUsageResult &result : results) {
+    // Distinct names first: a month of many users repeats a handful of models hundreds of thousands of times.
+    QSet<QString> distinct;
+    forEachResult(usage, [&distinct](const OpenAIUsageResult &result) {
         if (result.model)
-            models.append(*result.model);
-    }
-    return joinedModelNames(models);
+            distinct.insert(*result.model);
+    });
+    return joinedModelNames(QStringList(distinct.cbegin(), distinct.cend()));
 }
 
 QString OpenAIUsageAssembly::joinedModelNames(QStringList names)
@@ -149,31 +168,43 @@ QString OpenAIUsageAssembly::joinedModelNames(QStringList names)
     return names.join(QStringLiteral(", "));
 }
 
-std::vector<UsageModelSummary> OpenAIUsageAssembly::modelSummaries(const std::vector<OpenAIUsageResult> &results)
+std::vector<UsageModelSummary> OpenAIUsageAssembly::modelSummaries(const OpenAIUsageResponse &usage)
 {
-    // Groups in order of first appearance, found by key through a hash, so a month of many users' results is
-    // assembled in time that grows with the number of results rather than with results times groups.
+    // Groups in order of first appearance, found through a hash, so a month of many users' results is assembled in
+    // time that grows with the number of results rather than with results times groups. The hash holds views of
+    // each group's own model and agent, so finding a result's group copies no text.
     std::vector<SummaryGroup> groups;
-    QHash<QString, std::size_t> groupIndex;
-    for (const OpenAIUsageResult &result : results) {
+    QHash<GroupKey, std::size_t> groupIndex;
+    forEachResult(usage, [&groups, &groupIndex](const OpenAIUsageResult &result) {
         if (!result.model || result.model->isEmpty())
-            continue;
+            return;
         // A present user id wins even when empty; an empty agent joins the model's own group.
-        const QString agent = result.userID.value_or(result.apiKeyID.value_or(QString()));
-        const QString key = *result.model + kUnitSeparator + agent;
-        auto found = groupIndex.constFind(key);
+        QStringView model = *result.model;
+        QStringView agent;
+        if (result.userID)
+            agent = *result.userID;
+        else if (result.apiKeyID)
+            agent = *result.apiKeyID;
+        // The key is the model, U+001F and the agent, read back split at its first separator: a model name that
+        // holds one gives its rest to the agent, so a group is one key whatever the names hold.
+        QString splitAgent;
+        if (const qsizetype cut = model.indexOf(kUnitSeparator); cut >= 0) {
+            splitAgent = model.sliced(cut + 1) + kUnitSeparator + agent;
+            agent = splitAgent;
+            model = model.first(cut);
+        }
+        auto found = groupIndex.constFind(GroupKey { model, agent });
         if (found == groupIndex.cend()) {
-            // Model and agent are read back from the key, split at its first separator, so a group is one key
-            // whatever separators the names themselves hold.
-            const qsizetype cut = key.indexOf(kUnitSeparator);
-            found = groupIndex.insert(key, groups.size());
-            groups.push_back(SummaryGroup { key, key.left(cut), key.mid(cut + 1), {}, {} });
+            groups.push_back(
+                SummaryGroup { model + kUnitSeparator + agent, model.toString(), agent.toString(), {}, {} });
+            // Moving a group moves its strings but not their text, so the views stay valid as the list grows.
+            found = groupIndex.insert(GroupKey { groups.back().model, groups.back().agent }, groups.size() - 1);
         }
         SummaryGroup &group = groups[*found];
         group.requests.add(result.modelRequests);
         group.tokens.add(result.inputTokens);
         group.tokens.add(result.outputTokens);
-    }
+    });
 
     std::vector<UsageModelSummary> summaries;
     for (const SummaryGroup &group : groups) {
@@ -192,25 +223,32 @@ std::vector<UsageModelSummary> OpenAIUsageAssembly::modelSummaries(const std::ve
     QCollator collator { QLocale() };
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
-    std::stable_sort(
-        summaries.begin(), summaries.end(), [&collator](const UsageModelSummary &left, const UsageModelSummary &right) {
-            return collator.compare(left.modelName, right.modelName) < 0;
-        });
-    return summaries;
+    // Each name's sort key is made once; comparing two keys is far cheaper than collating two names, which a sort
+    // of thousands of summaries would do many times over.
+    std::vector<std::pair<QCollatorSortKey, std::size_t>> keys;
+    keys.reserve(summaries.size());
+    for (std::size_t index = 0; index < summaries.size(); ++index)
+        keys.emplace_back(collator.sortKey(summaries[index].modelName), index);
+    std::stable_sort(keys.begin(), keys.end(),
+        [](const auto &left, const auto &right) { return left.first.compare(right.first) < 0; });
+    std::vector<UsageModelSummary> sorted;
+    sorted.reserve(summaries.size());
+    for (const auto &[key, index] : keys)
+        sorted.push_back(std::move(summaries[index]));
+    return sorted;
 }
 
 UsageSnapshot OpenAIUsageAssembly::snapshot(const OpenAIUsageResponse &usage, const HeaderValues &headers,
     Instant capturedAt, const std::optional<OpenAICostResponse> &costs)
 {
-    const std::vector<OpenAIUsageResult> results = allResults(usage);
     Total requests;
     Total inputTokens;
     Total outputTokens;
-    for (const OpenAIUsageResult &result : results) {
+    forEachResult(usage, [&](const OpenAIUsageResult &result) {
         requests.add(result.modelRequests);
         inputTokens.add(result.inputTokens);
         outputTokens.add(result.outputTokens);
-    }
+    });
     Total tokens;
     tokens.add(inputTokens.value());
     tokens.add(outputTokens.value());
@@ -220,7 +258,7 @@ UsageSnapshot OpenAIUsageAssembly::snapshot(const OpenAIUsageResponse &usage, co
     snapshot.capturedAt = capturedAt;
     snapshot.windows = OpenAIWindows::currentRateWindows(headers, capturedAt);
 
-    const QString models = modelList(results);
+    const QString models = modelList(usage);
     const std::optional<QString> modelName = models.isEmpty() ? std::nullopt : std::optional(models);
     snapshot.windows.push_back(historicalWindow(QStringLiteral("requests-selected-range"),
         QStringLiteral("Requests / selected range"), UsageUnit::requests, requests.value(),
@@ -231,7 +269,7 @@ UsageSnapshot OpenAIUsageAssembly::snapshot(const OpenAIUsageResponse &usage, co
             QStringLiteral("Historical input + output tokens; not a rate-limit ceiling")));
     snapshot.windows[2].modelName = snapshot.windows[3].modelName = modelName;
 
-    snapshot.modelSummaries = modelSummaries(results);
+    snapshot.modelSummaries = modelSummaries(usage);
     bool requestsOverflowed
         = !snapshot.windows[2].used || anySummaryLacks(snapshot.modelSummaries, UsageUnit::requests);
     const bool tokensOverflowed

@@ -42,15 +42,12 @@ public:
 
     // One summary per model and agent, ordered by name as a person reads a list (case ignored, digit runs by value).
     // Their window ids hold the model and the agent joined by U+001F.
-    static std::vector<UsageModelSummary> modelSummaries(const std::vector<OpenAIUsageResult> &results);
+    static std::vector<UsageModelSummary> modelSummaries(const OpenAIUsageResponse &usage);
 
     // The distinct model names of the results, in code-point order, joined with ", ".
-    static QString modelList(const std::vector<OpenAIUsageResult> &results);
+    static QString modelList(const OpenAIUsageResponse &usage);
     // The names without duplicates, in code-point order (case-sensitive, no locale), joined with ", ".
     static QString joinedModelNames(QStringList names);
-
-    // The results of every bucket, buckets in response order.
-    static std::vector<OpenAIUsageResult> allResults(const OpenAIUsageResponse &usage);
 };
 
 } // namespace tallyvane

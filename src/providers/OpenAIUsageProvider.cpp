@@ -129,7 +129,7 @@ QCoro::Task<OpenAIConnectionProbe> OpenAIUsageProvider::fetchConnectionProbe(Ope
         if (window.limit)
             probe.headerWindows.push_back(window);
     }
-    probe.modelScope = OpenAIUsageAssembly::modelList(OpenAIUsageAssembly::allResults(usage));
+    probe.modelScope = OpenAIUsageAssembly::modelList(usage);
     co_return probe;
 }
 
