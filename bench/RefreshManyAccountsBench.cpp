@@ -1,12 +1,14 @@
-// Every account refreshes in its own coroutine, so refreshing ten OpenAI accounts against a server that takes 200 ms
-// per answer must cost little more than refreshing one; one after the other it would take ten times as long. The
-// shared network manager opens at most six connections to one host, so ten accounts need about two rounds of
-// requests: the ratio stays far below kAllowedRatio while refreshes overlap, and would near ten if they queued.
+// Every account refreshes in its own coroutine, so refreshing fifty OpenAI accounts against a server that takes 200 ms
+// per answer must cost little more than refreshing one: at most kAllowedRatio times as long. One network manager
+// opens at most six HTTP/1.1 connections to a host, so fifty accounts through one would need about nine rounds of
+// requests; the pool of managers gives each its own connection, and the accounts that refresh together are saved
+// once rather than once each.
 #include "MeanTimeReporter.h"
 #include "domain/SyncStatus.h"
 #include "platform/InMemorySecretBackend.h"
 #include "platform/KeychainStore.h"
 #include "platform/UserSettings.h"
+#include "providers/NetworkPool.h"
 #include "providers/OpenAIRequests.h"
 #include "providers/ProviderContext.h"
 #include "providers/ProviderFactory.h"
@@ -17,9 +19,7 @@
 #include "workspace/RefreshCoordinator.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -35,8 +35,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kManyAccounts = 10;
-constexpr double kAllowedRatio = 5.0;
+constexpr int kManyAccounts = 50;
+constexpr double kAllowedRatio = 1.5;
 constexpr std::chrono::milliseconds kAnswerDelay = 200ms;
 // Far beyond what even refreshes run one by one would need; only a refresh that never ends reaches it.
 constexpr std::chrono::milliseconds kWaitLimit = 30s;
@@ -160,7 +160,7 @@ void refreshOneAccount(benchmark::State &state)
     timeRefreshes(state, 1, &RefreshBench::refreshFirst);
 }
 
-void refreshTenAccounts(benchmark::State &state)
+void refreshManyAccounts(benchmark::State &state)
 {
     timeRefreshes(state, kManyAccounts, &RefreshBench::refreshAll);
 }
@@ -174,12 +174,12 @@ int main(int argc, char **argv)
     KeychainStore::installBackend(std::make_shared<InMemorySecretBackend>());
 
     const char *one = "refresh one account";
-    const char *ten = "refresh ten accounts";
+    const std::string many = "refresh " + std::to_string(kManyAccounts) + " accounts";
     benchmark::RegisterBenchmark(one, refreshOneAccount)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(kIterations);
-    benchmark::RegisterBenchmark(ten, refreshTenAccounts)
+    benchmark::RegisterBenchmark(many.c_str(), refreshManyAccounts)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(kIterations);
@@ -188,19 +188,17 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    // The shared network manager, parented to the application, goes while the event dispatcher still runs, so none
-    // of its worker threads outlives it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qDeleteAll(app.findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The network managers go while the application object still exists, so none of their worker threads outlives
+    // it.
+    NetworkPool::shutDown();
 
     if (reporter.failed)
         return 1;
     // A filter on the command line left one of them out.
-    if (!reporter.seconds.contains(one) || !reporter.seconds.contains(ten))
+    if (!reporter.seconds.contains(one) || !reporter.seconds.contains(many))
         return 0;
-    const double ratio = reporter.seconds[ten] / reporter.seconds[one];
-    std::printf("ten accounts took %.0f ms, one took %.0f ms, ratio %.2f (limit %.0f)\n", reporter.seconds[ten] * 1e3,
-        reporter.seconds[one] * 1e3, ratio, kAllowedRatio);
+    const double ratio = reporter.seconds[many] / reporter.seconds[one];
+    std::printf("%d accounts took %.0f ms, one took %.0f ms, ratio %.2f (limit %.1f)\n", kManyAccounts,
+        reporter.seconds[many] * 1e3, reporter.seconds[one] * 1e3, ratio, kAllowedRatio);
     return ratio <= kAllowedRatio ? 0 : 1;
 }

@@ -32,7 +32,7 @@ public:
     // request makes new managers.
     static void shutDown();
 
-    // The managers now alive, least recently made last.
+    // The managers now alive, in the order they were made.
     static QList<QNetworkAccessManager *> managers();
 };
 

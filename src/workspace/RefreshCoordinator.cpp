@@ -44,6 +44,7 @@ RefreshCoordinator::RefreshCoordinator(AccountStore &store, UserSettings &settin
     , m_clock(std::move(clock))
     , m_notifier(std::move(notifier))
     , m_autoRefreshTimer(this)
+    , m_resultSaveTimer(this)
 {
     m_providerMaker = [clock = m_clock](const std::shared_ptr<ProviderAccount> &account) {
         ProviderContext context;
@@ -55,9 +56,17 @@ RefreshCoordinator::RefreshCoordinator(AccountStore &store, UserSettings &settin
     m_autoRefreshTimer.setInterval(kAutoRefreshTickMilliseconds);
     m_autoRefreshTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_autoRefreshTimer, &QTimer::timeout, this, [this] { autoRefreshTick(m_clock->now()); });
+
+    m_resultSaveTimer.setSingleShot(true);
+    m_resultSaveTimer.setInterval(kResultSaveDelayMilliseconds);
+    connect(&m_resultSaveTimer, &QTimer::timeout, this, &RefreshCoordinator::saveResults);
 }
 
-RefreshCoordinator::~RefreshCoordinator() = default;
+RefreshCoordinator::~RefreshCoordinator()
+{
+    // Outcomes already written to their accounts are kept, even when the window closes while others are out.
+    saveResults();
+}
 
 void RefreshCoordinator::setProviderMaker(ProviderMaker maker)
 {
@@ -116,10 +125,25 @@ QCoro::Task<> RefreshCoordinator::runRefresh(std::shared_ptr<ProviderAccount> ac
             applySuccess(*account, *snapshot);
         else
             applyFailure(*account, error);
-        // A failed save keeps the changes in memory for the next save; nothing is shown.
-        m_store.save();
+        m_unsavedResults = true;
     }
+    // One save for refreshes that run together: each save writes every changed account, so saving per account
+    // would write the same rows over and over while the others come in.
+    if (m_refreshingIDs.size() <= 1)
+        saveResults();
+    else if (m_unsavedResults && !m_resultSaveTimer.isActive())
+        m_resultSaveTimer.start();
     endRefresh(id);
+}
+
+void RefreshCoordinator::saveResults()
+{
+    m_resultSaveTimer.stop();
+    if (!m_unsavedResults)
+        return;
+    m_unsavedResults = false;
+    // A failed save keeps the changes in memory for the next save; nothing is shown.
+    m_store.save();
 }
 
 void RefreshCoordinator::applySuccess(ProviderAccount &account, const UsageSnapshot &snapshot)

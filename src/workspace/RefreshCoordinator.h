@@ -24,8 +24,9 @@ class UsageProvider;
 class UserSettings;
 
 // Brings accounts up to date: one fire-and-forget coroutine per account, accounts concurrently; writes each outcome
-// to its account and saves; announces an account that turned urgent once per episode; and runs the 60-second tick of
-// the automatic refresh. Main thread only.
+// to its account and saves the outcomes of accounts refreshed together at once, when the last of them ends (or, when
+// one of them is slow, kResultSaveDelayMilliseconds after the first unsaved outcome); announces an account that turned
+// urgent once per episode; and runs the 60-second tick of the automatic refresh. Main thread only.
 class RefreshCoordinator : public QObject {
     Q_OBJECT
 
@@ -36,6 +37,9 @@ public:
     // The baseline of the automatic refresh before the window is first shown: far enough back that any tick is due.
     static constexpr Instant kDistantPast = -63114076800.0;
     static constexpr int kAutoRefreshTickMilliseconds = 60000;
+    // The longest an outcome waits unsaved for other refreshes to end: a request that hangs until its timeout holds
+    // back no one's results for longer.
+    static constexpr int kResultSaveDelayMilliseconds = 2000;
 
     // `notifier` may be null: nothing is then announced.
     RefreshCoordinator(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
@@ -75,6 +79,8 @@ private:
     void applyFailure(ProviderAccount &account, const std::exception_ptr &error);
     void applyUrgentNotice(ProviderAccount &account);
     void endRefresh(const QUuid &id);
+    // Saves the outcomes written since the last save, if any.
+    void saveResults();
 
     AccountStore &m_store;
     UserSettings &m_settings;
@@ -82,6 +88,8 @@ private:
     std::shared_ptr<Notifier> m_notifier;
     ProviderMaker m_providerMaker;
     QTimer m_autoRefreshTimer;
+    QTimer m_resultSaveTimer;
+    bool m_unsavedResults = false;
 
     QSet<QUuid> m_refreshingIDs;
     QSet<QUuid> m_notifiedUrgentIDs;
