@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,20 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // The shared network manager goes while the event dispatcher still runs; torn down later, from the
-    // application's destructor, its worker thread can be left behind and show up as a leak.
+    // Requests still out end as the application's own quit ends them: aborted, so the tasks awaiting them finish
+    // instead of staying suspended (and reported as leaks). Then the network managers go while the event dispatcher
+    // still runs; torn down later, from the application's destructor, a worker thread can be left behind.
+    const QList<QNetworkAccessManager *> managers
+        = app.findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<QPointer<QNetworkReply>> replies;
+    for (const QNetworkAccessManager *manager : managers) {
+        for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>())
+            replies.append(reply);
+    }
+    for (const QPointer<QNetworkReply> &reply : std::as_const(replies)) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    }
     qDeleteAll(app.findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
