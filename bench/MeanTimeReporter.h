@@ -8,8 +8,8 @@
 
 namespace tallyvane::bench {
 
-// Prints the usual table and keeps the mean real time of each benchmark that ran without error, so a run can end
-// by comparing them.
+// Prints the usual table and keeps the mean real and CPU time of each benchmark that ran without error, so a run can
+// end by comparing them.
 class MeanTimeReporter : public benchmark::ConsoleReporter {
 public:
     MeanTimeReporter()
@@ -23,13 +23,17 @@ public:
         for (const Run &run : runs) {
             if (run.error_occurred)
                 failed = true;
-            else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+                cpuSeconds[run.run_name.function_name] = run.cpu_accumulated_time / double(run.iterations);
+            }
         }
     }
 
     // Keyed by the name the benchmark was registered under.
     std::map<std::string, double> seconds;
+    // The same for the main thread's CPU time: for work that never waits, it is what a busy machine does not blur.
+    std::map<std::string, double> cpuSeconds;
     bool failed = false;
 };
 

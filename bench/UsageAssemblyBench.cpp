@@ -118,10 +118,11 @@ int main(int argc, char **argv)
     // A filter on the command line left one of them out.
     if (!reporter.seconds.contains(small) || !reporter.seconds.contains(large))
         return 0;
-    const double smallPerThousand = reporter.seconds[small] / (kSmallUsers * kDays / 1000.0);
-    const double largePerThousand = reporter.seconds[large] / (kLargeUsers * kDays / 1000.0);
+    // CPU time: the assembly never waits, so on a busy machine the wall clock would mostly measure the others.
+    const double smallPerThousand = reporter.cpuSeconds[small] / (kSmallUsers * kDays / 1000.0);
+    const double largePerThousand = reporter.cpuSeconds[large] / (kLargeUsers * kDays / 1000.0);
     const double ratio = largePerThousand / smallPerThousand;
-    std::printf("per 1,000 results: %.3f ms at %d users, %.3f ms at %d users, ratio %.2f (limit %.1f)\n",
+    std::printf("CPU time per 1,000 results: %.3f ms at %d users, %.3f ms at %d users, ratio %.2f (limit %.1f)\n",
         smallPerThousand * 1e3, kSmallUsers, largePerThousand * 1e3, kLargeUsers, ratio, kAllowedRatio);
     return ratio <= kAllowedRatio ? 0 : 1;
 }
