@@ -1,6 +1,7 @@
-// The overview dashboard reads every account's snapshot, pulse, effective status and trend, twice per redraw, right
-// after the store is opened. This compares that with the least any reader must do: fetch the same rows with plain
-// SQLite and parse each blob once. The dashboard must stay within kAllowedRatio of that baseline.
+// The overview dashboard reads every account's snapshot, pulse, effective status, plan and trends, twice per redraw,
+// right after the store is opened. Two bounds hold it:
+// - linear: the dashboard of 200 accounts costs at most kAllowedGrowth times ten dashboards of 20;
+// - no history on the way: it costs at most kAllowedShareOfHistory of parsing every stored history entry once.
 #include "MeanTimeReporter.h"
 #include "domain/JsonCodec.h"
 #include "store/AccountStore.h"
@@ -23,9 +24,11 @@ using namespace tallyvane;
 namespace {
 
 constexpr int kAccountCount = 200;
+constexpr int kSmallAccountCount = 20;
 constexpr int kSnapshotsPerAccount = ProviderAccount::kHistoryLimit;
 constexpr int kDaysPerSnapshot = 30;
-constexpr double kAllowedRatio = 3.0;
+constexpr double kAllowedGrowth = 1.2;
+constexpr double kAllowedShareOfHistory = 0.2;
 constexpr Instant kStart = 740000000.0;
 constexpr double kDay = 86400.0;
 // Three refreshes a day.
@@ -102,13 +105,13 @@ UsageSnapshot openAISnapshot(int account, Instant capturedAt)
     return snapshot;
 }
 
-// One store file for the whole run, written once.
+// One store file per size for the whole run, written once.
 struct Fixture {
     QTemporaryDir directory;
     QString path;
     qint64 blobBytes = 0;
 
-    Fixture()
+    explicit Fixture(int accountCount)
         : path(directory.filePath(QStringLiteral("dashboard.store")))
     {
         QString error;
@@ -118,7 +121,7 @@ struct Fixture {
             std::exit(1);
         }
         const Instant now = kStart + kSnapshotsPerAccount * kRefreshInterval;
-        for (int account = 0; account < kAccountCount; ++account) {
+        for (int account = 0; account < accountCount; ++account) {
             ProviderAccount::Parameters parameters;
             parameters.label = QStringLiteral("OpenAI · Team ") + QString::number(account);
             parameters.accountKind = AccountKind::api;
@@ -141,15 +144,17 @@ struct Fixture {
     }
 };
 
-Fixture &fixture()
+Fixture &fixture(int accountCount)
 {
-    static Fixture instance;
-    return instance;
+    static Fixture large(kAccountCount);
+    static Fixture small(kSmallAccountCount);
+    return accountCount == kAccountCount ? large : small;
 }
 
-void plainSqliteParseOnce(benchmark::State &state)
+// Every stored history entry of the large store fetched with plain SQLite and parsed once.
+void parseEveryHistoryOnce(benchmark::State &state)
 {
-    const QString path = fixture().path;
+    const QString path = fixture(kAccountCount).path;
     for (auto _ : state) {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("baseline"));
@@ -157,14 +162,10 @@ void plainSqliteParseOnce(benchmark::State &state)
             db.open();
             QSqlQuery query(db);
             query.setForwardOnly(true);
-            query.exec(
-                QStringLiteral("SELECT snapshotData, snapshotHistoryData, agentBudgetsData FROM ProviderAccount"));
+            query.exec(QStringLiteral("SELECT data FROM SnapshotHistory"));
             int decoded = 0;
-            while (query.next()) {
+            while (query.next())
                 decoded += JsonCodec::decode<UsageSnapshot>(query.value(0).toByteArray()).has_value();
-                decoded += JsonCodec::decode<std::vector<UsageSnapshot>>(query.value(1).toByteArray()).has_value();
-                decoded += JsonCodec::decode<std::vector<AgentBudget>>(query.value(2).toByteArray()).has_value();
-            }
             benchmark::DoNotOptimize(decoded);
             query.finish();
             db.close();
@@ -173,9 +174,9 @@ void plainSqliteParseOnce(benchmark::State &state)
     }
 }
 
-void storeDashboardReads(benchmark::State &state)
+void storeDashboardReads(benchmark::State &state, int accountCount)
 {
-    const QString path = fixture().path;
+    const QString path = fixture(accountCount).path;
     const Instant now = kStart + kSnapshotsPerAccount * kRefreshInterval;
     for (auto _ : state) {
         const auto store = AccountStore::open(path);
@@ -185,7 +186,10 @@ void storeDashboardReads(benchmark::State &state)
                 benchmark::DoNotOptimize(account->snapshot());
                 benchmark::DoNotOptimize(account->pulse(now));
                 benchmark::DoNotOptimize(account->effectiveSyncStatus(now));
+                benchmark::DoNotOptimize(account->displayName());
+                benchmark::DoNotOptimize(account->effectivePlanName());
                 points += account->trendHistory().size();
+                points += account->billingTrendHistory().size();
             }
         }
         benchmark::DoNotOptimize(points);
@@ -199,15 +203,18 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    std::printf("Store of %d accounts with %d snapshots each, %.1f MB of JSON\n", kAccountCount, kSnapshotsPerAccount,
-        double(fixture().blobBytes) / 1e6);
-    const char *baseline = "plain SQLite, each blob parsed once";
-    const char *dashboard = "store open + dashboard reads x2";
-    benchmark::RegisterBenchmark(baseline, plainSqliteParseOnce)
+    std::printf("Stores of %d and %d accounts with %d snapshots each; %.1f MB of history JSON in the larger\n",
+        kAccountCount, kSmallAccountCount, kSnapshotsPerAccount, double(fixture(kAccountCount).blobBytes) / 1e6);
+    fixture(kSmallAccountCount);
+    const char *history = "plain SQLite, every history entry parsed once (200)";
+    const char *large = "store open + dashboard reads x2 (200)";
+    const char *small = "store open + dashboard reads x2 (20)";
+    benchmark::RegisterBenchmark(history, parseEveryHistoryOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(large, storeDashboardReads, kAccountCount)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(2.0);
-    benchmark::RegisterBenchmark(dashboard, storeDashboardReads)
+    benchmark::RegisterBenchmark(small, storeDashboardReads, kSmallAccountCount)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(2.0);
@@ -216,10 +223,17 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    if (!reporter.seconds.contains(baseline) || !reporter.seconds.contains(dashboard))
-        return 0;
-    const double ratio = reporter.seconds[dashboard] / reporter.seconds[baseline];
-    std::printf("%s: %.1f ms\n%s: %.1f ms\nratio %.2f (allowed %.1f)\n", baseline, reporter.seconds[baseline] * 1e3,
-        dashboard, reporter.seconds[dashboard] * 1e3, ratio, kAllowedRatio);
-    return ratio <= kAllowedRatio ? 0 : 1;
+    if (reporter.failed || !reporter.seconds.contains(history) || !reporter.seconds.contains(large)
+        || !reporter.seconds.contains(small)) {
+        std::printf("Not every benchmark ran; no ratio to check.\n");
+        return reporter.failed ? 1 : 0;
+    }
+    const double growth = reporter.seconds[large] / (reporter.seconds[small] * kAccountCount / kSmallAccountCount);
+    const double share = reporter.seconds[large] / reporter.seconds[history];
+    std::printf("%s: %.2f ms\n%s: %.2f ms\n%s: %.2f ms\n", history, reporter.seconds[history] * 1e3, large,
+        reporter.seconds[large] * 1e3, small, reporter.seconds[small] * 1e3);
+    std::printf("200 accounts against ten times 20: ratio %.3f (allowed %.1f)\n", growth, kAllowedGrowth);
+    std::printf(
+        "200 accounts against parsing every history once: ratio %.3f (allowed %.1f)\n", share, kAllowedShareOfHistory);
+    return growth <= kAllowedGrowth && share <= kAllowedShareOfHistory ? 0 : 1;
 }

@@ -1,6 +1,9 @@
 #include "store/AccountStore.h"
 
+#include "domain/JsonCodec.h"
 #include "domain/UuidText.h"
+#include "store/DailyTrends.h"
+#include "store/StoredList.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
@@ -22,9 +26,24 @@ namespace {
 
 // Marks a file as ours (PRAGMA application_id), so a foreign SQLite file is never taken over.
 constexpr qint64 kApplicationId = 0x54567631; // "TVv1"
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
+// The layout before the history had rows of its own; opened stores of it are migrated.
+constexpr int kOneBlobHistoryVersion = 1;
 const QByteArray kSqliteHeader = QByteArrayLiteral("SQLite format 3\0");
 const QString kTable = QStringLiteral("ProviderAccount");
+const QString kHistoryTable = QStringLiteral("SnapshotHistory");
+
+AccountStore::OpenProbe &openProbe()
+{
+    static AccountStore::OpenProbe probe;
+    return probe;
+}
+
+void probe(const QString &step, int done)
+{
+    if (openProbe())
+        openProbe()(step, done);
+}
 
 struct Column {
     const char *name;
@@ -32,8 +51,9 @@ struct Column {
     bool required;
 };
 
-// The 21 attributes in schema order; the rows' own primary key "pk" comes first.
-constexpr std::array<Column, ProviderAccount::kAttributeCount> kColumns = { {
+// The attributes kept in the account's row, in schema order; the rows' own primary key "pk" comes first and the
+// stored trends ("trendData") last.
+constexpr std::array<Column, ProviderAccount::kAttributeCount - 1> kColumns = { {
     { "id", "TEXT", true },
     { "providerRaw", "TEXT", true },
     { "label", "TEXT", true },
@@ -53,7 +73,6 @@ constexpr std::array<Column, ProviderAccount::kAttributeCount> kColumns = { {
     { "syncStatusRaw", "TEXT", true },
     { "syncMessage", "TEXT", true },
     { "snapshotData", "BLOB", false },
-    { "snapshotHistoryData", "BLOB", false },
     { "sampleDataEnabled", "INTEGER", true },
 } };
 
@@ -65,36 +84,46 @@ QString joinedColumns(const QString &pattern)
     return parts.join(QStringLiteral(", "));
 }
 
-QString createTableSql()
+QString createTableSql(const QString &name)
 {
     QStringList parts { QStringLiteral("pk INTEGER PRIMARY KEY") };
     for (const Column &column : kColumns) {
         parts << QStringLiteral("%1 %2%3").arg(QLatin1String(column.name), QLatin1String(column.type),
             column.required ? QStringLiteral(" NOT NULL") : QString());
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(kTable, parts.join(QStringLiteral(", ")));
+    parts << QStringLiteral("trendData BLOB");
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, parts.join(QStringLiteral(", ")));
+}
+
+// One row per recorded snapshot, in recording order per account.
+QString createHistoryTableSql()
+{
+    return QStringLiteral("CREATE TABLE %1 (account INTEGER NOT NULL, position INTEGER NOT NULL, data BLOB NOT NULL, "
+                          "points BLOB, PRIMARY KEY (account, position))")
+        .arg(kHistoryTable);
 }
 
 // Every column, then one "is null" flag per column: the driver reads a zero-length blob as a null byte array, so
 // absence is asked of SQLite itself.
 QString selectSql()
 {
-    return QStringLiteral("SELECT pk, %1, %2 FROM %3 ORDER BY pk")
+    return QStringLiteral("SELECT pk, %1, trendData, %2 FROM %3 ORDER BY pk")
         .arg(joinedColumns(QStringLiteral("%1")), joinedColumns(QStringLiteral("%1 IS NULL")), kTable);
 }
 
 QString insertSql()
 {
     QStringList marks;
-    for (size_t index = 0; index < kColumns.size(); ++index)
+    for (size_t index = 0; index <= kColumns.size(); ++index)
         marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    return QStringLiteral("INSERT INTO %1 (%2, trendData) VALUES (%3)")
         .arg(kTable, joinedColumns(QStringLiteral("%1")), marks.join(QStringLiteral(", ")));
 }
 
 QString updateSql()
 {
-    return QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?").arg(kTable, joinedColumns(QStringLiteral("%1 = ?")));
+    return QStringLiteral("UPDATE %1 SET %2, trendData = ? WHERE pk = ?")
+        .arg(kTable, joinedColumns(QStringLiteral("%1 = ?")));
 }
 
 // The driver binds a null QString or QByteArray as SQL NULL, so present empty values are bound as non-null ones.
@@ -141,8 +170,21 @@ void bindValues(QSqlQuery &query, const ProviderAccountValues &values)
     query.addBindValue(text(values.syncStatusRaw));
     query.addBindValue(text(values.syncMessage));
     query.addBindValue(optionalBytes(values.snapshotData));
-    query.addBindValue(optionalBytes(values.snapshotHistoryData));
     query.addBindValue(values.sampleDataEnabled ? 1 : 0);
+}
+
+// SQLite's primary result code of a failed statement.
+int resultCode(const QSqlError &error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+bool isDamage(const QSqlError &error)
+{
+    constexpr int kCorrupt = 11;
+    constexpr int kNotADatabase = 26;
+    const int code = resultCode(error);
+    return code == kCorrupt || code == kNotADatabase;
 }
 
 // Reads one row of `selectSql()`; column 0 is the primary key.
@@ -175,14 +217,15 @@ public:
         values.syncStatusRaw = value(16).toString();
         values.syncMessage = value(17).toString();
         values.snapshotData = bytes(18);
-        values.snapshotHistoryData = bytes(19);
-        values.sampleDataEnabled = value(20).toLongLong() != 0;
+        values.sampleDataEnabled = value(19).toLongLong() != 0;
         return values;
     }
 
+    QByteArray trendData() const { return value(int(kColumns.size())).toByteArray(); }
+
 private:
     QVariant value(int column) const { return m_query.value(1 + column); }
-    bool isNull(int column) const { return m_query.value(1 + ProviderAccount::kAttributeCount + column).toBool(); }
+    bool isNull(int column) const { return m_query.value(2 + int(kColumns.size()) + column).toBool(); }
 
     std::optional<QString> optionalText(int column) const
     {
@@ -249,6 +292,68 @@ std::optional<qint64> pragma(QSqlDatabase &db, const QString &name, QSqlError &e
     return query.value(0).toLongLong();
 }
 
+quint32 bigEndian32(const QByteArray &bytes, qsizetype offset)
+{
+    quint32 value = 0;
+    for (qsizetype index = 0; index < 4; ++index)
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + index]);
+    return value;
+}
+
+qint64 fileSize(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
+// What the file is, judged without letting SQLite near it: SQLite would check-point another program's pending WAL
+// or roll back its hot journal on our read-write open and close.
+enum class FirstLook { fresh, ours, notOurs, damaged };
+
+// Asks SQLite about a private copy of the file and its WAL, for the one case the header cannot answer: a file whose
+// latest state, marks included, may still sit in its WAL.
+FirstLook lookAtCopy(const QString &path)
+{
+    QTemporaryDir directory;
+    const QString copy = directory.filePath(QStringLiteral("look.sqlite"));
+    if (!directory.isValid() || !QFile::copy(path, copy)
+        || !QFile::copy(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal")))
+        return FirstLook::notOurs;
+    const QString connection = QStringLiteral("tallyvane-look-") + QUuid::createUuid().toString(QUuid::Id128);
+    FirstLook look = FirstLook::notOurs;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(copy);
+        QSqlError error;
+        if (db.open() && pragma(db, QStringLiteral("application_id"), error) == kApplicationId)
+            look = FirstLook::ours;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return look;
+}
+
+FirstLook firstLook(const QString &path, const QByteArray &header)
+{
+    const bool pendingWal = fileSize(path + QStringLiteral("-wal")) > 0;
+    if (header.isEmpty())
+        return pendingWal ? lookAtCopy(path) : FirstLook::fresh;
+    constexpr qsizetype kHeaderSize = 100;
+    if (header.size() < kHeaderSize || !header.startsWith(kSqliteHeader))
+        return FirstLook::notOurs;
+    if (bigEndian32(header, 68) != kApplicationId)
+        return pendingWal ? lookAtCopy(path) : FirstLook::notOurs;
+    // A store cut short: the header's page count, trusted while its "valid for" counter matches the change counter,
+    // says how long the file must at least be. Other damage shows when SQLite meets it.
+    quint32 pageSize = (static_cast<unsigned char>(header[16]) << 8) | static_cast<unsigned char>(header[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const quint32 pageCount = bigEndian32(header, 28);
+    if (bigEndian32(header, 24) == bigEndian32(header, 92) && fileSize(path) < qint64(pageCount) * pageSize)
+        return FirstLook::damaged;
+    return FirstLook::ours;
+}
+
 } // namespace
 
 QString AccountStore::defaultPath()
@@ -264,6 +369,11 @@ std::unique_ptr<AccountStore> AccountStore::create(QString *errorDescription)
     return open(defaultPath(), errorDescription);
 }
 
+void AccountStore::setOpenProbe(OpenProbe probe)
+{
+    openProbe() = std::move(probe);
+}
+
 AccountStore::AccountStore(QString path, QString connectionName)
     : m_path(std::move(path))
     , m_connectionName(std::move(connectionName))
@@ -273,27 +383,33 @@ AccountStore::AccountStore(QString path, QString connectionName)
 std::unique_ptr<AccountStore> AccountStore::open(const QString &path, QString *errorDescription)
 {
     const QFileInfo info(path);
-    const bool isNew = !info.exists() || (info.isFile() && info.size() == 0);
     if (info.exists() && !info.isFile()) {
         setError(errorDescription, QStringLiteral("%1 is not a file.").arg(path));
         return nullptr;
     }
-    if (!isNew) {
-        // Look at the header before SQLite does anything with the file.
+    QByteArray header;
+    if (info.exists()) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             setError(errorDescription, QStringLiteral("%1 could not be read (%2).").arg(path, file.errorString()));
             return nullptr;
         }
-        if (file.read(kSqliteHeader.size()) != kSqliteHeader) {
-            setError(errorDescription, QStringLiteral("%1 is not a Tallyvane store.").arg(path));
-            return nullptr;
-        }
+        header = file.read(100);
     } else if (!QDir().mkpath(info.absolutePath())) {
         setError(errorDescription, QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
         return nullptr;
     }
+    const FirstLook look = firstLook(path, header);
+    if (look == FirstLook::notOurs) {
+        setError(errorDescription, QStringLiteral("%1 is not a Tallyvane store.").arg(path));
+        return nullptr;
+    }
+    if (look == FirstLook::damaged) {
+        setError(errorDescription, QStringLiteral("%1 is damaged.").arg(path));
+        return nullptr;
+    }
 
+    // Only now, with the file known to be ours or empty, may SQLite open it for writing.
     const QString connectionName = QStringLiteral("tallyvane-store-") + QUuid::createUuid().toString(QUuid::Id128);
     std::unique_ptr<AccountStore> store(new AccountStore(path, connectionName));
     {
@@ -304,7 +420,7 @@ std::unique_ptr<AccountStore> AccountStore::open(const QString &path, QString *e
             return nullptr;
         }
     }
-    if (!(isNew ? store->initialize(errorDescription) : store->verify(errorDescription)))
+    if (!(look == FirstLook::fresh ? store->initialize(errorDescription) : store->verify(errorDescription)))
         return nullptr;
     if (!store->load(errorDescription))
         return nullptr;
@@ -315,7 +431,9 @@ bool AccountStore::initialize(QString *errorDescription)
 {
     QSqlDatabase db = database();
     const QString what = QStringLiteral("%1 could not be set up as a store").arg(m_path);
-    if (!exec(db, QStringLiteral("PRAGMA journal_mode = WAL"), errorDescription, what))
+    // The marks and the tables are written in one transaction of the rollback journal, so any state a stopped
+    // set-up leaves is either an empty file or a store with its marks.
+    if (!exec(db, QStringLiteral("PRAGMA journal_mode = DELETE"), errorDescription, what))
         return false;
     if (!db.transaction()) {
         setError(errorDescription, describe(what, db.lastError()));
@@ -323,17 +441,19 @@ bool AccountStore::initialize(QString *errorDescription)
     }
     const bool created
         = exec(db, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), errorDescription, what)
-        && exec(db, createTableSql(), errorDescription, what)
+        && exec(db, createTableSql(kTable), errorDescription, what)
+        && exec(db, createHistoryTableSql(), errorDescription, what)
         && exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), errorDescription, what);
     if (!created) {
         db.rollback();
         return false;
     }
+    probe(QStringLiteral("set-up"), 0);
     if (!db.commit()) {
         setError(errorDescription, describe(what, db.lastError()));
         return false;
     }
-    return true;
+    return exec(db, QStringLiteral("PRAGMA journal_mode = WAL"), errorDescription, what);
 }
 
 bool AccountStore::verify(QString *errorDescription)
@@ -344,30 +464,105 @@ bool AccountStore::verify(QString *errorDescription)
     const std::optional<qint64> version
         = applicationId ? pragma(db, QStringLiteral("user_version"), error) : std::nullopt;
     if (!applicationId || !version) {
-        setError(errorDescription, describe(QStringLiteral("%1 could not be read").arg(m_path), error));
+        setError(errorDescription,
+            isDamage(error) ? QStringLiteral("%1 is damaged.").arg(m_path)
+                            : describe(QStringLiteral("%1 could not be read").arg(m_path), error));
         return false;
     }
     if (*applicationId == 0 && *version == 0 && isEmptyDatabase(db)) {
-        // A first set-up that was interrupted leaves an SQLite file without any table or mark. It holds nothing
-        // to lose, so finish setting it up rather than refusing it on every later start.
+        // Our marks were in the file, but SQLite has rolled back the set-up that wrote them: set it up again.
         return initialize(errorDescription);
     }
     if (*applicationId != kApplicationId) {
         setError(errorDescription, QStringLiteral("%1 is not a Tallyvane store.").arg(m_path));
         return false;
     }
-    if (*version != kSchemaVersion) {
+    if (*version == kOneBlobHistoryVersion) {
+        if (!migrate(errorDescription))
+            return false;
+    } else if (*version != kSchemaVersion) {
         setError(errorDescription,
             QStringLiteral("%1 was written by another version of Tallyvane (schema %2).")
                 .arg(m_path, QString::number(*version)));
         return false;
     }
-    QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()
-        || check.value(0).toString() != QLatin1String("ok")) {
-        setError(errorDescription, QStringLiteral("%1 is damaged.").arg(m_path));
+    return exec(db, QStringLiteral("PRAGMA journal_mode = WAL"), errorDescription,
+        QStringLiteral("%1 could not be opened").arg(m_path));
+}
+
+bool AccountStore::migrate(QString *errorDescription)
+{
+    QSqlDatabase db = database();
+    const QString what = QStringLiteral("%1 could not be moved to the new layout").arg(m_path);
+    const QString next = kTable + QStringLiteral("Next");
+    if (!db.transaction()) {
+        setError(errorDescription, describe(what, db.lastError()));
         return false;
     }
+    const auto fail = [&](const QSqlError &error) {
+        setError(errorDescription, describe(what, error));
+        db.rollback();
+        return false;
+    };
+
+    // The rows move as they are, odd values included; only the history blob leaves them.
+    const QString columns = joinedColumns(QStringLiteral("%1"));
+    QSqlQuery query(db);
+    if (!query.exec(createTableSql(next)) || !query.exec(createHistoryTableSql())
+        || !query.exec(QStringLiteral("INSERT INTO %1 (pk, %2) SELECT pk, %2 FROM %3").arg(next, columns, kTable)))
+        return fail(query.lastError());
+
+    QSqlQuery histories(db);
+    histories.setForwardOnly(true);
+    QSqlQuery insert(db);
+    QSqlQuery setTrends(db);
+    if (!histories.exec(QStringLiteral("SELECT pk, CAST(snapshotHistoryData AS BLOB) FROM %1 "
+                                       "WHERE snapshotHistoryData IS NOT NULL ORDER BY pk")
+                            .arg(kTable))
+        || !insert.prepare(
+            QStringLiteral("INSERT INTO %1 (account, position, data, points) VALUES (?, ?, ?, ?)").arg(kHistoryTable))
+        || !setTrends.prepare(QStringLiteral("UPDATE %1 SET trendData = ? WHERE pk = ?").arg(next)))
+        return fail(histories.lastError().isValid()
+                ? histories.lastError()
+                : (insert.lastError().isValid() ? insert.lastError() : setTrends.lastError()));
+    int done = 0;
+    while (histories.next()) {
+        const qint64 pk = histories.value(0).toLongLong();
+        const QByteArray json = histories.value(1).toByteArray();
+        // Every entry is kept as written, read or not; a blob that is not a list at all is kept as one entry.
+        const std::vector<QByteArray> entries = StoredList::split(json).value_or(std::vector<QByteArray> { json });
+        if (entries.empty())
+            continue;
+        DailyTrends trends;
+        qint64 position = 0;
+        for (const QByteArray &entry : entries) {
+            const std::optional<UsageSnapshot> snapshot = JsonCodec::decode<UsageSnapshot>(entry);
+            const DailyTrends::Contribution points
+                = snapshot ? DailyTrends::contribution(*snapshot) : DailyTrends::Contribution {};
+            trends.add(points);
+            insert.addBindValue(pk);
+            insert.addBindValue(position++);
+            insert.addBindValue(entry.isNull() ? QByteArray("", 0) : entry);
+            insert.addBindValue(DailyTrends::encode(points));
+            if (!insert.exec())
+                return fail(insert.lastError());
+        }
+        setTrends.addBindValue(trends.encode());
+        setTrends.addBindValue(pk);
+        if (!setTrends.exec())
+            return fail(setTrends.lastError());
+        probe(QStringLiteral("migration"), ++done);
+    }
+    if (histories.lastError().isValid())
+        return fail(histories.lastError());
+    histories.finish();
+
+    if (!query.exec(QStringLiteral("DROP TABLE %1").arg(kTable))
+        || !query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(next, kTable))
+        || !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
+        return fail(query.lastError());
+    if (!db.commit())
+        return fail(db.lastError());
     return true;
 }
 
@@ -376,21 +571,53 @@ bool AccountStore::load(QString *errorDescription)
     QSqlDatabase db = database();
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(selectSql())) {
-        setError(errorDescription, describe(QStringLiteral("%1 could not be read").arg(m_path), query.lastError()));
+    const auto failed = [&] {
+        setError(errorDescription,
+            isDamage(query.lastError())
+                ? QStringLiteral("%1 is damaged.").arg(m_path)
+                : describe(QStringLiteral("%1 could not be read").arg(m_path), query.lastError()));
         return false;
-    }
+    };
+    if (!query.exec(selectSql()))
+        return failed();
     while (query.next()) {
-        auto account = std::make_shared<ProviderAccount>(RowReader(query).values());
+        const RowReader row(query);
+        auto account = std::make_shared<ProviderAccount>(row.values());
+        account->m_trendData = row.trendData();
+        account->m_historyIndexed = false;
         m_rowIds[account.get()] = query.value(0).toLongLong();
         adopt(account);
     }
-    if (query.lastError().isValid()) {
-        setError(errorDescription, describe(QStringLiteral("%1 is damaged").arg(m_path), query.lastError()));
-        return false;
-    }
+    if (query.lastError().isValid())
+        return failed();
     sortAccounts();
     return true;
+}
+
+std::vector<ProviderAccount::HistoryEntry> AccountStore::readHistory(
+    const ProviderAccount &account, bool withData) const
+{
+    std::vector<ProviderAccount::HistoryEntry> entries;
+    const auto row = m_rowIds.find(&account);
+    if (row == m_rowIds.end())
+        return entries;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT position, points%1 FROM %2 WHERE account = ? ORDER BY position")
+                      .arg(withData ? QStringLiteral(", data") : QString(), kHistoryTable));
+    query.addBindValue(row->second);
+    if (!query.exec())
+        return entries;
+    while (query.next()) {
+        ProviderAccount::HistoryEntry entry;
+        entry.position = query.value(0).toLongLong();
+        entry.points = query.value(1).toByteArray();
+        if (withData)
+            entry.data = query.value(2).toByteArray();
+        entry.stored = true;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 AccountStore::~AccountStore()
@@ -430,6 +657,12 @@ void AccountStore::insert(const std::shared_ptr<ProviderAccount> &account)
     if (deleted != m_deletedAccounts.end()) {
         m_rowIds[account.get()] = deleted->first;
         m_deletedAccounts.erase(deleted);
+    } else {
+        // A new row: none of its history is on disk here, whatever another store had.
+        for (ProviderAccount::HistoryEntry &entry : account->historyEntries())
+            entry.stored = false;
+        account->m_historyReplaced = true;
+        account->m_historyChanged = true;
     }
     adopt(account);
     m_dirty.insert(account.get());
@@ -437,11 +670,15 @@ void AccountStore::insert(const std::shared_ptr<ProviderAccount> &account)
     emit accountsChanged();
 }
 
-void AccountStore::remove(const std::shared_ptr<ProviderAccount> &account)
+void AccountStore::remove(const std::shared_ptr<ProviderAccount> &reference)
 {
+    // The argument may be a reference into the live list, which the erase below would change under it.
+    const std::shared_ptr<ProviderAccount> account = reference;
     const auto found = std::find(m_accounts.begin(), m_accounts.end(), account);
     if (found == m_accounts.end())
         return;
+    // Once out of the store the account can no longer read its history from here.
+    account->historyEntries();
     m_accounts.erase(found);
     account->m_store = nullptr;
     m_dirty.erase(account.get());
@@ -513,31 +750,74 @@ bool AccountStore::save(QString *errorDescription)
     };
 
     bool ok = true;
+    std::vector<ProviderAccount *> historiesWritten;
     {
         QSqlQuery remove(db);
-        remove.prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(kTable));
-        for (auto entry = m_deletedAccounts.begin(); ok && entry != m_deletedAccounts.end(); ++entry) {
-            remove.addBindValue(entry->first);
-            ok = wrote(remove);
-        }
-
+        QSqlQuery removeHistory(db);
+        QSqlQuery trimHistory(db);
+        QSqlQuery insertHistory(db);
         QSqlQuery insert(db);
         QSqlQuery update(db);
-        ok = ok && insert.prepare(insertSql()) && update.prepare(updateSql());
-        if (!ok && failure.isEmpty())
-            failure = describe(what, insert.lastError().isValid() ? insert.lastError() : update.lastError());
+        ok = remove.prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(kTable))
+            && removeHistory.prepare(QStringLiteral("DELETE FROM %1 WHERE account = ?").arg(kHistoryTable))
+            && trimHistory.prepare(
+                QStringLiteral("DELETE FROM %1 WHERE account = ? AND position < ?").arg(kHistoryTable))
+            && insertHistory.prepare(
+                QStringLiteral("INSERT INTO %1 (account, position, data, points) VALUES (?, ?, ?, ?)")
+                    .arg(kHistoryTable))
+            && insert.prepare(insertSql()) && update.prepare(updateSql());
+        if (!ok) {
+            for (const QSqlQuery *query : { &remove, &removeHistory, &trimHistory, &insertHistory, &insert, &update }) {
+                if (query->lastError().isValid()) {
+                    failure = describe(what, query->lastError());
+                    break;
+                }
+            }
+        }
+        for (auto entry = m_deletedAccounts.begin(); ok && entry != m_deletedAccounts.end(); ++entry) {
+            removeHistory.addBindValue(entry->first);
+            remove.addBindValue(entry->first);
+            ok = wrote(removeHistory) && wrote(remove);
+        }
+
         for (auto account = m_accounts.begin(); ok && account != m_accounts.end(); ++account) {
-            const ProviderAccount *raw = account->get();
+            ProviderAccount *raw = account->get();
             if (!m_dirty.contains(raw))
                 continue;
             const auto row = m_rowIds.find(raw);
             QSqlQuery &query = row == m_rowIds.end() ? insert : update;
             bindValues(query, raw->storedValues());
+            query.addBindValue(
+                optionalBytes(raw->m_trendData.isEmpty() ? std::nullopt : std::optional<QByteArray>(raw->m_trendData)));
             if (row != m_rowIds.end())
                 query.addBindValue(row->second);
             ok = wrote(query);
-            if (ok && row == m_rowIds.end())
-                insertedRows[raw] = query.lastInsertId().toLongLong();
+            if (!ok || !raw->m_historyChanged)
+                continue;
+            const qint64 pk = row == m_rowIds.end() ? query.lastInsertId().toLongLong() : row->second;
+            if (row == m_rowIds.end())
+                insertedRows[raw] = pk;
+
+            // The history's rows: trimmed ones go, new ones join; the others are not touched.
+            const std::vector<ProviderAccount::HistoryEntry> &entries = raw->m_history;
+            if (raw->m_historyReplaced || entries.empty()) {
+                removeHistory.addBindValue(pk);
+                ok = wrote(removeHistory);
+            } else {
+                trimHistory.addBindValue(pk);
+                trimHistory.addBindValue(entries.front().position);
+                ok = wrote(trimHistory);
+            }
+            for (auto entry = entries.begin(); ok && entry != entries.end(); ++entry) {
+                if (entry->stored)
+                    continue;
+                insertHistory.addBindValue(pk);
+                insertHistory.addBindValue(entry->position);
+                insertHistory.addBindValue(entry->data->isNull() ? QByteArray("", 0) : *entry->data);
+                insertHistory.addBindValue(entry->points);
+                ok = wrote(insertHistory);
+            }
+            historiesWritten.push_back(raw);
         }
     }
 
@@ -552,6 +832,12 @@ bool AccountStore::save(QString *errorDescription)
     }
 
     m_rowIds.insert(insertedRows.begin(), insertedRows.end());
+    for (ProviderAccount *account : historiesWritten) {
+        for (ProviderAccount::HistoryEntry &entry : account->m_history)
+            entry.stored = true;
+        account->m_historyReplaced = false;
+        account->m_historyChanged = false;
+    }
     m_dirty.clear();
     m_deletedAccounts.clear();
     return true;

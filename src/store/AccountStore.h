@@ -21,6 +21,10 @@ namespace tallyvane {
 // Inserted, deleted and edited accounts are pending until `save()`, which writes them all in one transaction; a
 // failed save rolls the transaction back and keeps every pending change in memory for the next save. An existing
 // file that is not a store of ours, or is damaged, is refused and left untouched.
+//
+// Each account is one row; its history is kept in rows of its own, one per recorded snapshot, and read only when
+// the account is asked for it. A store written with the previous layout (one history blob per account) is moved to
+// this one in a single transaction when it is opened.
 class AccountStore : public QObject {
     Q_OBJECT
 
@@ -59,6 +63,11 @@ public:
     using SaveInterruption = std::function<bool(int rowsWritten)>;
     void setSaveInterruption(SaveInterruption interruption);
 
+    // For tests: called while a store is set up or migrated, with the step ("set-up", "migration") and the count of
+    // accounts done so far, before the transaction commits.
+    using OpenProbe = std::function<void(const QString &step, int done)>;
+    static void setOpenProbe(OpenProbe probe);
+
 signals:
     // The live list changed: an account was inserted or deleted, or a creation date moved one.
     void accountsChanged();
@@ -73,7 +82,9 @@ private:
     QSqlDatabase database() const;
     bool initialize(QString *errorDescription);
     bool verify(QString *errorDescription);
+    bool migrate(QString *errorDescription);
     bool load(QString *errorDescription);
+    std::vector<ProviderAccount::HistoryEntry> readHistory(const ProviderAccount &account, bool withData) const;
     void adopt(const std::shared_ptr<ProviderAccount> &account);
     void sortAccounts();
     void accountDidChange(ProviderAccount &account, ProviderAccount::Attribute attribute);

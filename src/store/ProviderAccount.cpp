@@ -3,10 +3,9 @@
 #include "domain/JsonCodec.h"
 #include "domain/UuidText.h"
 #include "store/AccountStore.h"
+#include "store/StoredList.h"
 
 #include <algorithm>
-#include <compare>
-#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -37,10 +36,24 @@ template <typename T> const std::optional<T> &decodeInto(auto &cache, const std:
     return cache.value;
 }
 
-// Orders every double, NaN included, so sorting and grouping odd dates stays well defined.
-bool totalOrderLess(double left, double right)
+// The elements of a stored list that decode, in order; an absent or malformed list has none.
+template <typename T> std::vector<T> readableElements(const std::optional<QByteArray> &json)
 {
-    return std::strong_order(left, right) < 0;
+    std::vector<T> values;
+    if (!json)
+        return values;
+    for (const QByteArray &element : StoredList::split(*json).value_or(std::vector<QByteArray> {})) {
+        if (std::optional<T> value = JsonCodec::decode<T>(element))
+            values.push_back(std::move(*value));
+    }
+    return values;
+}
+
+// What one history entry adds to the trends: nothing when it does not decode.
+QByteArray pointsOf(const QByteArray &data)
+{
+    const std::optional<UsageSnapshot> snapshot = JsonCodec::decode<UsageSnapshot>(data);
+    return DailyTrends::encode(snapshot ? DailyTrends::contribution(*snapshot) : DailyTrends::Contribution {});
 }
 
 } // namespace
@@ -66,8 +79,8 @@ ProviderAccount::ProviderAccount(const Parameters &parameters)
     m_values.syncStatusRaw = rawValue(parameters.syncStatus);
     m_values.syncMessage = parameters.syncMessage;
     m_values.snapshotData = parameters.snapshotData;
-    m_values.snapshotHistoryData = parameters.snapshotHistoryData;
     m_values.sampleDataEnabled = parameters.sampleDataEnabled;
+    replaceHistory(parameters.snapshotHistoryData);
 }
 
 ProviderAccount::ProviderAccount(ProviderAccountValues stored)
@@ -92,9 +105,6 @@ void ProviderAccount::write(Attribute attribute, Field ProviderAccountValues::*f
     switch (attribute) {
     case Attribute::snapshotData:
         m_snapshotCache = {};
-        break;
-    case Attribute::snapshotHistoryData:
-        m_historyCache = {};
         break;
     case Attribute::detectedMetadataData:
         m_metadataCache = {};
@@ -211,7 +221,74 @@ void ProviderAccount::setSnapshotData(const std::optional<QByteArray> &value)
 
 void ProviderAccount::setSnapshotHistoryData(const std::optional<QByteArray> &value)
 {
-    write(Attribute::snapshotHistoryData, &ProviderAccountValues::snapshotHistoryData, value);
+    if (!value && historyIndex().empty())
+        return;
+    replaceHistory(value);
+    didChange(Attribute::snapshotHistoryData);
+}
+
+std::optional<QByteArray> ProviderAccount::snapshotHistoryData() const
+{
+    const std::vector<HistoryEntry> &entries = historyEntries();
+    if (entries.empty())
+        return std::nullopt;
+    std::vector<QByteArray> elements;
+    elements.reserve(entries.size());
+    for (const HistoryEntry &entry : entries)
+        elements.push_back(entry.data.value_or(QByteArray()));
+    return StoredList::join(elements);
+}
+
+std::vector<ProviderAccount::HistoryEntry> &ProviderAccount::historyIndex() const
+{
+    if (!m_historyIndexed) {
+        m_history = m_store ? m_store->readHistory(*this, false) : std::vector<HistoryEntry> {};
+        m_historyIndexed = true;
+    }
+    return m_history;
+}
+
+std::vector<ProviderAccount::HistoryEntry> &ProviderAccount::historyEntries() const
+{
+    std::vector<HistoryEntry> &entries = historyIndex();
+    const bool complete
+        = std::all_of(entries.begin(), entries.end(), [](const HistoryEntry &entry) { return entry.data.has_value(); });
+    if (!complete) {
+        std::unordered_map<qint64, QByteArray> stored;
+        if (m_store) {
+            for (HistoryEntry &row : m_store->readHistory(*this, true))
+                stored.emplace(row.position, std::move(*row.data));
+        }
+        for (HistoryEntry &entry : entries) {
+            if (!entry.data) {
+                const auto found = stored.find(entry.position);
+                entry.data = found == stored.end() ? QByteArray() : std::move(found->second);
+            }
+        }
+    }
+    return entries;
+}
+
+void ProviderAccount::replaceHistory(const std::optional<QByteArray> &json)
+{
+    std::vector<QByteArray> elements;
+    if (json) {
+        // A history that is not a JSON array at all is kept whole, as one entry that does not decode.
+        elements = StoredList::split(*json).value_or(std::vector<QByteArray> { *json });
+    }
+    m_history.clear();
+    for (QByteArray &element : elements) {
+        HistoryEntry entry;
+        entry.position = qint64(m_history.size());
+        entry.points = pointsOf(element);
+        entry.data = std::move(element);
+        m_history.push_back(std::move(entry));
+    }
+    m_historyIndexed = true;
+    m_historyReplaced = true;
+    m_historyChanged = true;
+    m_historyCache = {};
+    setTrends(deriveTrends());
 }
 
 void ProviderAccount::setSampleDataEnabled(bool value)
@@ -266,9 +343,15 @@ const std::optional<UsageSnapshot> &ProviderAccount::cachedSnapshot() const
 
 const std::vector<UsageSnapshot> &ProviderAccount::cachedHistory() const
 {
-    static const std::vector<UsageSnapshot> empty;
-    const auto &history = decodeInto<std::vector<UsageSnapshot>>(m_historyCache, m_values.snapshotHistoryData);
-    return history ? *history : empty;
+    if (!m_historyCache.valid) {
+        std::vector<UsageSnapshot> history;
+        for (const HistoryEntry &entry : historyEntries()) {
+            if (std::optional<UsageSnapshot> snapshot = JsonCodec::decode<UsageSnapshot>(*entry.data))
+                history.push_back(std::move(*snapshot));
+        }
+        m_historyCache = { true, std::move(history) };
+    }
+    return *m_historyCache.value;
 }
 
 const std::optional<ProviderConnectionMetadata> &ProviderAccount::cachedMetadata() const
@@ -278,9 +361,9 @@ const std::optional<ProviderConnectionMetadata> &ProviderAccount::cachedMetadata
 
 const std::vector<AgentBudget> &ProviderAccount::cachedBudgets() const
 {
-    static const std::vector<AgentBudget> empty;
-    const auto &budgets = decodeInto<std::vector<AgentBudget>>(m_budgetsCache, m_values.agentBudgetsData);
-    return budgets ? *budgets : empty;
+    if (!m_budgetsCache.valid)
+        m_budgetsCache = { true, readableElements<AgentBudget>(m_values.agentBudgetsData) };
+    return *m_budgetsCache.value;
 }
 
 std::optional<UsageSnapshot> ProviderAccount::snapshot() const
@@ -323,9 +406,22 @@ bool ProviderAccount::setDetectedMetadata(const std::optional<ProviderConnection
 
 bool ProviderAccount::setAgentBudgets(const std::vector<AgentBudget> &value)
 {
-    const std::optional<QByteArray> bytes = JsonCodec::encode(value);
+    std::optional<QByteArray> bytes = JsonCodec::encode(value);
     if (!bytes)
         return false;
+    // Budgets this version cannot read were written by someone else: keep them, after the ones written now.
+    std::vector<QByteArray> unreadable;
+    if (m_values.agentBudgetsData) {
+        for (QByteArray &element : StoredList::split(*m_values.agentBudgetsData).value_or(std::vector<QByteArray> {})) {
+            if (!JsonCodec::decode<AgentBudget>(element))
+                unreadable.push_back(std::move(element));
+        }
+    }
+    if (!unreadable.empty()) {
+        std::vector<QByteArray> elements = StoredList::split(*bytes).value_or(std::vector<QByteArray> {});
+        elements.insert(elements.end(), unreadable.begin(), unreadable.end());
+        bytes = StoredList::join(elements);
+    }
     setAgentBudgetsData(bytes);
     return true;
 }
@@ -464,15 +560,33 @@ UsageHealth ProviderAccount::pulse(Instant now) const
 
 bool ProviderAccount::record(const UsageSnapshot &snapshot)
 {
-    std::vector<UsageSnapshot> history = cachedHistory();
-    history.push_back(snapshot);
-    if (history.size() > static_cast<size_t>(kHistoryLimit))
-        history.erase(history.begin(), history.end() - kHistoryLimit);
-
-    const std::optional<QByteArray> bytes = JsonCodec::encode(history);
+    std::optional<QByteArray> bytes = JsonCodec::encode(snapshot);
     if (!bytes)
         return false;
-    setSnapshotHistoryData(bytes);
+    std::vector<HistoryEntry> &entries = historyIndex();
+    const DailyTrends::Contribution contribution = DailyTrends::contribution(snapshot);
+    HistoryEntry entry;
+    entry.position = entries.empty() ? 0 : entries.back().position + 1;
+    entry.data = std::move(bytes);
+    entry.points = DailyTrends::encode(contribution);
+    entries.push_back(std::move(entry));
+    const bool trimmed = entries.size() > static_cast<size_t>(kHistoryLimit);
+    if (trimmed)
+        entries.erase(entries.begin(), entries.end() - kHistoryLimit);
+
+    // An entry leaving the history can take a day's latest point with it, so a trim derives the trends again (from
+    // the entries' points, not their snapshots); otherwise the new points join the stored trends.
+    std::optional<DailyTrends> trends;
+    if (!trimmed)
+        trends = entries.size() == 1 ? DailyTrends() : DailyTrends::decode(m_trendData);
+    if (trends && trends->zone() == DailyTrends::currentZone())
+        trends->add(contribution);
+    else
+        trends = deriveTrends();
+    m_historyChanged = true;
+    m_historyCache = {};
+    setTrends(std::move(*trends));
+    didChange(Attribute::snapshotHistoryData);
     return true;
 }
 
@@ -492,17 +606,58 @@ void ProviderAccount::setSyncState(SyncStatus status, const QString &message)
     setSyncMessage(message);
 }
 
+DailyTrends ProviderAccount::deriveTrends() const
+{
+    DailyTrends trends;
+    bool complete = false;
+    for (const HistoryEntry &entry : historyIndex()) {
+        std::optional<DailyTrends::Contribution> points = DailyTrends::decodeContribution(entry.points);
+        if (!points && !complete) {
+            // Points that cannot be read are derived from the snapshot itself.
+            historyEntries();
+            complete = true;
+        }
+        if (!points)
+            points = DailyTrends::decodeContribution(pointsOf(*entry.data));
+        trends.add(*points);
+    }
+    return trends;
+}
+
+const DailyTrends &ProviderAccount::cachedTrends() const
+{
+    if (m_trendCache.valid && m_trendCache.value->zone() != DailyTrends::currentZone())
+        m_trendCache = {};
+    if (!m_trendCache.valid) {
+        // An account has stored trends exactly when it has a history.
+        std::optional<DailyTrends> trends = m_trendData.isEmpty() ? DailyTrends() : DailyTrends::decode(m_trendData);
+        if (!trends || trends->zone() != DailyTrends::currentZone()) {
+            // Days of another time zone, or trends that cannot be read: derived again, in memory only.
+            trends = deriveTrends();
+        }
+        m_trendCache = { true, std::move(trends) };
+    }
+    return *m_trendCache.value;
+}
+
+void ProviderAccount::setTrends(DailyTrends trends)
+{
+    m_trendData = m_history.empty() ? QByteArray() : trends.encode();
+    m_trendCache = { true, std::move(trends) };
+}
+
 std::vector<UsagePoint> ProviderAccount::trendHistory() const
 {
-    return dailyTrend(&UsageSnapshot::history);
+    return dailyTrend(&UsageSnapshot::history, DailyTrends::Series::usage);
 }
 
 std::vector<UsagePoint> ProviderAccount::billingTrendHistory() const
 {
-    return dailyTrend(&UsageSnapshot::billingHistory);
+    return dailyTrend(&UsageSnapshot::billingHistory, DailyTrends::Series::billing);
 }
 
-std::vector<UsagePoint> ProviderAccount::dailyTrend(std::vector<UsagePoint> UsageSnapshot::*series) const
+std::vector<UsagePoint> ProviderAccount::dailyTrend(
+    std::vector<UsagePoint> UsageSnapshot::*series, DailyTrends::Series trendSeries) const
 {
     const auto &current = cachedSnapshot();
     if (!current)
@@ -510,37 +665,8 @@ std::vector<UsagePoint> ProviderAccount::dailyTrend(std::vector<UsagePoint> Usag
     const std::vector<UsagePoint> &currentSeries = (*current).*series;
     if (currentSeries.empty())
         return {};
-    const UsageUnit unit = currentSeries.front().unit;
-
-    // Histories repeat the same dates from one snapshot to the next, so each date's day is looked up once.
-    std::unordered_map<Instant, Instant> dayOfDate;
-    std::map<Instant, UsagePoint, decltype(&totalOrderLess)> latestOfDay(&totalOrderLess);
-    bool collected = false;
-    for (const UsageSnapshot &past : cachedHistory()) {
-        for (const UsagePoint &point : past.*series) {
-            if (point.unit != unit)
-                continue;
-            collected = true;
-            auto [day, isNew] = dayOfDate.try_emplace(point.date, 0.0);
-            if (isNew)
-                day->second = startOfLocalDay(point.date);
-            auto [entry, inserted] = latestOfDay.try_emplace(day->second, point);
-            if (!inserted && entry->second.date < point.date)
-                entry->second = point;
-        }
-    }
-    if (!collected)
-        return currentSeries;
-
-    std::vector<UsagePoint> days;
-    days.reserve(latestOfDay.size());
-    for (auto &[day, point] : latestOfDay)
-        days.push_back(std::move(point));
-    std::stable_sort(days.begin(), days.end(),
-        [](const UsagePoint &left, const UsagePoint &right) { return totalOrderLess(left.date, right.date); });
-    if (days.size() > static_cast<size_t>(kTrendDayLimit))
-        days.erase(days.begin(), days.end() - kTrendDayLimit);
-    return days;
+    std::vector<UsagePoint> days = cachedTrends().points(trendSeries, currentSeries.front().unit);
+    return days.empty() ? currentSeries : days;
 }
 
 } // namespace tallyvane

@@ -10,6 +10,7 @@
 #include "domain/UsageHealth.h"
 #include "domain/UsagePoint.h"
 #include "domain/UsageSnapshot.h"
+#include "store/DailyTrends.h"
 #include "store/ProviderAccountValues.h"
 
 #include <QByteArray>
@@ -30,6 +31,12 @@ class AccountStore;
 // Every write goes through a setter, which tells the store holding the account (if any) so it saves the change and
 // views redraw. Decoded blobs are cached; a cached value is always what a fresh decode of the stored bytes gives,
 // and a write of the bytes drops it.
+//
+// The history is a list of entries, one per recorded snapshot, each kept as written (an entry this version cannot
+// read stays as it is). A stored account reads its history from the store only when it is asked for; recording
+// appends one entry and trims the oldest. The daily trends are derived when the history changes and stored with the
+// account, so reading a trend never reads the history. An account taken out of its store keeps its history in
+// memory; one whose store is closed reads only what it had already read.
 class ProviderAccount {
 public:
     // The stored attributes, in schema order.
@@ -126,7 +133,8 @@ public:
     QString syncStatusRaw() const { return m_values.syncStatusRaw; }
     QString syncMessage() const { return m_values.syncMessage; }
     std::optional<QByteArray> snapshotData() const { return m_values.snapshotData; }
-    std::optional<QByteArray> snapshotHistoryData() const { return m_values.snapshotHistoryData; }
+    // The history as one JSON array of its entries as stored; absent when it has none.
+    std::optional<QByteArray> snapshotHistoryData() const;
     bool sampleDataEnabled() const { return m_values.sampleDataEnabled; }
 
     void setId(const QUuid &value);
@@ -162,9 +170,11 @@ public:
     void setConnectionMode(ConnectionMode value);
     void setSyncStatus(SyncStatus value);
 
-    // JSON blob views. An absent or undecodable blob reads as absent (an empty list for the history and the budgets)
-    // and its bytes stay as they are. Assigning no snapshot or metadata stores the JSON text "null".
-    // A value that cannot be encoded (a non-finite amount) leaves the attribute untouched and answers false.
+    // JSON blob views. An absent or undecodable blob reads as absent and its bytes stay as they are. The history and
+    // the budgets are read element by element: an element that does not decode is left out of the list read and kept
+    // as stored when the list is written (the budgets keep theirs after the ones written). Assigning no snapshot or
+    // metadata stores the JSON text "null". A value that cannot be encoded (a non-finite amount) leaves the attribute
+    // untouched and answers false.
     std::optional<UsageSnapshot> snapshot() const;
     std::vector<UsageSnapshot> snapshotHistory() const;
     std::optional<ProviderConnectionMetadata> detectedMetadata() const;
@@ -198,8 +208,8 @@ public:
     // One health value combining usage, agent budgets and the effective status.
     UsageHealth pulse(Instant now) const;
 
-    // Appends to the history, keeping the latest 90. Leaves `snapshot` alone. When the new history cannot be encoded
-    // the stored history stays as it was and the answer is false.
+    // Appends to the history, keeping the latest 90 entries (readable or not); the others are neither read nor
+    // rewritten. Leaves `snapshot` alone. When the snapshot cannot be encoded nothing changes and the answer is false.
     [[nodiscard]] bool record(const UsageSnapshot &snapshot);
 
     // Makes the snapshot the current one, records it in the history and stamps the refresh time. A snapshot that
@@ -209,9 +219,18 @@ public:
     void setSyncState(SyncStatus status, const QString &message);
 
     // Daily series (the latest point of each local calendar day, at most the 90 latest days) of the unit the current
-    // snapshot's history starts with.
+    // snapshot's history starts with. Read from the stored trends, not from the history.
     std::vector<UsagePoint> trendHistory() const;
     std::vector<UsagePoint> billingTrendHistory() const;
+
+    // One entry of the history. `data` is the snapshot's JSON as stored, absent while it is only on disk; `points`
+    // is what the entry adds to the trends (DailyTrends::encode), empty for an entry that does not decode.
+    struct HistoryEntry {
+        qint64 position = 0;
+        std::optional<QByteArray> data;
+        QByteArray points;
+        bool stored = false;
+    };
 
 private:
     friend class AccountStore;
@@ -230,13 +249,32 @@ private:
     const std::optional<ProviderConnectionMetadata> &cachedMetadata() const;
     const std::vector<AgentBudget> &cachedBudgets() const;
 
-    std::vector<UsagePoint> dailyTrend(std::vector<UsagePoint> UsageSnapshot::*series) const;
+    std::vector<UsagePoint> dailyTrend(
+        std::vector<UsagePoint> UsageSnapshot::*series, DailyTrends::Series trendSeries) const;
+
+    // The history's entries, read from the store the first time (positions and points only, or everything).
+    std::vector<HistoryEntry> &historyIndex() const;
+    std::vector<HistoryEntry> &historyEntries() const;
+    void replaceHistory(const std::optional<QByteArray> &json);
+    DailyTrends deriveTrends() const;
+    const DailyTrends &cachedTrends() const;
+    void setTrends(DailyTrends trends);
 
     ProviderAccountValues m_values;
     AccountStore *m_store = nullptr;
 
+    mutable std::vector<HistoryEntry> m_history;
+    // False while the entries are on disk only.
+    mutable bool m_historyIndexed = true;
+    // Unsaved history changes; `m_historyReplaced`: every row on disk goes first.
+    bool m_historyChanged = false;
+    bool m_historyReplaced = false;
+    // The stored trends (DailyTrends::encode); empty for an account without history.
+    QByteArray m_trendData;
+
     mutable CachedDecode<UsageSnapshot> m_snapshotCache;
     mutable CachedDecode<std::vector<UsageSnapshot>> m_historyCache;
+    mutable CachedDecode<DailyTrends> m_trendCache;
     mutable CachedDecode<ProviderConnectionMetadata> m_metadataCache;
     mutable CachedDecode<std::vector<AgentBudget>> m_budgetsCache;
 };

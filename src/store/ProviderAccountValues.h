@@ -10,8 +10,9 @@
 
 namespace tallyvane {
 
-// The 21 stored attributes of an account exactly as they sit on disk: enumerations as their raw text, blobs as the
-// bytes last written. Optional attributes keep "absent" apart from an empty text or an empty blob.
+// The stored attributes of an account exactly as they sit in its row: enumerations as their raw text, blobs as the
+// bytes last written. Optional attributes keep "absent" apart from an empty text or an empty blob. The history, the
+// one attribute missing here, is kept in rows of its own (see ProviderAccount).
 struct ProviderAccountValues {
     QUuid id;
     QString providerRaw;
@@ -32,7 +33,6 @@ struct ProviderAccountValues {
     QString syncStatusRaw;
     QString syncMessage;
     std::optional<QByteArray> snapshotData;
-    std::optional<QByteArray> snapshotHistoryData;
     bool sampleDataEnabled = false;
 
     bool operator==(const ProviderAccountValues &) const = default;

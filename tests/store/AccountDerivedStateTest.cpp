@@ -1,5 +1,6 @@
 #include "StoreTestData.h"
 
+#include "domain/JsonCodec.h"
 #include "support/FixedClock.h"
 #include "support/TestEnvironment.h"
 
@@ -129,10 +130,11 @@ TEST(AccountDerivedStateTest, RecordKeepsTheLatest90Snapshots)
     EXPECT_EQ(history.back().capturedAt, 90.0);
     EXPECT_EQ(account->snapshot(), current) << "recording never changes the current snapshot";
 
-    // An unreadable history is replaced by one that holds only the new snapshot.
+    // An unreadable history is kept, as one entry, beside the new snapshot.
     account->setSnapshotHistoryData(QByteArray("garbage"));
     ASSERT_TRUE(account->record(snapshot(500.0)));
     EXPECT_EQ(account->snapshotHistory(), std::vector<UsageSnapshot> { snapshot(500.0) });
+    EXPECT_EQ(account->snapshotHistoryData(), "[garbage," + *JsonCodec::encode(snapshot(500.0)) + "]");
 }
 
 std::shared_ptr<ProviderAccount> accountWithHistory(
@@ -219,6 +221,71 @@ TEST(AccountDerivedStateTest, TrendGroupsByLocalDayAcrossDaylightSavingChanges)
 
         EXPECT_EQ(dates(account->trendHistory()), (std::vector<Instant> { dayBefore, late, dayAfter }));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Three refreshes a day, each with 30 daily points: most instants repeat from one refresh to the next with new
+// values, some move within their day, and some billing points use another unit.
+UsageSnapshot refreshAt(int index)
+{
+    const Instant start = localInstant(2024, 1, 1, 9, 0);
+    std::vector<UsagePoint> usage;
+    std::vector<UsagePoint> billing;
+    for (int day = 30; day > 0; --day) {
+        const Instant date = addingCalendarDays(start, index / 3 - day) + (index % 3) * 3600.0 * (day % 2);
+        usage.push_back(point(date, index * 100 + day));
+        billing.push_back(point(date, index + day * 0.5, day % 7 == 0 ? UsageUnit::credits : UsageUnit::dollars));
+    }
+    return snapshot(start + index * 8 * 3600.0, {}, usage, billing);
+}
+
+TEST(AccountDerivedStateTest, StoredTrendsAreTheDerivationFromTheFullHistory)
+{
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("trends.store"));
+    QByteArray unreadable = *JsonCodec::encode(refreshAt(0));
+    unreadable.replace("officialAPI", "carrierPigeon");
+    {
+        const auto store = openStore(path);
+        const auto account = makeAccount();
+        account->setSnapshotHistoryData("[" + unreadable + "]");
+        store->insert(account);
+        for (int index = 0; index < 100; ++index) {
+            SCOPED_TRACE(index);
+            ASSERT_TRUE(account->setSnapshot(refreshAt(index)));
+            ASSERT_TRUE(account->record(refreshAt(index)));
+            if (index == 0 || index == 45 || index == 89 || index == 90 || index == 99) {
+                expectTrendsDerivedFromHistory(*account);
+                ASSERT_TRUE(store->save());
+            }
+        }
+        ASSERT_TRUE(store->save());
+    }
+
+    // Read back with the stored trends, then recorded on: each trim derives them from the points kept on disk.
+    const auto store = openStore(path);
+    const auto account = store->accounts().front();
+    const std::vector<UsagePoint> stored = account->trendHistory();
+    EXPECT_EQ(stored, derivedTrend(account->snapshot(), account->snapshotHistory(), &UsageSnapshot::history));
+    for (int index = 100; index < 104; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(account->setSnapshot(refreshAt(index)));
+        ASSERT_TRUE(account->record(refreshAt(index)));
+        ASSERT_TRUE(store->save());
+        const auto reopened = openStore(path);
+        expectTrendsDerivedFromHistory(*reopened->accounts().front());
+    }
+    EXPECT_EQ(account->snapshotHistory().size(), 90u);
+    expectTrendsDerivedFromHistory(*account);
+
+    // Days are those of the zone in force when the trend is read.
+    const std::vector<UsagePoint> newYork = account->trendHistory();
+    ScopedEnvironment tokyo("Asia/Tokyo", "en_US");
+    EXPECT_NE(account->trendHistory(), newYork);
+    expectTrendsDerivedFromHistory(*account);
 }
 
 } // namespace

@@ -124,7 +124,6 @@ ProviderAccountValues fullyPopulated()
     values.syncStatusRaw = QStringLiteral("current");
     values.syncMessage = QStringLiteral("Refreshed\nwith a line break");
     values.snapshotData = JsonCodec::encode(snapshot(1e-300, { quotaWindow("w", UsageHorizon::billing, 0.1, 1e308) }));
-    values.snapshotHistoryData = QByteArray("\0binary\xff", 9);
     values.sampleDataEnabled = false;
     return values;
 }
@@ -145,7 +144,6 @@ ProviderAccountValues presentButEmpty()
     values.renewalDate = 0.0;
     values.lastRefreshAt = 0.0;
     values.snapshotData = QByteArray("", 0);
-    values.snapshotHistoryData = QByteArray("", 0);
     values.sampleDataEnabled = true;
     return values;
 }
@@ -200,7 +198,7 @@ TEST_F(AccountStoreTest, EveryAttributeSurvivesSaveCloseAndReopenThroughTheEnvir
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE identityDetail = ''")), 1);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE snapshotData IS NULL")), 1);
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 1);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 2);
 }
 
 TEST_F(AccountStoreTest, StorePathComesFromTheEnvironmentOrTheAppDataLocation)
@@ -223,15 +221,18 @@ TEST_F(AccountStoreTest, UnreadableValuesReadAsDocumentedAndTheirBytesStayUntilW
 {
     seed({ "odd", "plain" });
     const QByteArray corrupt("{\"source\":\"officialAPI\",\"capturedAt\":");
-    QByteArray unknownEnum = *JsonCodec::encode(std::vector<UsageSnapshot> { snapshot(3.0) });
+    QByteArray unknownEnum = *JsonCodec::encode(snapshot(3.0));
     unknownEnum.replace("officialAPI", "carrierPigeon");
     {
         RawFile raw(storePath());
-        raw.value(QStringLiteral("UPDATE ProviderAccount SET snapshotData = ?, snapshotHistoryData = ?, "
-                                 "agentBudgetsData = ?, connectionModeRaw = ?, syncStatusRaw = ?, providerRaw = ? "
-                                 "WHERE label = 'odd'"),
-            { corrupt, unknownEnum, QByteArray("[{\"id\":\"x\"}]"), QStringLiteral("Manual tracking"),
+        raw.value(QStringLiteral("UPDATE ProviderAccount SET snapshotData = ?, agentBudgetsData = ?, "
+                                 "connectionModeRaw = ?, syncStatusRaw = ?, providerRaw = ? WHERE label = 'odd'"),
+            { corrupt, QByteArray("[{\"id\":\"x\"}]"), QStringLiteral("Manual tracking"),
                 QStringLiteral("Rate limited"), QStringLiteral("") });
+        // A history entry written by a later version, with a source this one does not know.
+        raw.value(QStringLiteral("INSERT INTO SnapshotHistory (account, position, data) "
+                                 "SELECT pk, 7, ? FROM ProviderAccount WHERE label = 'odd'"),
+            { unknownEnum });
     }
     const ProviderAccountValues onDisk = [&] {
         const auto store = openStore(storePath());
@@ -256,23 +257,26 @@ TEST_F(AccountStoreTest, UnreadableValuesReadAsDocumentedAndTheirBytesStayUntilW
     const auto odd = store->accounts().front();
     EXPECT_EQ(odd->storedValues(), onDisk);
     EXPECT_EQ(odd->snapshotData(), std::optional<QByteArray>(corrupt));
-    EXPECT_EQ(odd->snapshotHistoryData(), std::optional<QByteArray>(unknownEnum));
+    EXPECT_EQ(odd->snapshotHistoryData(), std::optional<QByteArray>("[" + unknownEnum + "]"));
     EXPECT_EQ(odd->connectionModeRaw(), QStringLiteral("Manual tracking"));
     EXPECT_EQ(odd->syncStatusRaw(), QStringLiteral("Rate limited"));
     EXPECT_EQ(odd->providerRaw(), QString());
 
-    // Writing the view is what replaces them.
+    // Writing the view is what replaces a raw text; recording keeps the unreadable entry and appends after it.
     odd->setConnectionMode(ConnectionMode::manual);
     ASSERT_TRUE(odd->record(snapshot(4.0)));
+    EXPECT_EQ(odd->snapshotHistory(), std::vector<UsageSnapshot> { snapshot(4.0) });
     ASSERT_TRUE(store->save());
     RawFile raw(storePath());
     EXPECT_EQ(raw.value(QStringLiteral("SELECT connectionModeRaw FROM ProviderAccount WHERE id = ?"),
                   { odd->secretReference() }),
         QStringLiteral("manual"));
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT snapshotHistoryData FROM ProviderAccount WHERE id = ?"),
-                     { odd->secretReference() })
-                  .toByteArray(),
-        *JsonCodec::encode(std::vector<UsageSnapshot> { snapshot(4.0) }));
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT group_concat(position || ':' || hex(data), ' ') FROM "
+                                       "(SELECT position, data FROM SnapshotHistory ORDER BY position)"))
+                  .toString(),
+        QStringLiteral("7:%1 8:%2")
+            .arg(QString::fromLatin1(unknownEnum.toHex().toUpper()),
+                QString::fromLatin1(JsonCodec::encode(snapshot(4.0))->toHex().toUpper())));
 }
 
 TEST_F(AccountStoreTest, LiveListIsSortedByCreationWithTiesInInsertionOrder)
@@ -532,7 +536,7 @@ TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
     garbageAfterHeader.append(QByteArray(4096, char(0x5A)));
     // The schema version sits big-endian at offset 60 of the database header.
     QByteArray laterVersion = valid;
-    laterVersion.replace(60, 4, QByteArray("\0\0\0\2", 4));
+    laterVersion.replace(60, 4, QByteArray("\0\0\0\3", 4));
 
     const QString foreignPath = m_directory.filePath(QStringLiteral("foreign.sqlite"));
     {
@@ -553,10 +557,9 @@ TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
         { "a damaged page", damagedPage, QStringLiteral(" is damaged.") },
         { "a damaged header", damagedHeader, QStringLiteral(" is not a Tallyvane store.") },
         { "a truncated store", valid.left(valid.size() / 2 + 100), QStringLiteral(" is damaged.") },
-        { "garbage after the header", garbageAfterHeader,
-            QStringLiteral(" could not be read (file is not a database).") },
+        { "garbage after the header", garbageAfterHeader, QStringLiteral(" is not a Tallyvane store.") },
         { "a later version from 100%1 %2", laterVersion,
-            QStringLiteral(" was written by another version of Tallyvane (schema 2).") },
+            QStringLiteral(" was written by another version of Tallyvane (schema 3).") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -573,27 +576,247 @@ TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
     }
 }
 
-TEST_F(AccountStoreTest, AnInterruptedFirstSetUpIsFinishedOnTheNextStart)
+TEST_F(AccountStoreTest, AnInterruptedFirstSetUpIsSetUpOnTheNextStartAndAForeignEmptyFileIsRefused)
 {
-    // What a first start leaves when it is stopped after switching on the journal but before creating the table.
-    const QString path = m_directory.filePath(QStringLiteral("interrupted.store"));
+    // A first start killed inside its set-up transaction.
+    const QString interrupted = m_directory.filePath(QStringLiteral("interrupted.store"));
+    const int status = killedChild([interrupted] {
+        AccountStore::setOpenProbe([](const QString &step, int) {
+            if (step == QLatin1String("set-up"))
+                ::raise(SIGKILL);
+        });
+        AccountStore::open(interrupted);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // A zero-byte file, as a user may leave by hand.
+    const QString zeroBytes = m_directory.filePath(QStringLiteral("zero.store"));
     {
-        RawFile interrupted(path);
-        EXPECT_EQ(interrupted.value(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        QFile file(zeroBytes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    ASSERT_TRUE(fileBytes(path).startsWith("SQLite format 3"));
+    // A set-up killed after its transaction, before the switch to the write-ahead log.
+    const QString beforeWal = m_directory.filePath(QStringLiteral("before-wal.store"));
+    {
+        const auto store = openStore(beforeWal);
+        store->insert(makeAccount(QStringLiteral("kept"), 1.0));
+        ASSERT_TRUE(store->save());
+    }
+    {
+        RawFile raw(beforeWal);
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode = DELETE")).toString(), QStringLiteral("delete"));
+    }
 
-    {
-        QString error;
-        const auto store = AccountStore::open(path, &error);
-        ASSERT_NE(store, nullptr) << error.toStdString();
-        store->insert(makeAccount(QStringLiteral("first"), 1.0));
-        ASSERT_TRUE(store->save(&error)) << error.toStdString();
+    for (const QString &path : { interrupted, zeroBytes, beforeWal }) {
+        SCOPED_TRACE(path.toStdString());
+        {
+            QString error;
+            const auto store = AccountStore::open(path, &error);
+            ASSERT_NE(store, nullptr) << error.toStdString();
+            store->insert(makeAccount(QStringLiteral("first"), 2.0));
+            ASSERT_TRUE(store->save(&error)) << error.toStdString();
+        }
+        const auto reopened = openStore(path);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(labels(*reopened).back(), QStringLiteral("first"));
     }
-    const auto reopened = openStore(path);
-    ASSERT_NE(reopened, nullptr);
-    ASSERT_EQ(reopened->accounts().size(), 1u);
-    EXPECT_EQ(reopened->accounts().front()->label(), QStringLiteral("first"));
+
+    // Another program's SQLite files that hold no table and no mark are not ours to take over.
+    const QString emptied = m_directory.filePath(QStringLiteral("emptied.sqlite"));
+    {
+        RawFile raw(emptied);
+        raw.value(QStringLiteral("CREATE TABLE scratch (x)"));
+        raw.value(QStringLiteral("DROP TABLE scratch"));
+    }
+    const QString walOnly = m_directory.filePath(QStringLiteral("wal-only.sqlite"));
+    {
+        RawFile raw(walOnly);
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    for (const QString &path : { emptied, walOnly }) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray before = fileBytes(path);
+        ASSERT_FALSE(before.isEmpty());
+        QString error;
+        EXPECT_EQ(AccountStore::open(path, &error), nullptr);
+        EXPECT_EQ(error, path + QStringLiteral(" is not a Tallyvane store."));
+        EXPECT_EQ(fileBytes(path), before);
+    }
+}
+
+// Copies a file with its side files, as another program would leave them if it stopped now.
+void copyWithSideFiles(const QString &from, const QString &to)
+{
+    for (const char *suffix : { "", "-wal", "-journal" }) {
+        const QString source = from + QLatin1String(suffix);
+        if (QFile::exists(source)) {
+            ASSERT_TRUE(QFile::copy(source, to + QLatin1String(suffix)));
+        }
+    }
+}
+
+std::vector<QByteArray> filesOf(const QString &path)
+{
+    std::vector<QByteArray> contents;
+    for (const char *suffix : { "", "-wal", "-journal", "-shm" }) {
+        const QString file = path + QLatin1String(suffix);
+        contents.push_back(QFile::exists(file) ? fileBytes(file) : QByteArray("(absent)"));
+    }
+    return contents;
+}
+
+TEST_F(AccountStoreTest, AForeignFileWithPendingChangesIsLookedAtWithoutTouchingIt)
+{
+    const QString live = m_directory.filePath(QStringLiteral("live.sqlite"));
+    const QString withWal = m_directory.filePath(QStringLiteral("pending-wal.sqlite"));
+    const QString withJournal = m_directory.filePath(QStringLiteral("hot-journal.sqlite"));
+    const QString witness = m_directory.filePath(QStringLiteral("witness.sqlite"));
+    {
+        // Un-checkpointed pages in a write-ahead log.
+        RawFile raw(live);
+        raw.value(QStringLiteral("PRAGMA journal_mode = WAL"));
+        raw.value(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        raw.value(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+        raw.value(QStringLiteral("INSERT INTO notes VALUES ('only in the log')"));
+        ASSERT_GT(fileBytes(live + QStringLiteral("-wal")).size(), 0);
+        copyWithSideFiles(live, withWal);
+    }
+    {
+        // A transaction caught half-way: its journal is hot and the file already holds some of its pages.
+        const QString big = m_directory.filePath(QStringLiteral("big.sqlite"));
+        RawFile raw(big);
+        raw.value(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+        raw.value(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                 "INSERT INTO notes SELECT printf('%0500d', i) FROM n"));
+        raw.value(QStringLiteral("PRAGMA cache_size = 2"));
+        raw.value(QStringLiteral("BEGIN"));
+        raw.value(QStringLiteral("UPDATE notes SET text = upper(text) || 'x'"));
+        copyWithSideFiles(big, withJournal);
+        copyWithSideFiles(big, witness);
+        raw.value(QStringLiteral("ROLLBACK"));
+    }
+    ASSERT_GT(fileBytes(withJournal + QStringLiteral("-journal")).size(), 0);
+    {
+        // What any read-write open does to such a file: it rolls the journal back.
+        RawFile raw(witness);
+        raw.value(QStringLiteral("SELECT count(*) FROM notes"));
+    }
+    EXPECT_FALSE(QFile::exists(witness + QStringLiteral("-journal")));
+
+    for (const QString &path : { withWal, withJournal }) {
+        SCOPED_TRACE(path.toStdString());
+        const std::vector<QByteArray> before = filesOf(path);
+        QString error;
+        EXPECT_EQ(AccountStore::open(path, &error), nullptr);
+        EXPECT_EQ(error, path + QStringLiteral(" is not a Tallyvane store."));
+        EXPECT_EQ(filesOf(path), before);
+    }
+}
+
+TEST_F(AccountStoreTest, RemovingThroughAReferenceIntoTheLiveListRemovesThatAccount)
+{
+    seed({ "one", "two", "three" });
+    {
+        const auto store = openStore(storePath());
+        const auto two = store->accounts()[1];
+        store->remove(store->accounts().front());
+        EXPECT_EQ(labels(*store), (std::vector<QString> { "two", "three" }));
+        // The list holds the only reference to "three".
+        store->remove(store->accounts().back());
+        EXPECT_EQ(labels(*store), std::vector<QString> { "two" });
+        EXPECT_EQ(store->accounts().front(), two);
+        ASSERT_TRUE(store->save());
+    }
+    const auto reopened = openStore(storePath());
+    EXPECT_EQ(labels(*reopened), std::vector<QString> { "two" });
+}
+
+// A store file as the previous layout wrote it: the whole history of an account as one JSON array in its row.
+void writeOneBlobHistoryStore(const QString &path, const std::vector<std::pair<QString, QVariant>> &accounts)
+{
+    RawFile raw(path);
+    raw.value(QStringLiteral("PRAGMA journal_mode = WAL"));
+    raw.value(QStringLiteral("PRAGMA application_id = 1414952497"));
+    raw.value(QStringLiteral(
+        "CREATE TABLE ProviderAccount (pk INTEGER PRIMARY KEY, id TEXT NOT NULL, providerRaw TEXT NOT NULL, "
+        "label TEXT NOT NULL, accountKindRaw TEXT NOT NULL, planName TEXT NOT NULL, detectedMetadataData BLOB, "
+        "identityDetail TEXT, modelScope TEXT, agentScope TEXT, agentRosterText TEXT, agentBudgetsData BLOB, "
+        "agentCount INTEGER, renewalDate REAL, connectionModeRaw TEXT NOT NULL, createdAt REAL NOT NULL, "
+        "lastRefreshAt REAL, syncStatusRaw TEXT NOT NULL, syncMessage TEXT NOT NULL, snapshotData BLOB, "
+        "snapshotHistoryData BLOB, sampleDataEnabled INTEGER NOT NULL)"));
+    raw.value(QStringLiteral("PRAGMA user_version = 1"));
+    double createdAt = 10.0;
+    for (const auto &[label, history] : accounts) {
+        const QByteArray current = *JsonCodec::encode(snapshot(createdAt, {}, { point(createdAt, 1.0) }));
+        raw.value(QStringLiteral("INSERT INTO ProviderAccount (id, providerRaw, label, accountKindRaw, planName, "
+                                 "identityDetail, connectionModeRaw, createdAt, syncStatusRaw, syncMessage, "
+                                 "snapshotData, snapshotHistoryData, sampleDataEnabled) "
+                                 "VALUES (?, 'openai', ?, 'api', '', NULL, 'apiKey', ?, 'current', 'ok', ?, ?, 0)"),
+            { QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), label, createdAt++, current, history });
+    }
+}
+
+TEST_F(AccountStoreTest, AStoreOfThePreviousLayoutMovesInOneTransactionKeepingEveryEntry)
+{
+    const Instant day = localInstant(2024, 6, 3, 10, 0);
+    const std::vector<UsageSnapshot> readable = {
+        snapshot(1.0, {}, { point(day, 1.0), point(day + 86400.0, 2.0) }),
+        snapshot(2.0, {}, { point(day + 86400.0, 3.0), point(day + 2 * 86400.0, 4.0) }),
+    };
+    QByteArray unknown = *JsonCodec::encode(snapshot(1.5, {}, { point(day, 9.0) }));
+    unknown.replace("officialAPI", "carrierPigeon");
+    const QByteArray history
+        = "[" + *JsonCodec::encode(readable[0]) + "," + unknown + "," + *JsonCodec::encode(readable[1]) + "]";
+    writeOneBlobHistoryStore(storePath(),
+        { { QStringLiteral("full"), history }, { QStringLiteral("none"), QVariant(QMetaType::fromType<QByteArray>()) },
+            { QStringLiteral("garbage"), QByteArray("not a list") } });
+    const QByteArray oldLayout = fileBytes(storePath());
+
+    // Killed half-way: the old store is untouched and still reads as before.
+    for (const int killAfter : { 1, 2 }) {
+        SCOPED_TRACE(killAfter);
+        const QString path = storePath();
+        const int status = killedChild([path, killAfter] {
+            AccountStore::setOpenProbe([killAfter](const QString &step, int done) {
+                if (step == QLatin1String("migration") && done == killAfter)
+                    ::raise(SIGKILL);
+            });
+            AccountStore::open(path);
+            ::_exit(3);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(fileBytes(storePath()), oldLayout);
+        RawFile raw(storePath());
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 1);
+        EXPECT_EQ(raw.value(QStringLiteral("SELECT snapshotHistoryData FROM ProviderAccount WHERE label = 'full'"))
+                      .toByteArray(),
+            history);
+    }
+
+    // The next start migrates.
+    {
+        const auto store = openStore(storePath());
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(labels(*store), (std::vector<QString> { "full", "none", "garbage" }));
+        const auto full = store->accounts()[0];
+        EXPECT_EQ(full->snapshotHistoryData(), std::optional<QByteArray>(history));
+        EXPECT_EQ(full->snapshotHistory(), readable);
+        expectTrendsDerivedFromHistory(*full);
+        EXPECT_EQ(full->trendHistory().size(), 3u);
+        EXPECT_FALSE(store->accounts()[1]->snapshotHistoryData().has_value());
+        EXPECT_EQ(store->accounts()[2]->snapshotHistoryData(), std::optional<QByteArray>("[not a list]"));
+        EXPECT_TRUE(store->accounts()[2]->snapshotHistory().empty());
+
+        ASSERT_TRUE(full->record(snapshot(3.0)));
+        ASSERT_TRUE(store->save());
+    }
+    RawFile raw(storePath());
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM pragma_table_info('ProviderAccount') "
+                                       "WHERE name = 'snapshotHistoryData'")),
+        0);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM SnapshotHistory")), 5);
+    const auto reopened = openStore(storePath());
+    EXPECT_EQ(reopened->accounts()[0]->snapshotHistory().size(), 3u);
 }
 
 TEST_F(AccountStoreTest, AStoreThatCannotBeCreatedSaysWhy)

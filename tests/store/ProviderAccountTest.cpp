@@ -39,9 +39,9 @@ TEST(ProviderAccountTest, DesignatedConstructorDefaults)
     EXPECT_TRUE(values.sampleDataEnabled);
     // No default reads the system clock: callers set the creation time from theirs.
     EXPECT_EQ(values.createdAt, 0.0);
-    for (const auto &blob :
-        { values.detectedMetadataData, values.agentBudgetsData, values.snapshotData, values.snapshotHistoryData })
+    for (const auto &blob : { values.detectedMetadataData, values.agentBudgetsData, values.snapshotData })
         EXPECT_FALSE(blob.has_value());
+    EXPECT_FALSE(account->snapshotHistoryData().has_value());
     EXPECT_FALSE(values.renewalDate.has_value());
     EXPECT_FALSE(values.lastRefreshAt.has_value());
 
@@ -136,25 +136,32 @@ TEST(ProviderAccountTest, UndecodableBlobsReadAsAbsentOrEmptyAndKeepTheirBytes)
     unknownUnit.replace("\"requests\"", "\"furlongs\"");
     QByteArray missingWarnings = valid;
     missingWarnings.replace("\"warnings\"", "\"warningz\"");
-    const std::vector<QByteArray> broken
-        = { QByteArray("{not json"), unknownUnit, missingWarnings, QByteArray(), QByteArray("null"), QByteArray("[]") };
+    // Whether the bytes still make "[valid,bytes]" a list whose entries can be read one by one.
+    const std::vector<std::pair<QByteArray, bool>> broken = { { QByteArray("{not json"), false }, { unknownUnit, true },
+        { missingWarnings, true }, { QByteArray(), false }, { QByteArray("null"), true }, { QByteArray("[]"), true } };
 
-    for (const QByteArray &bytes : broken) {
+    for (const auto &[bytes, listed] : broken) {
         SCOPED_TRACE(bytes.toStdString());
         const auto account = makeAccount();
         account->setSnapshotData(bytes);
         account->setDetectedMetadataData(bytes);
         account->setAgentBudgetsData(bytes == "[]" ? QByteArray("[{}]") : bytes);
-        // One bad snapshot fails the whole history, not just its own entry.
-        account->setSnapshotHistoryData(QByteArray("[") + valid + "," + bytes + "]");
+        const QByteArray history = QByteArray("[") + valid + "," + bytes + "]";
+        account->setSnapshotHistoryData(history);
 
         EXPECT_FALSE(account->snapshot().has_value());
         EXPECT_FALSE(account->detectedMetadata().has_value());
         EXPECT_TRUE(account->agentBudgets().empty());
-        EXPECT_TRUE(account->snapshotHistory().empty());
         EXPECT_EQ(account->snapshotData(), std::optional<QByteArray>(bytes));
-        EXPECT_EQ(
-            account->snapshotHistoryData(), std::optional<QByteArray>(QByteArray("[") + valid + "," + bytes + "]"));
+        if (listed) {
+            // The history is read entry by entry: a bad entry leaves its neighbours readable, and keeps its bytes.
+            EXPECT_EQ(account->snapshotHistory(), std::vector<UsageSnapshot> { snapshot(1.0) });
+            EXPECT_EQ(account->snapshotHistoryData(), std::optional<QByteArray>(history));
+        } else {
+            // No list at all: kept whole, as one entry that does not decode.
+            EXPECT_TRUE(account->snapshotHistory().empty());
+            EXPECT_EQ(account->snapshotHistoryData(), std::optional<QByteArray>("[" + history + "]"));
+        }
     }
 }
 

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -74,6 +76,44 @@ inline QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The daily trend exactly as derived from the full history: of the unit of the current series' first point, the
+// latest point of each local day (the first met of two at one instant), the 90 latest days; the current series
+// itself when the history holds nothing of that unit.
+inline std::vector<UsagePoint> derivedTrend(const std::optional<UsageSnapshot> &current,
+    const std::vector<UsageSnapshot> &history, std::vector<UsagePoint> UsageSnapshot::*series)
+{
+    if (!current || ((*current).*series).empty())
+        return {};
+    const UsageUnit unit = ((*current).*series).front().unit;
+    std::map<Instant, UsagePoint> latestOfDay;
+    for (const UsageSnapshot &past : history) {
+        for (const UsagePoint &point : past.*series) {
+            if (point.unit != unit)
+                continue;
+            const auto [entry, inserted] = latestOfDay.try_emplace(startOfLocalDay(point.date), point);
+            if (!inserted && entry->second.date < point.date)
+                entry->second = point;
+        }
+    }
+    if (latestOfDay.empty())
+        return (*current).*series;
+    std::vector<UsagePoint> days;
+    for (const auto &[day, point] : latestOfDay)
+        days.push_back(point);
+    std::stable_sort(days.begin(), days.end(), [](const auto &l, const auto &r) { return l.date < r.date; });
+    if (days.size() > 90)
+        days.erase(days.begin(), days.end() - 90);
+    return days;
+}
+
+inline void expectTrendsDerivedFromHistory(const ProviderAccount &account)
+{
+    EXPECT_EQ(
+        account.trendHistory(), derivedTrend(account.snapshot(), account.snapshotHistory(), &UsageSnapshot::history));
+    EXPECT_EQ(account.billingTrendHistory(),
+        derivedTrend(account.snapshot(), account.snapshotHistory(), &UsageSnapshot::billingHistory));
 }
 
 // Opens (or creates) a store and fails the test when that is impossible.

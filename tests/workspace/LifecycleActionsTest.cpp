@@ -240,6 +240,14 @@ struct ConversionExpectation {
     QString message;
 };
 
+// A detached copy of the account's attributes, history included.
+std::unique_ptr<ProviderAccount> copyOf(const ProviderAccount &account)
+{
+    auto copy = std::make_unique<ProviderAccount>(account.storedValues());
+    copy->setSnapshotHistoryData(account.snapshotHistoryData());
+    return copy;
+}
+
 void expectConverted(const ProviderAccount &account, const ProviderAccount &before, bool keyPresent,
     const ConversionExpectation &expected)
 {
@@ -265,15 +273,14 @@ void expectConverted(const ProviderAccount &account, const ProviderAccount &befo
 TEST_F(LifecycleActionsTest, SignOutForgetsTheKeyAndConnection)
 {
     const auto account = richAccount(*this, ConnectionMode::apiKey, true);
-    const ProviderAccountValues before = account->storedValues();
-    const ProviderAccount beforeAccount(before);
+    const auto beforeAccount = copyOf(*account);
     m_controller->windowState().setSelection(SidebarSelection::ofAccount(account->id()));
 
     m_controller->actions().logout(account);
 
     const ConversionExpectation expected { false, QStringLiteral("proj_9"), QStringLiteral("gpt-4o"),
         QStringLiteral("Signed out \u2014 enter manual limits or reconnect an official API key") };
-    expectConverted(*account, beforeAccount, m_secrets->contains(account->secretReference()), expected);
+    expectConverted(*account, *beforeAccount, m_secrets->contains(account->secretReference()), expected);
     EXPECT_EQ(m_store->accounts().size(), 1u);
     EXPECT_EQ(m_controller->windowState().selection(), SidebarSelection::ofAccount(account->id()));
     EXPECT_FALSE(m_store->hasChanges());
@@ -284,14 +291,14 @@ TEST_F(LifecycleActionsTest, MigrationConvertsOnlyProviderPageAccounts)
 {
     const auto legacy = richAccount(*this, ConnectionMode::browser, true);
     const auto manual = richAccount(*this, ConnectionMode::manual, true);
-    const ProviderAccount legacyBefore(legacy->storedValues());
+    const auto legacyBefore = copyOf(*legacy);
     const ProviderAccountValues manualBefore = manual->storedValues();
 
     m_controller->actions().migrateLegacyBrowserConnections();
 
     const ConversionExpectation expected { true, QString(), QString(),
         QStringLiteral("Legacy provider link removed \u2014 enter manual limits to monitor this account") };
-    expectConverted(*legacy, legacyBefore, m_secrets->contains(legacy->secretReference()), expected);
+    expectConverted(*legacy, *legacyBefore, m_secrets->contains(legacy->secretReference()), expected);
     EXPECT_EQ(manual->storedValues(), manualBefore);
     EXPECT_FALSE(m_store->hasChanges());
     EXPECT_EQ(reopened(legacy->id())->storedValues(), legacy->storedValues());

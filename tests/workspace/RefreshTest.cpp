@@ -143,6 +143,7 @@ TEST_P(RefreshRoadTest, WritesTheOutcomeAndSaves)
     const RoadCase &road = GetParam();
     const auto account = road.arrange(*this);
     const ProviderAccountValues before = account->storedValues();
+    const std::optional<QByteArray> historyBefore = account->snapshotHistoryData();
     m_clock->set(kNow + 10.0);
     QSignalSpy finished(&m_controller->refresh(), &RefreshCoordinator::refreshFinished);
 
@@ -158,7 +159,7 @@ TEST_P(RefreshRoadTest, WritesTheOutcomeAndSaves)
         EXPECT_EQ(account->snapshotHistory().back(), *account->snapshot());
     } else {
         EXPECT_EQ(account->snapshotData(), before.snapshotData);
-        EXPECT_EQ(account->snapshotHistoryData(), before.snapshotHistoryData);
+        EXPECT_EQ(account->snapshotHistoryData(), historyBefore);
         EXPECT_EQ(account->lastRefreshAt(), before.lastRefreshAt);
         EXPECT_EQ(account->detectedMetadataData(), before.detectedMetadataData);
     }
@@ -255,6 +256,7 @@ TEST_F(RefreshTest, SnapshotThatCannotBeStoredFailsAndKeepsThePreviousOne)
 {
     const auto account = openAIAccount();
     const ProviderAccountValues before = account->storedValues();
+    const std::optional<QByteArray> historyBefore = account->snapshotHistoryData();
     m_controller->refresh().setProviderMaker([this](const std::shared_ptr<ProviderAccount> &target) {
         return std::make_unique<StubUsageProvider>([this, target] {
             UsageSnapshot snapshot = MockDataFactory::snapshot(target->id(), AIProvider::openAI, kNow);
@@ -269,7 +271,7 @@ TEST_F(RefreshTest, SnapshotThatCannotBeStoredFailsAndKeepsThePreviousOne)
     EXPECT_EQ(account->syncStatus(), SyncStatus::offline);
     EXPECT_EQ(account->syncMessage(), QStringLiteral("Refresh failed; existing snapshot was kept"));
     EXPECT_EQ(account->snapshotData(), before.snapshotData);
-    EXPECT_EQ(account->snapshotHistoryData(), before.snapshotHistoryData);
+    EXPECT_EQ(account->snapshotHistoryData(), historyBefore);
     EXPECT_EQ(account->lastRefreshAt(), before.lastRefreshAt);
     EXPECT_EQ(account->detectedMetadataData(), before.detectedMetadataData);
     EXPECT_EQ(reopened(account->id())->syncStatus(), SyncStatus::offline);
