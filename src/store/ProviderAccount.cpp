@@ -88,6 +88,12 @@ ProviderAccount::ProviderAccount(ProviderAccountValues stored)
 {
 }
 
+ProviderAccount::ProviderAccount(ProviderAccountValues stored, const std::optional<QByteArray> &snapshotHistoryData)
+    : m_values(std::move(stored))
+{
+    replaceHistory(snapshotHistoryData);
+}
+
 ProviderAccount::~ProviderAccount() = default;
 
 std::shared_ptr<ProviderAccount> ProviderAccount::create(const Parameters &parameters)

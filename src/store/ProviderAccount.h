@@ -102,6 +102,8 @@ public:
     explicit ProviderAccount(const Parameters &parameters);
     // Materialises a stored record; every value comes from the store.
     explicit ProviderAccount(ProviderAccountValues stored);
+    // A detached record with these attributes and this history (as `setSnapshotHistoryData` takes it).
+    ProviderAccount(ProviderAccountValues stored, const std::optional<QByteArray> &snapshotHistoryData);
     ~ProviderAccount();
 
     static std::shared_ptr<ProviderAccount> create(const Parameters &parameters);

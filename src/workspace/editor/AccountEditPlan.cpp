@@ -110,7 +110,10 @@ std::variant<QString, AccountEdit> AccountEditPlan::make(
     parameters.connectionMode = form.connectionMode;
     parameters.createdAt = now;
     // Detached: a copy that belongs to no store, so nothing here reaches disk or any view.
-    ProviderAccount account = existing ? ProviderAccount(existing->storedValues()) : ProviderAccount(parameters);
+    const std::optional<QByteArray> existingHistory
+        = existing ? existing->snapshotHistoryData() : std::optional<QByteArray>();
+    ProviderAccount account
+        = existing ? ProviderAccount(existing->storedValues(), existingHistory) : ProviderAccount(parameters);
     const bool wasSample = existing && isSampleData(existing->connectionMode(), existing->sampleDataEnabled());
 
     AccountEdit edit;
@@ -164,6 +167,8 @@ std::variant<QString, AccountEdit> AccountEditPlan::make(
     }
 
     edit.values = account.storedValues();
+    edit.snapshotHistoryData = account.snapshotHistoryData();
+    edit.historyChanged = !existing || edit.snapshotHistoryData != existingHistory;
     return edit;
 }
 

@@ -18,6 +18,10 @@ class ProviderAccount;
 // as they will be stored, and what happens to its key.
 struct AccountEdit {
     ProviderAccountValues values;
+    // The history as the save leaves it (kept in rows of its own, so not among `values`); written only when
+    // `historyChanged` (cleared, or a snapshot recorded).
+    std::optional<QByteArray> snapshotHistoryData;
+    bool historyChanged = false;
     bool isNew = false;
     // The trimmed key to store under the account's reference (API-key mode only).
     std::optional<QString> keyToStore;
