@@ -1,0 +1,77 @@
+#include "ui/monitoring/MonitoringParts.h"
+
+#include "ui/theme/ElidedLabel.h"
+#include "ui/theme/Labels.h"
+#include "ui/theme/SymbolView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace tallyvane::MonitoringParts {
+
+namespace {
+
+constexpr int kSymbolTextSpacing = 4;
+
+} // namespace
+
+ElidedLabel *elided(const QString &text, TextStyle style, const QColor &color, std::optional<QFont::Weight> weight)
+{
+    auto *label = new ElidedLabel(text);
+    Typography::apply(label, style, weight);
+    Labels::setColor(label, color);
+    return label;
+}
+
+QWidget *symbolLabel(const QString &symbol, const QString &text, TextStyle style, const QColor &color,
+    std::optional<QFont::Weight> weight, bool elide)
+{
+    auto *widget = new QWidget;
+    auto *layout = row(widget, kSymbolTextSpacing);
+    auto *icon = new SymbolView(symbol, Typography::pixelSize(style) + 1, color);
+    icon->setObjectName(QStringLiteral("symbol"));
+    icon->setAccessibleName(QString());
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
+    QLabel *label = elide ? elided(text, style, color, weight) : Labels::plain(text, style, color, weight);
+    label->setObjectName(QStringLiteral("text"));
+    layout->addWidget(label, 1, Qt::AlignVCenter);
+    widget->setAccessibleName(text);
+    return widget;
+}
+
+QBoxLayout *column(QWidget *parent, int spacing)
+{
+    auto *layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QBoxLayout *row(QWidget *parent, int spacing)
+{
+    auto *layout = new QHBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QString capitalizedWords(const QString &text)
+{
+    const QLocale locale;
+    QString result;
+    bool wordStart = true;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            result += c;
+            wordStart = true;
+            continue;
+        }
+        result += wordStart ? locale.toUpper(QString(c)) : locale.toLower(QString(c));
+        wordStart = false;
+    }
+    return result;
+}
+
+} // namespace tallyvane::MonitoringParts

@@ -1,0 +1,394 @@
+#include "ui/monitoring/OverviewView.h"
+
+#include "store/ProviderAccount.h"
+#include "ui/components/AppBrandMark.h"
+#include "ui/components/EmptyStateCard.h"
+#include "ui/monitoring/AttentionSection.h"
+#include "ui/monitoring/MonitorCardSlot.h"
+#include "ui/monitoring/MonitoringHeader.h"
+#include "ui/monitoring/MonitoringParts.h"
+#include "ui/monitoring/ProviderGroupView.h"
+#include "ui/monitoring/SampleNotice.h"
+#include "ui/monitoring/SubscriptionMatrix.h"
+#include "ui/monitoring/SummaryTile.h"
+#include "ui/theme/Labels.h"
+#include "ui/theme/Metrics.h"
+#include "ui/theme/Palette.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHideEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <set>
+
+namespace tallyvane {
+
+namespace {
+
+constexpr int kHeaderSpacing = 14;
+constexpr int kTitleSpacing = 6;
+constexpr int kTileSpacing = 12;
+// Cards this far beyond the visible part, as a share of its height, are made ahead of time.
+constexpr double kLookAhead = 0.5;
+// Making cards changes heights, which can bring further places into view; this bounds the rounds.
+constexpr int kMaxRounds = 8;
+
+std::optional<QColor> tileColor(OverviewRules::TileAccent accent)
+{
+    switch (accent) {
+    case OverviewRules::TileAccent::accent:
+        return std::nullopt;
+    case OverviewRules::TileAccent::green:
+        return Palette::green();
+    case OverviewRules::TileAccent::orange:
+        return Palette::orange();
+    case OverviewRules::TileAccent::red:
+        return Palette::red();
+    }
+    return std::nullopt;
+}
+
+void settleLayouts()
+{
+    // Twice: a layout that settles asks its parent to settle in turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+} // namespace
+
+OverviewView::OverviewView(Callbacks callbacks, QWidget *parent)
+    : QWidget(parent)
+    , m_callbacks(std::move(callbacks))
+    , m_scroll(new QScrollArea(this))
+    , m_page(new QWidget)
+    , m_title(Labels::plain(QString(), TextStyle::largeTitle, Palette::text(), QFont::Bold))
+    , m_sampleNotice(new SampleNotice({ [this] {
+        if (m_callbacks.onClearSampleData)
+            m_callbacks.onClearSampleData();
+    } }))
+    , m_emptyCard(new EmptyStateCard(
+          { tr("No accounts in this view"),
+              tr("Add an account to start tracking provider-native limits, reset times, and freshness."),
+              tr("Add Account") },
+          { [this] {
+              if (m_callbacks.onAdd)
+                  m_callbacks.onAdd();
+          } }))
+    , m_attention(new AttentionSection)
+    , m_monitoring(new QWidget)
+    , m_monitoringHeader(new MonitoringHeader({
+          .onViewModeChanged = [this](MonitoringViewMode mode) { setViewMode(mode); },
+          .onSortChanged = [this](MonitoringSort sort) { setSortMode(sort); },
+      }))
+    , m_cards(new QWidget)
+{
+    setObjectName(QStringLiteral("overview"));
+    auto *outer = MonitoringParts::column(this, 0);
+    outer->addWidget(m_scroll);
+    m_scroll->setObjectName(QStringLiteral("overviewScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette background = m_scroll->palette();
+    background.setColor(QPalette::Window, Palette::windowBackground());
+    m_scroll->setPalette(background);
+    m_scroll->viewport()->setAutoFillBackground(true);
+    m_scroll->viewport()->setPalette(background);
+    m_scroll->viewport()->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleCards(); });
+
+    m_page->setObjectName(QStringLiteral("overviewPage"));
+    auto *pageRow = MonitoringParts::row(m_page, 0);
+    pageRow->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("overviewColumn"));
+    column->setMaximumWidth(kMaximumContentWidth);
+    pageRow->addWidget(column, 1);
+    pageRow->addStretch(0);
+    auto *stack = MonitoringParts::column(column, kSectionSpacing);
+
+    stack->addWidget(makeHeader());
+
+    auto *tiles = new QWidget;
+    tiles->setObjectName(QStringLiteral("tiles"));
+    auto *tileRow = MonitoringParts::row(tiles, kTileSpacing);
+    for (int index = 0; index < 5; ++index) {
+        auto *tile = new SummaryTile({});
+        tile->setObjectName(QStringLiteral("tile%1").arg(index));
+        m_tiles.push_back(tile);
+        tileRow->addWidget(tile, 0, Qt::AlignTop);
+    }
+    tileRow->addStretch(1);
+    stack->addWidget(tiles);
+
+    stack->addWidget(m_sampleNotice);
+    m_emptyCard->setObjectName(QStringLiteral("emptyState"));
+    stack->addWidget(m_emptyCard);
+    stack->addWidget(m_attention);
+
+    m_monitoring->setObjectName(QStringLiteral("monitoring"));
+    auto *monitoring = MonitoringParts::column(m_monitoring, Metrics::kLineSpacing);
+    monitoring->addWidget(m_monitoringHeader);
+    m_cards->setObjectName(QStringLiteral("cards"));
+    auto *groups = MonitoringParts::column(m_cards, kGroupSpacing);
+    for (AIProvider provider : allCases<AIProvider>()) {
+        auto *group = new ProviderGroupView(provider);
+        group->setVisible(false);
+        m_groups.push_back(group);
+        groups->addWidget(group);
+    }
+    monitoring->addWidget(m_cards);
+    stack->addWidget(m_monitoring);
+    stack->addStretch(1);
+
+    m_scroll->setWidget(m_page);
+    m_page->setAutoFillBackground(false);
+    updateSections();
+}
+
+OverviewView::~OverviewView() = default;
+
+QWidget *OverviewView::makeHeader()
+{
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("overviewHeader"));
+    auto *row = MonitoringParts::row(header, kHeaderSpacing);
+    auto *mark = new AppBrandMark({ kBrandMarkSize });
+    mark->setObjectName(QStringLiteral("brandMark"));
+    row->addWidget(mark, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(kTitleSpacing);
+    m_title->setObjectName(QStringLiteral("title"));
+    texts->addWidget(m_title);
+    auto *tagline = Labels::plain(tr("A calm view of usage, allowances, and reset timing across independent accounts."),
+        TextStyle::body, Palette::secondaryText());
+    tagline->setObjectName(QStringLiteral("tagline"));
+    tagline->setWordWrap(true);
+    texts->addWidget(tagline);
+    row->addLayout(texts, 1);
+    return header;
+}
+
+void OverviewView::setInput(Input input)
+{
+    m_input = std::move(input);
+    updateSections();
+}
+
+void OverviewView::setSortMode(MonitoringSort sort)
+{
+    if (sort == m_sortMode)
+        return;
+    m_sortMode = sort;
+    m_monitoringHeader->setChoices(m_viewMode, m_sortMode);
+    updateContent();
+}
+
+void OverviewView::setViewMode(MonitoringViewMode mode)
+{
+    if (mode == m_viewMode)
+        return;
+    m_viewMode = mode;
+    m_monitoringHeader->setChoices(m_viewMode, m_sortMode);
+    updateContent();
+}
+
+void OverviewView::resetViewState()
+{
+    m_sortMode = MonitoringSort::attention;
+    m_viewMode = MonitoringViewMode::cards;
+    m_monitoringHeader->setChoices(m_viewMode, m_sortMode);
+    updateContent();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void OverviewView::updateSections()
+{
+    const AccountList &accounts = m_input.accounts;
+    const Instant now = m_input.now;
+    m_title->setText(m_input.title);
+    const std::vector<OverviewRules::Tile> tiles = OverviewRules::tiles(accounts, now);
+    for (size_t index = 0; index < tiles.size() && index < m_tiles.size(); ++index) {
+        const OverviewRules::Tile &tile = tiles[index];
+        const SummaryTile::Input input { tile.title, tile.value, tile.detail, tile.icon, tileColor(tile.accent) };
+        if (!(m_tiles[index]->input() == input))
+            m_tiles[index]->setInput(input);
+    }
+    m_sampleNotice->setVisible(OverviewRules::showsSampleNotice(accounts));
+    const bool empty = accounts.empty();
+    m_emptyCard->setVisible(empty);
+    m_monitoring->setVisible(!empty);
+    m_attention->setInput(
+        { empty ? std::vector<OverviewRules::AttentionRow>() : OverviewRules::attentionRows(accounts, now) });
+    updateContent();
+}
+
+void OverviewView::updateContent()
+{
+    const AccountList sorted = OverviewRules::sortedAccounts(m_input.accounts, m_sortMode, m_input.now);
+    const bool cards = m_viewMode == MonitoringViewMode::cards;
+    m_cards->setVisible(cards);
+    if (m_matrix)
+        m_matrix->setVisible(!cards);
+    // Only the shown layout follows the data; the other catches up when it is chosen.
+    if (cards)
+        updateCards(sorted);
+    else
+        updateMatrix(sorted);
+}
+
+void OverviewView::updateCards(const AccountList &sorted)
+{
+    std::set<QUuid> present;
+    for (const auto &account : sorted)
+        present.insert(account->id());
+    for (auto it = m_slots.begin(); it != m_slots.end();) {
+        if (present.count(it.key())) {
+            ++it;
+            continue;
+        }
+        // Deleted later: its click may be what removed the account.
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_slots.erase(it);
+    }
+    const std::vector<OverviewRules::ProviderGroup> groups = OverviewRules::providerGroups(sorted);
+    for (ProviderGroupView *groupView : m_groups) {
+        std::vector<MonitorCardSlot *> placed;
+        const auto group = std::find_if(groups.begin(), groups.end(),
+            [groupView](const auto &candidate) { return candidate.provider == groupView->provider(); });
+        if (group != groups.end()) {
+            for (const auto &account : group->accounts) {
+                MonitorCardSlot *&slot = m_slots[account->id()];
+                if (!slot) {
+                    slot = new MonitorCardSlot;
+                    connect(slot, &QAbstractButton::clicked, this, [this, slot] {
+                        if (m_callbacks.onSelect)
+                            m_callbacks.onSelect(slot->accountID());
+                    });
+                }
+                slot->setAccount(account, m_input.now);
+                placed.push_back(slot);
+            }
+        }
+        groupView->setCardSlots(placed);
+    }
+    scheduleCards();
+}
+
+void OverviewView::updateMatrix(const AccountList &sorted)
+{
+    SubscriptionMatrix::Input input;
+    input.rows.reserve(sorted.size());
+    for (const auto &account : sorted)
+        input.rows.push_back(SubscriptionMatrix::Row::from(*account, m_input.now));
+    if (!m_matrix) {
+        m_matrix = new SubscriptionMatrix(input, { [this](const QUuid &id) {
+            if (m_callbacks.onSelect)
+                m_callbacks.onSelect(id);
+        } });
+        m_monitoring->layout()->addWidget(m_matrix);
+        m_matrix->show();
+        return;
+    }
+    m_matrix->setInput(input);
+}
+
+std::vector<MonitorCardSlot *> OverviewView::cardSlots() const
+{
+    std::vector<MonitorCardSlot *> result;
+    for (ProviderGroupView *group : m_groups) {
+        if (group->isHidden())
+            continue;
+        result.insert(result.end(), group->cardSlots().begin(), group->cardSlots().end());
+    }
+    return result;
+}
+
+int OverviewView::madeCardCount() const
+{
+    return int(
+        std::count_if(m_slots.begin(), m_slots.end(), [](const MonitorCardSlot *slot) { return slot->hasCard(); }));
+}
+
+void OverviewView::scheduleCards()
+{
+    if (m_cardsScheduled)
+        return;
+    m_cardsScheduled = true;
+    QTimer::singleShot(0, this, [this] { makeVisibleCards(); });
+}
+
+void OverviewView::makeVisibleCards()
+{
+    m_cardsScheduled = false;
+    if (m_makingCards || !isVisible() || m_viewMode != MonitoringViewMode::cards || m_monitoring->isHidden())
+        return;
+    m_makingCards = true;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    for (int round = 0; round < kMaxRounds; ++round) {
+        settleLayouts();
+        const int top = bar->value();
+        const int height = m_scroll->viewport()->height();
+        const int ahead = int(height * kLookAhead);
+        MonitorCardSlot *anchor = nullptr;
+        int anchorY = 0;
+        std::vector<MonitorCardSlot *> due;
+        for (MonitorCardSlot *slot : cardSlots()) {
+            const int y = slot->mapTo(m_page, QPoint(0, 0)).y();
+            const int bottom = y + slot->height();
+            if (!anchor && bottom > top) {
+                anchor = slot;
+                anchorY = y;
+            }
+            if (!slot->hasCard() && bottom >= top - ahead && y <= top + height + ahead)
+                due.push_back(slot);
+        }
+        if (due.empty())
+            break;
+        for (MonitorCardSlot *slot : due)
+            slot->makeCard();
+        settleLayouts();
+        // Cards made above the first visible place change its height; keep what the user looks at where it was.
+        if (anchor && top > 0) {
+            const int moved = anchor->mapTo(m_page, QPoint(0, 0)).y() - anchorY;
+            if (moved != 0)
+                bar->setValue(bar->value() + moved);
+        }
+    }
+    m_makingCards = false;
+}
+
+void OverviewView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown again by the host (not by the window coming back from being minimised): the choices start over.
+    if (!event->spontaneous() && m_wasHidden)
+        resetViewState();
+    m_wasHidden = false;
+    scheduleCards();
+}
+
+void OverviewView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_wasHidden = true;
+}
+
+bool OverviewView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        scheduleCards();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tallyvane

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "domain/Instant.h"
+#include "ui/monitoring/MonitoringSort.h"
+#include "ui/monitoring/MonitoringViewMode.h"
+#include "ui/monitoring/OverviewRules.h"
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+
+namespace tallyvane {
+
+class AttentionSection;
+class EmptyStateCard;
+class MonitorCardSlot;
+class MonitoringHeader;
+class ProviderGroupView;
+class SampleNotice;
+class SubscriptionMatrix;
+class SummaryTile;
+
+// The dashboard of the overview and of each provider: summary tiles, the sample notice, the accounts that need
+// attention, and every account as a monitor card grouped by provider or as a matrix row.
+//
+// It scales with the accounts it is given: a card is made only when its place scrolls into view, and an update
+// redraws only what changed. The sort and the layout are the user's choices while the screen is shown: they
+// survive updates and go back to "Attention first" and cards when the screen is shown afresh (the host calls
+// resetViewState() when it shows the screen for another selection).
+class OverviewView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kPadding = 28;
+    static constexpr int kSectionSpacing = 22;
+    static constexpr int kMaximumContentWidth = 1000;
+    static constexpr int kGroupSpacing = 18;
+    static constexpr int kBrandMarkSize = 52;
+
+    struct Input {
+        QString title;
+        // In the host's order (oldest first).
+        AccountList accounts;
+        // The time countdowns and the overdue test are measured against.
+        Instant now = 0;
+    };
+
+    struct Callbacks {
+        std::function<void()> onAdd;
+        std::function<void(const QUuid &)> onSelect;
+        std::function<void()> onClearSampleData;
+    };
+
+    explicit OverviewView(Callbacks callbacks, QWidget *parent = nullptr);
+    ~OverviewView() override;
+
+    void setInput(Input input);
+    const Input &input() const { return m_input; }
+
+    MonitoringSort sortMode() const { return m_sortMode; }
+    MonitoringViewMode viewMode() const { return m_viewMode; }
+    // As if the user chose them.
+    void setSortMode(MonitoringSort sort);
+    void setViewMode(MonitoringViewMode mode);
+    // Back to the starting choices and the top of the page.
+    void resetViewState();
+
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // The card places in screen order, made or not.
+    std::vector<MonitorCardSlot *> cardSlots() const;
+    int madeCardCount() const;
+    SubscriptionMatrix *matrix() const { return m_matrix; }
+
+    // Makes the cards whose places are in (or near) view now rather than on the next turn of the event loop.
+    void makeVisibleCards();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *makeHeader();
+    void updateSections();
+    void updateContent();
+    void updateCards(const AccountList &sorted);
+    void updateMatrix(const AccountList &sorted);
+    void scheduleCards();
+
+    Callbacks m_callbacks;
+    Input m_input;
+    MonitoringSort m_sortMode = MonitoringSort::attention;
+    MonitoringViewMode m_viewMode = MonitoringViewMode::cards;
+
+    QScrollArea *m_scroll;
+    QWidget *m_page;
+    QLabel *m_title;
+    std::vector<SummaryTile *> m_tiles;
+    SampleNotice *m_sampleNotice;
+    EmptyStateCard *m_emptyCard;
+    AttentionSection *m_attention;
+    QWidget *m_monitoring;
+    MonitoringHeader *m_monitoringHeader;
+    QWidget *m_cards;
+    std::vector<ProviderGroupView *> m_groups;
+    QHash<QUuid, MonitorCardSlot *> m_slots;
+    SubscriptionMatrix *m_matrix = nullptr;
+    bool m_cardsScheduled = false;
+    bool m_makingCards = false;
+    bool m_wasHidden = false;
+};
+
+} // namespace tallyvane

@@ -1,0 +1,66 @@
+#include "ui/monitoring/ProviderGroupView.h"
+
+#include "ui/components/ProviderLogo.h"
+#include "ui/monitoring/MonitorCardSlot.h"
+#include "ui/monitoring/MonitoringParts.h"
+#include "ui/monitoring/OverviewRules.h"
+#include "ui/theme/Labels.h"
+#include "ui/theme/Metrics.h"
+#include "ui/theme/Palette.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+namespace tallyvane {
+
+namespace {
+
+constexpr int kHeaderSpacing = 8;
+
+} // namespace
+
+ProviderGroupView::ProviderGroupView(AIProvider provider, QWidget *parent)
+    : QWidget(parent)
+    , m_provider(provider)
+    , m_count(Labels::plain(QString(), TextStyle::caption, Palette::secondaryText()))
+    , m_slotsLayout(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("group_") + rawValue(provider));
+    auto *stack = MonitoringParts::column(this, Metrics::kLineSpacing);
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("groupHeader"));
+    auto *row = MonitoringParts::row(header, kHeaderSpacing);
+    auto *logo = new ProviderLogo({ provider, kLogoSize });
+    Labels::setColor(logo, Palette::secondaryText());
+    row->addWidget(logo, 0, Qt::AlignVCenter);
+    auto *name = Labels::plain(displayName(provider), TextStyle::subheadline, Palette::text(), QFont::DemiBold);
+    name->setObjectName(QStringLiteral("groupName"));
+    row->addWidget(name, 0, Qt::AlignVCenter);
+    m_count->setObjectName(QStringLiteral("groupCount"));
+    row->addWidget(m_count, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    stack->addWidget(header);
+    m_slotsLayout->setContentsMargins(0, 0, 0, 0);
+    m_slotsLayout->setSpacing(Metrics::kLineSpacing);
+    stack->addLayout(m_slotsLayout);
+}
+
+void ProviderGroupView::setCardSlots(const std::vector<MonitorCardSlot *> &cardSlots)
+{
+    if (cardSlots != m_slots) {
+        for (MonitorCardSlot *slot : m_slots)
+            m_slotsLayout->removeWidget(slot);
+        for (MonitorCardSlot *slot : cardSlots) {
+            // A slot that belonged to another group leaves that group's layout when it is added here.
+            if (auto *old = qobject_cast<ProviderGroupView *>(slot->parentWidget()); old && old != this)
+                old->m_slotsLayout->removeWidget(slot);
+            m_slotsLayout->addWidget(slot);
+            slot->show();
+        }
+        m_slots = cardSlots;
+    }
+    m_count->setText(OverviewRules::subscriptionCountText(int(cardSlots.size())));
+    setVisible(!cardSlots.empty());
+}
+
+} // namespace tallyvane

@@ -1,0 +1,81 @@
+#include "ui/monitoring/SummaryTile.h"
+
+#include "ui/monitoring/MonitoringParts.h"
+#include "ui/theme/ElidedLabel.h"
+#include "ui/theme/Labels.h"
+#include "ui/theme/Palette.h"
+#include "ui/theme/SymbolView.h"
+
+#include <QBoxLayout>
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tallyvane {
+
+namespace {
+
+constexpr int kRadius = 12;
+constexpr int kSpacing = 8;
+constexpr int kTitleSpacing = 4;
+
+} // namespace
+
+SummaryTile::SummaryTile(const Input &input, QWidget *parent)
+    : RoundedBox(RoundedBox::material(kRadius), parent)
+    , m_symbol(new SymbolView(QString(), Typography::pixelSize(TextStyle::caption) + 2, Palette::accent()))
+    , m_title(MonitoringParts::elided(QString(), TextStyle::caption, Palette::accent(), QFont::Medium))
+    , m_value(MonitoringParts::elided(QString(), TextStyle::title2, Palette::text(), QFont::Bold))
+    , m_detail(MonitoringParts::elided(QString(), TextStyle::caption, Palette::secondaryText()))
+{
+    setObjectName(QStringLiteral("summaryTile"));
+    m_symbol->setObjectName(QStringLiteral("icon"));
+    m_symbol->setAccessibleName(QString());
+    m_title->setObjectName(QStringLiteral("title"));
+    m_value->setObjectName(QStringLiteral("value"));
+    m_detail->setObjectName(QStringLiteral("detail"));
+
+    auto *stack = MonitoringParts::column(this, kSpacing);
+    stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(kTitleSpacing);
+    titleRow->addWidget(m_symbol, 0, Qt::AlignVCenter);
+    titleRow->addWidget(m_title, 1);
+    stack->addLayout(titleRow);
+    stack->addWidget(m_value);
+    stack->addWidget(m_detail);
+    setFixedWidth(kWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setInput(input);
+}
+
+QColor SummaryTile::accentColor() const
+{
+    return m_input.accent.value_or(Palette::accent());
+}
+
+void SummaryTile::setInput(const Input &input)
+{
+    m_input = input;
+    const QColor accent = accentColor();
+    m_symbol->setSymbol(input.icon);
+    m_symbol->setColor(accent);
+    m_title->setText(input.title);
+    Labels::setColor(m_title, accent);
+    m_detail->setText(input.detail);
+
+    // A long figure first shrinks a little, then is cut.
+    QFont font = Typography::font(TextStyle::title2, QFont::Bold);
+    const int available = kWidth - 2 * kPadding;
+    const int needed = QFontMetrics(font).horizontalAdvance(input.value);
+    if (needed > available) {
+        const qreal scale = std::max(kMinimumValueScale, qreal(available) / needed);
+        font.setPixelSize(std::max(1, int(std::floor(Typography::pixelSize(TextStyle::title2) * scale))));
+    }
+    m_value->setFont(font);
+    m_value->setText(input.value);
+    setAccessibleName(input.title + QStringLiteral(": ") + input.value + QStringLiteral(", ") + input.detail);
+}
+
+} // namespace tallyvane

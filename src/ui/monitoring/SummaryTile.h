@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/theme/RoundedBox.h"
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+
+namespace tallyvane {
+
+class ElidedLabel;
+class SymbolView;
+
+// One figure of the overview's summary row: a captioned value with a line of explanation, in a fixed width.
+class SummaryTile : public RoundedBox {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 120;
+    static constexpr int kPadding = 14;
+    // The value shrinks to this share of its size before it is cut.
+    static constexpr qreal kMinimumValueScale = 0.8;
+
+    struct Input {
+        QString title;
+        QString value;
+        QString detail;
+        QString icon;
+        // The colour of the title line; the accent colour when absent.
+        std::optional<QColor> accent;
+
+        bool operator==(const Input &) const = default;
+    };
+
+    explicit SummaryTile(const Input &input, QWidget *parent = nullptr);
+
+    void setInput(const Input &input);
+    const Input &input() const { return m_input; }
+
+    QColor accentColor() const;
+
+private:
+    Input m_input;
+    SymbolView *m_symbol;
+    ElidedLabel *m_title;
+    ElidedLabel *m_value;
+    ElidedLabel *m_detail;
+};
+
+} // namespace tallyvane
