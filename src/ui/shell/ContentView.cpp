@@ -2,6 +2,7 @@
 
 #include "store/ProviderAccount.h"
 #include "ui/components/EmptyStateCard.h"
+#include "ui/monitoring/OverviewView.h"
 #include "ui/shell/ConfirmationDialog.h"
 #include "ui/shell/DetailContent.h"
 #include "ui/shell/SidebarView.h"
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tallyvane {
@@ -24,7 +26,15 @@ ContentView::ContentView(MainWindowController &controller, QWidget *parent)
           .onEdit = [this](const QUuid &id) { m_controller.windowState().setEditorState(EditorState::forAccount(id)); },
           .onDelete = [this](const QUuid &id) { m_controller.windowState().requestDelete(id); },
       }))
+    , m_detailStack(new QStackedWidget)
+    , m_cardPage(new QWidget)
     , m_detailCard(new EmptyStateCard({}, {}))
+    , m_overview(new OverviewView({
+          .onAdd = [this] { m_controller.windowState().setEditorState(EditorState::forNewAccount()); },
+          .onSelect
+          = [this](const QUuid &id) { m_controller.windowState().setSelection(SidebarSelection::ofAccount(id)); },
+          .onClearSampleData = [this] { m_controller.windowState().setSampleClearConfirmationShown(true); },
+      }))
 {
     setObjectName(QStringLiteral("contentView"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -39,11 +49,17 @@ ContentView::ContentView(MainWindowController &controller, QWidget *parent)
     detailPalette.setColor(QPalette::Window, Palette::windowBackground());
     detail->setPalette(detailPalette);
     m_detailCard->setObjectName(QStringLiteral("detailCard"));
+    auto *cardLayout = new QVBoxLayout(m_cardPage);
+    cardLayout->setContentsMargins(kDetailPadding, kDetailPadding, kDetailPadding, kDetailPadding);
+    cardLayout->addStretch(1);
+    cardLayout->addWidget(m_detailCard);
+    cardLayout->addStretch(1);
+    // The dashboard pads itself and scrolls; it stays alive across selections so its choices and scroll are kept.
+    m_detailStack->addWidget(m_cardPage);
+    m_detailStack->addWidget(m_overview);
     auto *detailLayout = new QVBoxLayout(detail);
-    detailLayout->setContentsMargins(kDetailPadding, kDetailPadding, kDetailPadding, kDetailPadding);
-    detailLayout->addStretch(1);
-    detailLayout->addWidget(m_detailCard);
-    detailLayout->addStretch(1);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->addWidget(m_detailStack);
 
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->setObjectName(QStringLiteral("splitView"));
@@ -110,6 +126,25 @@ void ContentView::updateViews()
 void ContentView::updateDetail()
 {
     WindowState &state = m_controller.windowState();
+    const SidebarSelection &selection = state.selection();
+    if (selection.kind != SidebarSelection::Kind::account) {
+        // The overview and each provider share the dashboard, with every account or that provider's.
+        OverviewView::Input input { QObject::tr("Overview"), {}, m_controller.clock().now() };
+        if (selection.kind == SidebarSelection::Kind::provider)
+            input.title = displayName(selection.provider);
+        for (const auto &account : m_controller.accounts()) {
+            if (selection.kind == SidebarSelection::Kind::overview || account->provider() == selection.provider)
+                input.accounts.push_back(account);
+        }
+        if (m_dashboardSelection && *m_dashboardSelection != selection && m_overview->isVisible())
+            m_overview->resetViewState();
+        m_dashboardSelection = selection;
+        m_overview->setInput(std::move(input));
+        m_detailStack->setCurrentWidget(m_overview);
+        return;
+    }
+    m_dashboardSelection.reset();
+    m_detailStack->setCurrentWidget(m_cardPage);
     const DetailContent content = DetailContent::forSelection(state.selection(), m_controller.accounts());
     m_detailCard->setInput({ content.title, content.message, content.actionTitle });
     EmptyStateCard::Callbacks callbacks;

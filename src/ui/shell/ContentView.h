@@ -1,17 +1,21 @@
 #pragma once
 
 #include "ui/shell/ConfirmationDialog.h"
+#include "workspace/SidebarSelection.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QMessageBox;
+class QStackedWidget;
 
 namespace tallyvane {
 
 class EmptyStateCard;
+class OverviewView;
 class MainWindowController;
 class SidebarView;
 
@@ -48,7 +52,12 @@ private:
 
     MainWindowController &m_controller;
     SidebarView *m_sidebar;
+    QStackedWidget *m_detailStack;
+    QWidget *m_cardPage;
     EmptyStateCard *m_detailCard;
+    OverviewView *m_overview;
+    // The overview or provider the dashboard last showed; another one shows it afresh.
+    std::optional<SidebarSelection> m_dashboardSelection;
 
     bool m_updateScheduled = false;
     QPointer<QMessageBox> m_deleteDialog;

@@ -6,6 +6,8 @@
 #include "store/ProviderAccount.h"
 #include "support/AppFixture.h"
 #include "ui/components/EmptyStateCard.h"
+#include "ui/monitoring/MonitorCardSlot.h"
+#include "ui/monitoring/OverviewView.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SidebarView.h"
 #include "workspace/CommandBus.h"
@@ -73,6 +75,7 @@ protected:
     }
 
     EmptyStateCard *detailCard() const { return view->findChild<EmptyStateCard *>(QStringLiteral("detailCard")); }
+    OverviewView *overview() const { return view->findChild<OverviewView *>(QStringLiteral("overview")); }
 
     std::unique_ptr<MainWindowController> controller;
     std::unique_ptr<ContentView> view;
@@ -344,26 +347,36 @@ TEST_F(ContentViewTest, SampleClearAsksAndRemovesOnlySampleAccounts)
     EXPECT_FALSE(controller->windowState().isSampleClearConfirmationShown());
 }
 
-TEST_F(ContentViewTest, DetailShowsAnHonestCardForEachSelection)
+TEST_F(ContentViewTest, DetailShowsTheDashboardOrAnHonestCardForEachSelection)
 {
     showView();
     settle();
-    EXPECT_EQ(detailCard()->input().title, QStringLiteral("No accounts in this view"));
-    detailCard()->findChild<QPushButton *>(QStringLiteral("action"))->click();
+    ASSERT_NE(overview(), nullptr);
+    EXPECT_TRUE(overview()->isVisible());
+    EXPECT_EQ(overview()->input().title, QStringLiteral("Overview"));
+    auto *empty = overview()->findChild<EmptyStateCard *>(QStringLiteral("emptyState"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    empty->findChild<QPushButton *>(QStringLiteral("action"))->click();
     ASSERT_TRUE(controller->windowState().editorState().has_value());
     EXPECT_EQ(controller->windowState().editorState()->id(), QStringLiteral("new"));
 
     const auto account = addAccount(QStringLiteral("Grok · Labs"), AIProvider::xAI);
     settle();
-    EXPECT_EQ(detailCard()->input().title, QStringLiteral("Overview"));
-    EXPECT_FALSE(detailCard()->input().actionTitle.has_value());
+    EXPECT_EQ(overview()->input().accounts, (std::vector<std::shared_ptr<ProviderAccount>> { account }));
+    EXPECT_FALSE(empty->isVisible());
 
+    // A provider's view: the same dashboard with that provider's accounts only.
     controller->windowState().setSelection(SidebarSelection::ofProvider(AIProvider::gemini));
     settle();
-    EXPECT_EQ(detailCard()->input().title, QStringLiteral("No accounts in this view"));
+    EXPECT_EQ(overview()->input().title, QStringLiteral("Google Gemini"));
+    EXPECT_TRUE(overview()->input().accounts.empty());
+    EXPECT_TRUE(empty->isVisible());
 
     controller->windowState().setSelection(SidebarSelection::ofAccount(account->id()));
     settle();
+    EXPECT_FALSE(overview()->isVisible());
+    EXPECT_TRUE(detailCard()->isVisible());
     EXPECT_EQ(detailCard()->input().title, QStringLiteral("Grok · Labs"));
 
     // The account goes away elsewhere: the detail says so and offers the way back.
@@ -374,6 +387,49 @@ TEST_F(ContentViewTest, DetailShowsAnHonestCardForEachSelection)
     EXPECT_EQ(detailCard()->input().actionTitle, QStringLiteral("Back to Overview"));
     detailCard()->findChild<QPushButton *>(QStringLiteral("action"))->click();
     EXPECT_EQ(controller->windowState().selection(), SidebarSelection::overview());
+}
+
+TEST_F(ContentViewTest, DashboardCardSelectsItsAccountAndAsksBeforeClearingSamples)
+{
+    const auto grok = addAccount(QStringLiteral("Grok · Labs"), AIProvider::xAI);
+    addAccount(QStringLiteral("Claude · Personal"), AIProvider::anthropic);
+    showView();
+    view->resize(1200, 900);
+    settle();
+    overview()->makeVisibleCards();
+    MonitorCardSlot *slot = nullptr;
+    for (MonitorCardSlot *candidate : overview()->cardSlots()) {
+        if (candidate->accountID() == grok->id())
+            slot = candidate;
+    }
+    ASSERT_NE(slot, nullptr);
+    slot->click();
+    EXPECT_EQ(controller->windowState().selection(), SidebarSelection::ofAccount(grok->id()));
+
+    controller->windowState().setSelection(SidebarSelection::overview());
+    settle();
+    overview()->findChild<QPushButton *>(QStringLiteral("clearSampleData"))->click();
+    EXPECT_TRUE(controller->windowState().isSampleClearConfirmationShown());
+    EXPECT_EQ(m_store->accounts().size(), 2u) << "nothing is removed before the question is answered";
+}
+
+TEST_F(ContentViewTest, AnotherSelectionShowsTheDashboardAfresh)
+{
+    addAccount(QStringLiteral("Grok · Labs"), AIProvider::xAI);
+    showView();
+    settle();
+    overview()->setSortMode(MonitoringSort::name);
+    overview()->setViewMode(MonitoringViewMode::matrix);
+    // Data updates keep the choices.
+    addAccount(QStringLiteral("Grok · Two"), AIProvider::xAI);
+    settle();
+    EXPECT_EQ(overview()->sortMode(), MonitoringSort::name);
+    EXPECT_EQ(overview()->viewMode(), MonitoringViewMode::matrix);
+    // Another provider's view starts over.
+    controller->windowState().setSelection(SidebarSelection::ofProvider(AIProvider::xAI));
+    settle();
+    EXPECT_EQ(overview()->sortMode(), MonitoringSort::attention);
+    EXPECT_EQ(overview()->viewMode(), MonitoringViewMode::cards);
 }
 
 TEST_F(ContentViewTest, SwitchingNotificationsOnInSettingsAsksForPermissionEachTime)
