@@ -82,6 +82,11 @@ bool MainWindowController::createOnboardingAccount(const OnboardingDraft &draft)
     return true;
 }
 
+bool MainWindowController::isOnboardingDismissible() const
+{
+    return !accounts().empty() || m_settings.onboardingCompleted();
+}
+
 void MainWindowController::finishOnboarding()
 {
     m_settings.setOnboardingCompleted(true);

@@ -42,6 +42,12 @@ public:
     const std::vector<std::shared_ptr<ProviderAccount>> &accounts() const;
     std::shared_ptr<ProviderAccount> account(const QUuid &id) const;
     const Clock &clock() const { return *m_clock; }
+    std::shared_ptr<const Clock> sharedClock() const { return m_clock; }
+    // The wizard keeps its saved draft there.
+    UserSettings &settings() const { return m_settings; }
+    // The onboarding sheet may be closed by other means than its own buttons only once there is an account or
+    // onboarding was completed before.
+    bool isOnboardingDismissible() const;
 
     // Runs once, when the window is first shown: converts provider-page accounts, sets the automatic refresh's
     // baseline to now and starts its tick, asks for notification permission when notices are on, and decides about

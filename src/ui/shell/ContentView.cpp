@@ -3,6 +3,7 @@
 #include "store/ProviderAccount.h"
 #include "ui/components/EmptyStateCard.h"
 #include "ui/monitoring/OverviewView.h"
+#include "ui/onboarding/OnboardingLauncher.h"
 #include "ui/shell/ConfirmationDialog.h"
 #include "ui/shell/DetailContent.h"
 #include "ui/shell/SidebarView.h"
@@ -82,6 +83,9 @@ ContentView::ContentView(MainWindowController &controller, QWidget *parent)
     connect(&state, &WindowState::selectionChanged, this, [this] { scheduleUpdate(); });
     connect(&state, &WindowState::deleteConfirmationChanged, this, [this] { syncDeleteDialog(); });
     connect(&state, &WindowState::sampleClearConfirmationChanged, this, [this] { syncSampleClearDialog(); });
+    // The first-run wizard, as a sheet over this window.
+    connect(&m_controller, &MainWindowController::onboardingRequested, this,
+        [this] { OnboardingLauncher::open(m_controller, window()); });
 
     updateViews();
 }

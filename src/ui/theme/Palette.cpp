@@ -37,6 +37,11 @@ QColor accent()
     return QColor(0x00, 0x7A, 0xFF);
 }
 
+QColor cyan()
+{
+    return QColor(0x32, 0xAD, 0xE6);
+}
+
 QColor purple()
 {
     return QColor(0xAF, 0x52, 0xDE);

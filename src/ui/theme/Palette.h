@@ -16,6 +16,8 @@ QColor accent();
 // Two more hues for the connection modes (sample and legacy provider page), which need their own colour.
 QColor purple();
 QColor teal();
+// The onboarding orbit's outer ring.
+QColor cyan();
 
 // Text in three strengths: primary, secondary (primary at 50 %) and tertiary.
 QColor text();

@@ -1,0 +1,249 @@
+#include "ui/onboarding/OnboardingDialog.h"
+
+#include "ui/components/Clipboard.h"
+#include "ui/onboarding/ConnectionPage.h"
+#include "ui/onboarding/NamePage.h"
+#include "ui/onboarding/OnboardingFooter.h"
+#include "ui/onboarding/OnboardingHeader.h"
+#include "ui/onboarding/OnboardingOrbit.h"
+#include "ui/onboarding/PageTransition.h"
+#include "ui/onboarding/ProviderPage.h"
+#include "ui/onboarding/ReadyPage.h"
+#include "ui/onboarding/WelcomePage.h"
+#include "ui/theme/Palette.h"
+#include "ui/theme/RoundedBox.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tallyvane {
+
+namespace {
+
+QWidget *divider(QWidget *parent)
+{
+    auto *line = new RoundedBox(RoundedBox::Look { Palette::separator(), 0, Qt::transparent }, parent);
+    line->setFixedHeight(1);
+    return line;
+}
+
+OnboardingSession::Window windowOf(bool weekly)
+{
+    return weekly ? OnboardingSession::Window::weekly : OnboardingSession::Window::current;
+}
+
+} // namespace
+
+OnboardingDialog::OnboardingDialog(UserSettings &settings, OnboardingSession::Callbacks callbacks,
+    OnboardingSession::Context context, Options options, QWidget *parent)
+    : QDialog(parent)
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("onboardingDialog"));
+    setWindowTitle(QStringLiteral("Welcome to Tallyvane"));
+    setAccessibleName(QStringLiteral("Set up Tallyvane"));
+    setWindowModality(Qt::WindowModal);
+    setMinimumSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
+
+    // The session may close the sheet from inside one of its own calls; the close is deferred past that call.
+    callbacks.dismiss = [this] { QTimer::singleShot(0, this, [this] { done(QDialog::Accepted); }); };
+    m_session = new OnboardingSession(settings, std::move(callbacks), std::move(context), this);
+    OnboardingSession &session = *m_session;
+
+    auto *card = new RoundedBox(RoundedBox::material(kCardRadius), this);
+    card->setObjectName(QStringLiteral("card"));
+    auto *shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setColor(Palette::withOpacity(Qt::black, Palette::kShadowOpacity));
+    shadow->setBlurRadius(kShadowBlur * 2);
+    shadow->setOffset(0, kShadowOffset);
+    card->setGraphicsEffect(shadow);
+
+    m_header = new OnboardingHeader(OnboardingHeader::Input {}, card);
+    m_header->setObjectName(QStringLiteral("header"));
+    m_footer = new OnboardingFooter(OnboardingFooter::Input {},
+        OnboardingFooter::Callbacks { .onBack = [&session] { session.back(); },
+            .onSaveForLater = [&session] { session.saveDraftAndDismiss(); },
+            .onContinue = [&session] { session.next(); },
+            .onAddAnother = [&session] { session.resetForAnother(); },
+            .onOpenDashboard = [&session] { session.openDashboard(); } },
+        card);
+    m_footer->setObjectName(QStringLiteral("footer"));
+
+    m_welcome = new WelcomePage(WelcomePage::Input {},
+        WelcomePage::Callbacks { .onStart = [&session] { session.startSetup(); },
+            .onStartOver = [&session] { session.startOver(); },
+            .onTrySample = [&session] { session.trySampleWorkspace(); },
+            .onLater = [&session] { session.later(); } });
+    m_welcome->setObjectName(QStringLiteral("welcomePage"));
+    m_provider = new ProviderPage(ProviderPage::Input {},
+        ProviderPage::Callbacks { .onSelect = [&session](AIProvider provider) { session.selectProvider(provider); } });
+    m_provider->setObjectName(QStringLiteral("providerPage"));
+    m_name = new NamePage(NamePage::Input {},
+        NamePage::Callbacks { .onLabelChanged = [&session](const QString &label) { session.setLabel(label); },
+            .onUseAnyway = [&session] { session.confirmDuplicateName(); } });
+    m_name->setObjectName(QStringLiteral("namePage"));
+    m_connection = new ConnectionPage(ConnectionPage::Input {},
+        ConnectionPage::Callbacks {
+            .onSelectMode = [&session](ConnectionMode mode) { session.selectConnectionMode(mode); },
+            .key = ApiKeyBlock::Callbacks { .onKeyChanged = [&session](const QString &key) { session.setApiKey(key); },
+                .onPaste = [this] { pasteKey(); },
+                .onTest = [&session] { session.testConnection(); },
+                .onCancel = [&session] { session.cancelConnectionTest(); },
+                .onManualInstead = [&session] { session.selectConnectionMode(ConnectionMode::manual); } },
+            .manual = ManualLimitsBlock::Callbacks {
+                .onUnitChanged = [&session](UsageUnit unit) { session.setManualUnit(unit); },
+                .onTextChanged
+                = [&session](OnboardingFocusField field, const QString &text) { session.setManualText(field, text); },
+                .onResetModeChanged
+                = [&session](bool weekly, OnboardingResetMode mode) { session.setResetMode(windowOf(weekly), mode); },
+                .onResetDateChanged
+                = [&session](bool weekly, Instant date) { session.setResetDate(windowOf(weekly), date); },
+                .onOverageConfirmed = [&session](bool on) { session.setOverageConfirmed(on); },
+                .onOverdueConfirmed = [&session](bool on) { session.setOverdueConfirmed(on); } } });
+    m_connection->setObjectName(QStringLiteral("connectionPage"));
+    m_ready = new ReadyPage(ReadyPage::Input {});
+    m_ready->setObjectName(QStringLiteral("readyPage"));
+
+    auto *pageArea = new QWidget(card);
+    m_pages = new QStackedWidget(pageArea);
+    for (QWidget *page : std::initializer_list<QWidget *> { m_welcome, m_provider, m_name, m_connection, m_ready })
+        m_pages->addWidget(page);
+    auto *pageLayout = new QVBoxLayout(pageArea);
+    pageLayout->setContentsMargins(kPageSideMargin, kPageVerticalMargin, kPageSideMargin, kPageVerticalMargin);
+    pageLayout->addWidget(m_pages);
+    m_transition = new PageTransition(pageArea);
+    m_transition->setBackground(Palette::material());
+
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->setSpacing(0);
+    auto *headerBox = new QVBoxLayout;
+    headerBox->setContentsMargins(kEdgeMargin, kEdgeMargin - 6, kEdgeMargin, kPageVerticalMargin + 4);
+    headerBox->addWidget(m_header);
+    cardLayout->addLayout(headerBox);
+    cardLayout->addWidget(divider(card));
+    cardLayout->addWidget(pageArea, 1);
+    cardLayout->addWidget(divider(card));
+    auto *footerBox = new QVBoxLayout;
+    footerBox->setContentsMargins(kEdgeMargin, kPageVerticalMargin + 2, kEdgeMargin, kPageVerticalMargin + 4);
+    footerBox->addWidget(m_footer);
+    cardLayout->addLayout(footerBox);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
+    outer->addWidget(card);
+
+    m_orbitTurn.setStartValue(0.0);
+    m_orbitTurn.setEndValue(360.0);
+    m_orbitTurn.setDuration(kOrbitTurnMilliseconds);
+    m_orbitTurn.setLoopCount(-1);
+    connect(&m_orbitTurn, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant &angle) { m_welcome->orbit()->setRotation(angle.toReal()); });
+
+    connect(m_session, &OnboardingSession::changed, this, &OnboardingDialog::updateViews);
+    connect(m_session, &OnboardingSession::focusRequested, this, &OnboardingDialog::focusField);
+    updateViews();
+}
+
+OnboardingDialog::~OnboardingDialog() = default;
+
+bool OnboardingDialog::isTransitionRunning() const
+{
+    return m_transition->isRunning();
+}
+
+void OnboardingDialog::reject()
+{
+    // Esc and the window's close button: only while the host allows it, and never finishing onboarding.
+    if (m_options.mayDismiss && !m_options.mayDismiss())
+        return;
+    m_session->later();
+}
+
+void OnboardingDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_session->appear();
+    if (!m_options.reduceMotion)
+        m_orbitTurn.start();
+}
+
+void OnboardingDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, Palette::windowBackground());
+    gradient.setColorAt(1, Palette::withOpacity(Palette::accent(), kGradientOpacity));
+    painter.fillRect(rect(), Palette::windowBackground());
+    painter.fillRect(rect(), gradient);
+}
+
+void OnboardingDialog::updateViews()
+{
+    const OnboardingSession &session = *m_session;
+    const OnboardingFields &fields = session.fields();
+    const OnboardingPage page = session.page();
+    m_header->setInput(OnboardingHeader::Input { page });
+    m_footer->setInput(OnboardingFooter::Input { page, session.isTestingConnection() });
+    m_welcome->setInput(WelcomePage::Input { session.hasSavedDraft() });
+    m_provider->setInput(ProviderPage::Input { fields.provider });
+    m_name->setInput(NamePage::Input { fields.provider, fields.label,
+        page == OnboardingPage::name ? session.validationMessage() : std::nullopt, session.isDuplicateName() });
+    m_connection->setInput(ConnectionPage::Input { fields, session.now(), session.isTestingConnection(),
+        session.connectionVerified(), session.connectionTestMessage(), session.connectionMetadata(),
+        page == OnboardingPage::connection ? session.validationMessage() : std::nullopt });
+    m_ready->setInput(ReadyPage::Input {
+        fields.provider, fields.label, fields.connectionMode, session.connectionMetadata().has_value() });
+    showPage(page);
+    QPushButton *primary = page == OnboardingPage::welcome ? m_welcome->startButton() : m_footer->defaultButton();
+    if (primary)
+        primary->setDefault(true);
+}
+
+void OnboardingDialog::showPage(OnboardingPage page)
+{
+    QWidget *target = m_pages->widget(pageNumber(page));
+    QWidget *current = m_pages->currentWidget();
+    if (target == current)
+        return;
+    const bool animate = !m_options.reduceMotion && isVisible() && current;
+    QPixmap from;
+    if (animate)
+        from = PageTransition::picture(current);
+    m_pages->setCurrentWidget(target);
+    if (animate) {
+        m_transition->setGeometry(m_pages->geometry());
+        m_transition->run(from, PageTransition::picture(target));
+    }
+}
+
+void OnboardingDialog::focusField(OnboardingFocusField field)
+{
+    QWidget *widget = field == OnboardingFocusField::label ? m_name->labelField() : m_connection->field(field);
+    if (!widget)
+        return;
+    // After the page it lives on is shown.
+    QTimer::singleShot(0, widget, [this, widget] {
+        widget->setFocus(Qt::OtherFocusReason);
+        if (auto *scroll = m_connection->findChild<QScrollArea *>(); scroll && m_connection->isAncestorOf(widget))
+            scroll->ensureWidgetVisible(widget);
+    });
+}
+
+void OnboardingDialog::pasteKey()
+{
+    const std::optional<QString> text = m_options.clipboard ? m_options.clipboard->text() : std::nullopt;
+    m_session->setApiKey(text.value_or(QString()));
+}
+
+} // namespace tallyvane

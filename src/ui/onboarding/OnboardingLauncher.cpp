@@ -1,0 +1,65 @@
+#include "ui/onboarding/OnboardingLauncher.h"
+
+#include "domain/OnboardingValidation.h"
+#include "platform/DesktopMotion.h"
+#include "store/ProviderAccount.h"
+#include "ui/components/SystemClipboard.h"
+#include "ui/onboarding/OnboardingDialog.h"
+#include "workspace/MainWindowController.h"
+
+#include <QPointer>
+
+namespace tallyvane {
+
+namespace {
+
+QStringList displayNames(const MainWindowController &controller)
+{
+    QStringList names;
+    for (const auto &account : controller.accounts())
+        names.append(account->displayName());
+    return names;
+}
+
+} // namespace
+
+OnboardingDialog *OnboardingLauncher::open(MainWindowController &controller, QWidget *window)
+{
+    const QPointer<MainWindowController> host(&controller);
+    OnboardingSession::Callbacks callbacks {
+        .onCreateAccount
+        = [host](const OnboardingDraft &draft) { return host && host->createOnboardingAccount(draft); },
+        .onExploreSample =
+            [host] {
+                if (host)
+                    host->actions().createDemoAccounts();
+            },
+        .onFinish =
+            [host] {
+                if (host)
+                    host->finishOnboarding();
+            },
+        .dismiss = {},
+    };
+    OnboardingSession::Context context { .existingLabels = displayNames(controller),
+        // Asked with the accounts as they are at that moment, not as they were when the wizard opened.
+        .labelExists =
+            [host](const QString &label) {
+                return host && OnboardingValidation::duplicateLabel(label, displayNames(*host));
+            },
+        .clock = controller.sharedClock(),
+        .connector = ConnectionTest::openAIConnector() };
+    OnboardingDialog::Options options { .reduceMotion = DesktopMotion::prefersReducedMotion(),
+        .clipboard = std::make_shared<SystemClipboard>(),
+        .mayDismiss = [host] { return !host || host->isOnboardingDismissible(); } };
+    auto *dialog = new OnboardingDialog(controller.settings(), callbacks, context, options, window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, &controller, [host] {
+        if (host)
+            host->dismissOnboarding();
+    });
+    dialog->open();
+    return dialog;
+}
+
+} // namespace tallyvane

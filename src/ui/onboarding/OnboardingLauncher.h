@@ -1,0 +1,21 @@
+#pragma once
+
+class QWidget;
+
+namespace tallyvane {
+
+class MainWindowController;
+class OnboardingDialog;
+
+// Opens the wizard over a main window, joined to that window's controller: the account it makes is created and
+// selected there, the sample workspace and the finish go there, and the sheet can be closed by other means only
+// while the controller allows it.
+class OnboardingLauncher {
+public:
+    OnboardingLauncher() = delete;
+
+    // The dialog is shown at once and deletes itself when it closes.
+    static OnboardingDialog *open(MainWindowController &controller, QWidget *window);
+};
+
+} // namespace tallyvane

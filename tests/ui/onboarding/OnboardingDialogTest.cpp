@@ -1,0 +1,379 @@
+// The wizard dialog, walked through as a user would: real widgets on the offscreen platform, a real store and
+// settings file, and account creation by the workspace.
+#include "ui/onboarding/OnboardingDialog.h"
+#include "support/AppFixture.h"
+#include "ui/components/Clipboard.h"
+#include "ui/onboarding/ConnectionPage.h"
+#include "ui/onboarding/OnboardingDialog.h"
+#include "ui/onboarding/OnboardingLauncher.h"
+#include "ui/onboarding/OnboardingOrbit.h"
+#include "ui/onboarding/SymbolLabel.h"
+#include "ui/onboarding/WelcomePage.h"
+#include "ui/shell/ContentView.h"
+#include "workspace/MainWindowController.h"
+#include "workspace/WindowState.h"
+#include "workspace/onboarding/OnboardingDraftStore.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tallyvane {
+namespace {
+
+class FixedClipboard final : public Clipboard {
+public:
+    std::optional<QString> text() const override { return contents; }
+    std::optional<QString> contents;
+};
+
+class OnboardingDialogTest : public test::AppFixture {
+protected:
+    OnboardingDialogTest()
+        : controller(std::make_unique<MainWindowController>(*m_store, *m_settings, m_clock, m_notifier))
+    {
+    }
+
+    ~OnboardingDialogTest() override { dialog.reset(); }
+
+    void addAccount(const QString &label, AIProvider provider)
+    {
+        AppFixture::addAccount(account(provider).label(label));
+    }
+
+    // A dialog joined to the controller the way the main window's launcher joins it, on screen and active.
+    OnboardingDialog &open(bool reduceMotion = true)
+    {
+        QStringList labels;
+        for (const auto &existing : controller->accounts())
+            labels.append(existing->displayName());
+        OnboardingSession::Callbacks callbacks {
+            .onCreateAccount
+            = [this](const OnboardingDraft &draft) { return controller->createOnboardingAccount(draft); },
+            .onExploreSample = [this] { controller->actions().createDemoAccounts(); },
+            .onFinish = [this] { controller->finishOnboarding(); },
+            .dismiss = {},
+        };
+        OnboardingSession::Context context { .existingLabels = labels,
+            .labelExists = {},
+            .clock = m_clock,
+            .connector = ConnectionTest::openAIConnector() };
+        OnboardingDialog::Options options { .reduceMotion = reduceMotion, .clipboard = clipboard, .mayDismiss = [this] {
+                                               return controller->isOnboardingDismissible();
+                                           } };
+        dialog = std::make_unique<OnboardingDialog>(*m_settings, callbacks, context, options);
+        dialog->show();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        return *dialog;
+    }
+
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        T *found = nullptr;
+        for (T *candidate : dialog->findChildren<T *>(name)) {
+            if (candidate->isVisibleTo(dialog.get()))
+                found = candidate;
+        }
+        EXPECT_NE(found, nullptr) << "no visible " << name.toStdString();
+        return found;
+    }
+
+    void click(const QString &name)
+    {
+        auto *button = find<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    void type(const QString &name, const QString &text)
+    {
+        auto *field = find<QLineEdit>(name);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+
+    QString text(const QString &name) const
+    {
+        auto *label = find<QLabel>(name);
+        return label ? label->text() : QString();
+    }
+
+    QString message() const
+    {
+        auto *label = find<SymbolLabel>(QStringLiteral("validationMessage"));
+        return label ? label->text() : QString();
+    }
+
+    bool closed() const
+    {
+        QCoreApplication::processEvents();
+        return !dialog->isVisible();
+    }
+
+    QByteArray settingsFile()
+    {
+        m_settings->sync();
+        QFile file(m_settings->fileName());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    std::unique_ptr<MainWindowController> controller;
+    std::shared_ptr<FixedClipboard> clipboard = std::make_shared<FixedClipboard>();
+    std::unique_ptr<OnboardingDialog> dialog;
+};
+
+TEST_F(OnboardingDialogTest, FirstRunToAManualClaudeAccount)
+{
+    addAccount(QStringLiteral("Claude · Work"), AIProvider::anthropic);
+    open();
+    EXPECT_EQ(text("welcomeTitle"), QStringLiteral("Let’s get your first account on the board."));
+    EXPECT_EQ(text("stepText"), QStringLiteral("Step 1 of 5 · Welcome"));
+    EXPECT_FALSE(dialog->findChild<QWidget *>(QStringLiteral("startOverButton"))->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(dialog->findChild<QWidget *>(QStringLiteral("backButton"))->isVisibleTo(dialog.get()));
+
+    click(QStringLiteral("startButton"));
+    EXPECT_EQ(text("stepText"), QStringLiteral("Step 2 of 5 · Choose provider"));
+    click(QStringLiteral("providerCard-anthropic"));
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("providerCard-anthropic"))->isChecked());
+    EXPECT_FALSE(find<QAbstractButton>(QStringLiteral("providerCard-openai"))->isChecked());
+    click(QStringLiteral("continueButton"));
+
+    EXPECT_EQ(text("stepText"), QStringLiteral("Step 3 of 5 · Name account"));
+    EXPECT_EQ(
+        find<QLineEdit>(QStringLiteral("labelField"))->placeholderText(), QStringLiteral("For example, Claude · Work"));
+    EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>(QStringLiteral("labelField")));
+    type(QStringLiteral("labelField"), QStringLiteral(" claude · WORK "));
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("duplicateRow")));
+    EXPECT_EQ(text("previewText"), QStringLiteral("Anthropic / Claude ·  claude · WORK "));
+    click(QStringLiteral("continueButton"));
+    EXPECT_EQ(message(),
+        QStringLiteral("Choose a different name so you can tell these subscriptions apart, or choose "
+                       "Use anyway."));
+    click(QStringLiteral("useAnywayButton"));
+    click(QStringLiteral("continueButton"));
+
+    EXPECT_EQ(text("stepText"), QStringLiteral("Step 4 of 5 · Choose updates"));
+    EXPECT_EQ(dialog->connectionPage()->cards()[2]->isVisibleTo(dialog.get()), false) << "no key card for Claude";
+    click(QStringLiteral("modeCard-manual"));
+    auto *used = qobject_cast<QLineEdit *>(dialog->connectionPage()->field(OnboardingFocusField::shortUsed));
+    ASSERT_NE(used, nullptr);
+    used->setFocus();
+    QTest::keyClicks(used, QStringLiteral("30"));
+    click(QStringLiteral("addSubscriptionButton"));
+    EXPECT_EQ(message(), QStringLiteral("Add both Used and Limit for the current window, or leave both blank."));
+    EXPECT_TRUE(m_store->accounts().size() == 1) << "nothing is created while a pair is half filled";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), dialog->connectionPage()->field(OnboardingFocusField::shortUsed));
+
+    auto *limit = qobject_cast<QLineEdit *>(dialog->connectionPage()->field(OnboardingFocusField::shortLimit));
+    limit->setFocus();
+    QTest::keyClicks(limit, QStringLiteral("100"));
+    EXPECT_EQ(text("currentPreview"), QStringLiteral("Current window: 70 messages left"));
+    click(QStringLiteral("addSubscriptionButton"));
+
+    ASSERT_EQ(m_store->accounts().size(), 2u);
+    const auto created = m_store->accounts().back();
+    EXPECT_EQ(created->label(), QStringLiteral("claude · WORK"));
+    EXPECT_EQ(created->provider(), AIProvider::anthropic);
+    EXPECT_EQ(created->accountKind(), AccountKind::consumer);
+    EXPECT_EQ(created->connectionMode(), ConnectionMode::manual);
+    ASSERT_TRUE(created->snapshot());
+    ASSERT_EQ(created->snapshot()->windows.size(), 1u);
+    EXPECT_EQ(created->snapshot()->windows[0].used, 30.0);
+    EXPECT_EQ(created->snapshot()->windows[0].limit, 100.0);
+    EXPECT_EQ(created->snapshot()->windows[0].unit, UsageUnit::messages);
+    EXPECT_EQ(created->snapshot()->windows[0].resetAt, std::nullopt);
+
+    EXPECT_EQ(text("stepText"), QStringLiteral("Step 5 of 5 · Ready"));
+    EXPECT_EQ(text("readyHeadline"), QStringLiteral("Nice — your account is ready."));
+    EXPECT_EQ(text("readyHint"),
+        QStringLiteral("You can see the first signal now, and add more subscriptions whenever you’re ready."));
+    EXPECT_EQ(text("summaryName"), QStringLiteral(" claude · WORK "));
+    EXPECT_EQ(text("connectionSummary"), QStringLiteral("Operator-entered limits"));
+    EXPECT_EQ(text("statusWord"), QStringLiteral("Ready"));
+    EXPECT_FALSE(m_settings->onboardingCompleted());
+    click(QStringLiteral("openDashboardButton"));
+    EXPECT_TRUE(m_settings->onboardingCompleted());
+    EXPECT_TRUE(closed());
+}
+
+TEST_F(OnboardingDialogTest, SaveForLaterThenResumeOnTheSavedPage)
+{
+    open();
+    click(QStringLiteral("startButton"));
+    click(QStringLiteral("continueButton"));
+    type(QStringLiteral("labelField"), QStringLiteral("Team"));
+    click(QStringLiteral("continueButton"));
+    click(QStringLiteral("modeCard-apiKey"));
+    type(QStringLiteral("keyField"), QStringLiteral("sk-admin-typed-secret"));
+    click(QStringLiteral("saveForLaterButton"));
+    EXPECT_TRUE(closed());
+    EXPECT_FALSE(m_settings->onboardingCompleted());
+    const QByteArray file = settingsFile();
+    EXPECT_FALSE(file.contains("sk-admin-typed-secret")) << file.toStdString();
+    EXPECT_TRUE(file.contains("onboardingDraftPage=3"));
+
+    open();
+    EXPECT_EQ(text("welcomeTitle"), QStringLiteral("Welcome back — your setup is waiting."));
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("startButton"))->text(), QStringLiteral("Resume setup"));
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("startOverButton")));
+    click(QStringLiteral("startButton"));
+    EXPECT_EQ(text("stepText"), QStringLiteral("Step 4 of 5 · Choose updates"));
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("modeCard-apiKey"))->isChecked());
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("keyField"))->text(), QString()) << "the key is pasted again";
+}
+
+TEST_F(OnboardingDialogTest, EscAndCloseDoNothingWhileTheSheetMayNotBeDismissed)
+{
+    open();
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(closed());
+    dialog->close();
+    EXPECT_FALSE(closed());
+    click(QStringLiteral("startButton"));
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(closed());
+
+    // Once there is an account, Esc closes the sheet without finishing onboarding.
+    addAccount(QStringLiteral("Work"), AIProvider::xAI);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_TRUE(closed());
+    EXPECT_FALSE(m_settings->onboardingCompleted());
+}
+
+TEST_F(OnboardingDialogTest, ReturnAdvancesExactlyOnePage)
+{
+    open();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.get(), Qt::Key_Return);
+    EXPECT_EQ(dialog->session().page(), OnboardingPage::provider);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.get(), Qt::Key_Return);
+    EXPECT_EQ(dialog->session().page(), OnboardingPage::name);
+    QCoreApplication::processEvents();
+    auto *field = find<QLineEdit>(QStringLiteral("labelField"));
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, QStringLiteral("Team"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(dialog->session().page(), OnboardingPage::connection);
+    EXPECT_TRUE(m_store->accounts().empty()) << "the connection page's Add subscription did not fire too";
+}
+
+TEST_F(OnboardingDialogTest, PasteKeyTakesTheClipboardAsItIs)
+{
+    open();
+    dialog->session().startSetup();
+    dialog->session().next();
+    dialog->session().setLabel(QStringLiteral("Team"));
+    dialog->session().next();
+    click(QStringLiteral("modeCard-apiKey"));
+    auto *test = find<QPushButton>(QStringLiteral("testButton"));
+    EXPECT_FALSE(test->isEnabled());
+    clipboard->contents = QStringLiteral(" sk-admin-1\n");
+    click(QStringLiteral("pasteButton"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("keyField"))->text(), QStringLiteral(" sk-admin-1\n"));
+    EXPECT_EQ(dialog->session().fields().apiKey, QStringLiteral(" sk-admin-1\n"));
+    EXPECT_TRUE(test->isEnabled());
+    clipboard->contents.reset();
+    click(QStringLiteral("pasteButton"));
+    EXPECT_EQ(dialog->session().fields().apiKey, QString());
+    EXPECT_FALSE(test->isEnabled());
+}
+
+TEST_F(OnboardingDialogTest, SampleWorkspaceSeedsFinishesAndCloses)
+{
+    open();
+    click(QStringLiteral("sampleButton"));
+    EXPECT_EQ(m_store->accounts().size(), 3u);
+    EXPECT_TRUE(m_settings->onboardingCompleted());
+    EXPECT_TRUE(closed());
+}
+
+TEST_F(OnboardingDialogTest, LaterLeavesEverythingAsItWas)
+{
+    open();
+    click(QStringLiteral("laterButton"));
+    EXPECT_TRUE(closed());
+    EXPECT_TRUE(m_store->accounts().empty());
+    EXPECT_FALSE(m_settings->onboardingCompleted());
+}
+
+TEST_F(OnboardingDialogTest, ReducedMotionMeansNoSlideAndAStillOrbit)
+{
+    open(true);
+    QTest::qWait(50);
+    EXPECT_EQ(dialog->welcomePage()->orbit()->rotation(), 0.0);
+    click(QStringLiteral("startButton"));
+    EXPECT_FALSE(dialog->isTransitionRunning());
+}
+
+TEST_F(OnboardingDialogTest, WithMotionPagesSlideAndTheOrbitTurns)
+{
+    open(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->welcomePage()->orbit()->rotation() > 0.0; }, 2000));
+    click(QStringLiteral("startButton"));
+    EXPECT_TRUE(dialog->isTransitionRunning());
+    EXPECT_EQ(dialog->session().page(), OnboardingPage::provider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isTransitionRunning(); }, 3000));
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("providerCard-openai")));
+}
+
+TEST_F(OnboardingDialogTest, EveryControlHasAnAccessibleName)
+{
+    open();
+    dialog->session().startSetup();
+    dialog->session().next();
+    dialog->session().setLabel(QStringLiteral("Team"));
+    dialog->session().next();
+    for (const ConnectionMode mode : { ConnectionMode::apiKey, ConnectionMode::manual }) {
+        dialog->session().selectConnectionMode(mode);
+        for (QWidget *widget : dialog->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(dialog.get()) || widget->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+                EXPECT_FALSE(button->accessibleName().isEmpty() && button->text().isEmpty())
+                    << widget->objectName().toStdString();
+            }
+            if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && !edit->objectName().startsWith("qt_")) {
+                EXPECT_FALSE(edit->accessibleName().isEmpty()) << edit->objectName().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(OnboardingDialogTest, FirstLaunchOpensTheWizardAsASheetOverTheWindow)
+{
+    ContentView view(*controller);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<OnboardingDialog *>() != nullptr; }, 2000));
+    QPointer<OnboardingDialog> sheet = view.findChild<OnboardingDialog *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 2000));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(controller->windowState().isOnboardingShown());
+
+    QTest::keyClick(sheet.data(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet && sheet->isVisible()) << "no account yet and never onboarded";
+
+    auto *sample = sheet->findChild<QPushButton *>(QStringLiteral("sampleButton"));
+    ASSERT_NE(sample, nullptr);
+    sample->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000)) << "the sheet closes and goes away";
+    EXPECT_EQ(m_store->accounts().size(), 3u);
+    EXPECT_TRUE(m_settings->onboardingCompleted());
+    EXPECT_FALSE(controller->windowState().isOnboardingShown());
+}
+
+} // namespace
+} // namespace tallyvane
