@@ -2,11 +2,14 @@
 
 #include "store/ProviderAccount.h"
 #include "ui/components/EmptyStateCard.h"
+#include "ui/editor/AccountEditorDialog.h"
 #include "ui/shell/ConfirmationDialog.h"
+#include "ui/shell/DesktopUrlOpener.h"
 #include "ui/shell/DetailContent.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/theme/Palette.h"
 #include "workspace/MainWindowController.h"
+#include "workspace/editor/AccountEditorSession.h"
 
 #include <QMessageBox>
 #include <QShowEvent>
@@ -25,6 +28,7 @@ ContentView::ContentView(MainWindowController &controller, QWidget *parent)
           .onDelete = [this](const QUuid &id) { m_controller.windowState().requestDelete(id); },
       }))
     , m_detailCard(new EmptyStateCard({}, {}))
+    , m_urlOpener(std::make_shared<DesktopUrlOpener>())
 {
     setObjectName(QStringLiteral("contentView"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -66,6 +70,7 @@ ContentView::ContentView(MainWindowController &controller, QWidget *parent)
     connect(&state, &WindowState::selectionChanged, this, [this] { scheduleUpdate(); });
     connect(&state, &WindowState::deleteConfirmationChanged, this, [this] { syncDeleteDialog(); });
     connect(&state, &WindowState::sampleClearConfirmationChanged, this, [this] { syncSampleClearDialog(); });
+    connect(&state, &WindowState::editorStateChanged, this, [this] { syncEditor(); });
 
     updateViews();
 }
@@ -157,6 +162,36 @@ void ContentView::syncDialog(QPointer<QMessageBox> &dialog, bool shown, const Co
     // A second request while the question is open only moves the target; the open dialog asks for it.
     if (!dialog)
         dialog = ConfirmationDialog::open(this, texts, name, std::move(onClosed));
+}
+
+void ContentView::syncEditor()
+{
+    const std::optional<EditorState> &request = m_controller.windowState().editorState();
+    if (!request || (m_editor && m_editorID == request->id()))
+        return;
+    if (m_editor) {
+        // Replaced by a request for another account: the open editor closes without saving.
+        AccountEditorDialog *replaced = m_editor;
+        m_editor = nullptr;
+        replaced->reject();
+    }
+    const std::optional<QUuid> accountID
+        = request->kind == EditorState::Kind::edit ? std::optional<QUuid>(request->accountID) : std::nullopt;
+    auto *editor = new AccountEditorDialog(m_controller.makeEditorSession(accountID, m_urlOpener), window());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor = editor;
+    m_editorID = request->id();
+    connect(editor, &AccountEditorDialog::accountSaved, this, [this](const QUuid &id, bool edited) {
+        if (edited)
+            m_controller.windowState().setSelection(SidebarSelection::ofAccount(id));
+    });
+    connect(editor, &QDialog::finished, this, [this, editor] {
+        if (m_editor != editor)
+            return;
+        m_editor = nullptr;
+        m_controller.windowState().setEditorState(std::nullopt);
+    });
+    editor->open();
 }
 
 } // namespace tallyvane
