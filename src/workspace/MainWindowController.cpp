@@ -1,5 +1,8 @@
 #include "workspace/MainWindowController.h"
 
+#include "providers/ProviderContext.h"
+#include "workspace/editor/AccountEditorSession.h"
+
 #include "platform/Notifier.h"
 #include "platform/UserSettings.h"
 #include "store/AccountStore.h"
@@ -146,6 +149,15 @@ void MainWindowController::requestDeleteOfSelection()
     const SidebarSelection &selection = m_windowState.selection();
     if (selection.kind == SidebarSelection::Kind::account)
         m_windowState.requestDelete(selection.accountID);
+}
+
+std::unique_ptr<AccountEditorSession> MainWindowController::makeEditorSession(
+    std::optional<QUuid> accountID, std::shared_ptr<UrlOpener> urlOpener)
+{
+    ProviderContext context;
+    context.clock = m_clock;
+    return std::make_unique<AccountEditorSession>(m_store, m_settings, m_clock, accountID, std::move(urlOpener),
+        ConnectionTest::openAIConnector(std::move(context)));
 }
 
 } // namespace tallyvane

@@ -10,13 +10,16 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tallyvane {
 
+class AccountEditorSession;
 class AccountStore;
 class Notifier;
 class ProviderAccount;
+class UrlOpener;
 class UserSettings;
 
 // One main window's state and operations without widgets. It owns the window state, the account actions and the
@@ -62,6 +65,11 @@ public:
     void finishOnboarding();
     // The wizard closed itself without finishing.
     void dismissOnboarding();
+
+    // The account editor's state and operations for the account with this id, or for a new account; the editor
+    // opens provider pages through `urlOpener`.
+    std::unique_ptr<AccountEditorSession> makeEditorSession(
+        std::optional<QUuid> accountID, std::shared_ptr<UrlOpener> urlOpener);
 
     // Deletes the remembered delete target, else the selected account, with its secret; then shows the overview.
     void deleteSelectedAccount();

@@ -4,11 +4,14 @@
 #include "ui/components/EmptyStateCard.h"
 #include "ui/monitoring/OverviewView.h"
 #include "ui/onboarding/OnboardingLauncher.h"
+#include "ui/editor/AccountEditorDialog.h"
 #include "ui/shell/ConfirmationDialog.h"
+#include "ui/shell/DesktopUrlOpener.h"
 #include "ui/shell/DetailContent.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/theme/Palette.h"
 #include "workspace/MainWindowController.h"
+#include "workspace/editor/AccountEditorSession.h"
 
 #include <QMessageBox>
 #include <QShowEvent>
@@ -36,6 +39,7 @@ ContentView::ContentView(MainWindowController &controller, QWidget *parent)
           = [this](const QUuid &id) { m_controller.windowState().setSelection(SidebarSelection::ofAccount(id)); },
           .onClearSampleData = [this] { m_controller.windowState().setSampleClearConfirmationShown(true); },
       }))
+    , m_urlOpener(std::make_shared<DesktopUrlOpener>())
 {
     setObjectName(QStringLiteral("contentView"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -86,6 +90,7 @@ ContentView::ContentView(MainWindowController &controller, QWidget *parent)
     // The first-run wizard, as a sheet over this window.
     connect(&m_controller, &MainWindowController::onboardingRequested, this,
         [this] { OnboardingLauncher::open(m_controller, window()); });
+    connect(&state, &WindowState::editorStateChanged, this, [this] { syncEditor(); });
 
     updateViews();
 }
@@ -196,6 +201,36 @@ void ContentView::syncDialog(QPointer<QMessageBox> &dialog, bool shown, const Co
     // A second request while the question is open only moves the target; the open dialog asks for it.
     if (!dialog)
         dialog = ConfirmationDialog::open(this, texts, name, std::move(onClosed));
+}
+
+void ContentView::syncEditor()
+{
+    const std::optional<EditorState> &request = m_controller.windowState().editorState();
+    if (!request || (m_editor && m_editorID == request->id()))
+        return;
+    if (m_editor) {
+        // Replaced by a request for another account: the open editor closes without saving.
+        AccountEditorDialog *replaced = m_editor;
+        m_editor = nullptr;
+        replaced->reject();
+    }
+    const std::optional<QUuid> accountID
+        = request->kind == EditorState::Kind::edit ? std::optional<QUuid>(request->accountID) : std::nullopt;
+    auto *editor = new AccountEditorDialog(m_controller.makeEditorSession(accountID, m_urlOpener), window());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor = editor;
+    m_editorID = request->id();
+    connect(editor, &AccountEditorDialog::accountSaved, this, [this](const QUuid &id, bool edited) {
+        if (edited)
+            m_controller.windowState().setSelection(SidebarSelection::ofAccount(id));
+    });
+    connect(editor, &QDialog::finished, this, [this, editor] {
+        if (m_editor != editor)
+            return;
+        m_editor = nullptr;
+        m_controller.windowState().setEditorState(std::nullopt);
+    });
+    editor->open();
 }
 
 } // namespace tallyvane

@@ -8,16 +8,19 @@
 
 #include <functional>
 #include <optional>
+#include <memory>
 
 class QMessageBox;
 class QStackedWidget;
 
 namespace tallyvane {
 
+class AccountEditorDialog;
 class EmptyStateCard;
 class OverviewView;
 class MainWindowController;
 class SidebarView;
+class UrlOpener;
 
 // The main window's content: the sidebar beside the detail column. It renders what the window's controller holds,
 // opens the confirmation dialogs, and hands every change back to the controller; it starts the controller when the
@@ -46,6 +49,8 @@ private:
     void updateDetail();
     void syncDeleteDialog();
     void syncSampleClearDialog();
+    // Opens the account editor the window state asks for; a request for another account replaces the open one.
+    void syncEditor();
     // Opens the dialog when its flag is raised and closes it when the flag drops.
     void syncDialog(QPointer<QMessageBox> &dialog, bool shown, const ConfirmationDialog::Texts &texts,
         const QString &name, std::function<void(bool)> onClosed);
@@ -62,6 +67,9 @@ private:
     bool m_updateScheduled = false;
     QPointer<QMessageBox> m_deleteDialog;
     QPointer<QMessageBox> m_sampleClearDialog;
+    QPointer<AccountEditorDialog> m_editor;
+    QString m_editorID;
+    std::shared_ptr<UrlOpener> m_urlOpener;
 };
 
 } // namespace tallyvane

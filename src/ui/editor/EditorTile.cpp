@@ -1,0 +1,134 @@
+#include "ui/editor/EditorTile.h"
+
+#include "ui/components/ProviderLogo.h"
+#include "ui/theme/Labels.h"
+#include "ui/theme/Metrics.h"
+#include "ui/theme/Palette.h"
+#include "ui/theme/SymbolView.h"
+#include "ui/theme/Typography.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <QVBoxLayout>
+
+namespace tallyvane {
+
+namespace {
+
+constexpr qreal kTileCornerRadius = 13;
+constexpr qreal kSelectedFillOpacity = 0.13;
+constexpr qreal kIdleFillOpacity = 0.05;
+constexpr qreal kSelectedOutlineOpacity = 0.75;
+constexpr int kTallMinimumHeight = 112;
+constexpr int kCheckSize = 16;
+
+} // namespace
+
+EditorTile::EditorTile(const Input &input, std::function<void()> action, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_logo(new ProviderLogo({ input.logo, input.subtitle.isEmpty() ? 22.0 : 24.0 }))
+    , m_title(Labels::plain(QString(), TextStyle::subheadline, Palette::text(), QFont::DemiBold))
+    , m_subtitle(Labels::plain(QString(), TextStyle::caption, Palette::secondaryText()))
+    , m_check(new SymbolView(QStringLiteral("checkmark.circle.fill"), kCheckSize, Palette::accent()))
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    m_title->setObjectName(QStringLiteral("tileTitle"));
+    m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
+    m_check->setObjectName(QStringLiteral("tileCheck"));
+    for (QWidget *child : { static_cast<QWidget *>(m_logo), static_cast<QWidget *>(m_title),
+             static_cast<QWidget *>(m_subtitle), static_cast<QWidget *>(m_check) })
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    const int padding = input.subtitle.isEmpty() ? Metrics::kTilePadding : 12;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(Metrics::kPanelSpacing);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(Metrics::kPanelSpacing);
+    row->addWidget(m_logo);
+    if (input.subtitle.isEmpty()) {
+        // Compact: the title sits on the logo's row.
+        row->addWidget(m_title);
+        // Unused here, but still owned by the tile.
+        m_subtitle->setParent(this);
+        m_subtitle->hide();
+    }
+    row->addStretch(1);
+    row->addWidget(m_check);
+    column->addLayout(row);
+    if (!input.subtitle.isEmpty()) {
+        m_title->setWordWrap(true);
+        m_subtitle->setWordWrap(true);
+        column->addWidget(m_title);
+        column->addWidget(m_subtitle);
+        column->addStretch(1);
+        setMinimumHeight(kTallMinimumHeight);
+    } else {
+        Typography::apply(m_title, TextStyle::body, QFont::DemiBold);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    setInput(input);
+}
+
+void EditorTile::setInput(const Input &input)
+{
+    m_input = input;
+    m_logo->setInput({ input.logo, m_logo->input().size });
+    m_title->setText(input.title);
+    m_subtitle->setText(input.subtitle);
+    m_check->setVisible(input.isSelected);
+    setChecked(input.isSelected);
+    setAccessibleName(input.subtitle.isEmpty() ? input.title : input.title + QStringLiteral(", ") + input.subtitle);
+    update();
+}
+
+QSize EditorTile::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+QSize EditorTile::minimumSizeHint() const
+{
+    return layout()->minimumSize();
+}
+
+void EditorTile::nextCheckState()
+{
+    // The host's input alone decides the selection.
+}
+
+bool EditorTile::hitButton(const QPoint &position) const
+{
+    return rect().contains(position);
+}
+
+void EditorTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool selected = m_input.isSelected;
+    const QColor fill = selected ? Palette::withOpacity(Palette::accent(), kSelectedFillOpacity)
+                                 : Palette::withOpacity(Palette::text(), kIdleFillOpacity);
+    const qreal half = Metrics::kOutlineWidth / 2.0;
+    const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
+    painter.setBrush(isDown() ? fill.darker(108) : fill);
+    painter.setPen(selected
+            ? QPen(Palette::withOpacity(Palette::accent(), kSelectedOutlineOpacity), Metrics::kOutlineWidth)
+            : QPen(Qt::NoPen));
+    painter.drawRoundedRect(box, kTileCornerRadius, kTileCornerRadius);
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Palette::accent(), 2));
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kTileCornerRadius - 1, kTileCornerRadius - 1);
+    }
+}
+
+} // namespace tallyvane

@@ -1,0 +1,278 @@
+#include "ui/editor/AccountEditorDialog.h"
+
+#include "ui/UiTestSupport.h"
+
+#include "support/AppFixture.h"
+#include "support/HttpTestServer.h"
+#include "ui/components/CollapsibleGroup.h"
+#include "ui/editor/EditorTile.h"
+#include "workspace/UrlOpener.h"
+#include "workspace/editor/AccountEditPlan.h"
+#include "workspace/editor/AccountEditorSession.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tallyvane::test {
+namespace {
+
+using Reply = HttpTestServer::Reply;
+
+constexpr const char *kUsagePath = "/v1/organization/usage/completions";
+
+class NoUrlOpener final : public UrlOpener {
+public:
+    void open(const QUrl &) override { }
+};
+
+class AccountEditorDialogTest : public AppFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.isListening()); }
+
+    std::unique_ptr<AccountEditorDialog> open(std::optional<QUuid> id = std::nullopt)
+    {
+        ProviderContext context;
+        context.clock = m_clock;
+        context.openAIBaseUrl = m_server.baseUrl();
+        return std::make_unique<AccountEditorDialog>(std::make_unique<AccountEditorSession>(*m_store, *m_settings,
+            m_clock, id, std::make_shared<NoUrlOpener>(), ConnectionTest::openAIConnector(context)));
+    }
+
+    std::shared_ptr<ProviderAccount> addEdited(AIProvider provider, ConnectionMode mode, AccountKind kind)
+    {
+        return AppFixture::addAccount(account(provider).label(u"Work"_qs).mode(mode).kind(kind).sample(false));
+    }
+
+    size_t storedCount() { return reopenedAccounts().size(); }
+
+    static void click(const QWidget *dialog, const QString &name)
+    {
+        auto *button = child<QAbstractButton>(dialog, name);
+        ASSERT_TRUE(button);
+        button->click();
+    }
+
+    HttpTestServer m_server;
+};
+
+TEST_F(AccountEditorDialogTest, NewAccountOpensInSampleMode)
+{
+    const auto dialog = open();
+    EXPECT_EQ(labelText(dialog.get(), u"editorTitle"_qs), u"Add Account"_qs);
+    EXPECT_EQ(dialog->windowTitle(), u"Add Account"_qs);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(child<EditorTile>(dialog.get(), u"providerTile.openai"_qs)->isChecked());
+    EXPECT_FALSE(child<EditorTile>(dialog.get(), u"providerTile.anthropic"_qs)->isChecked());
+    EXPECT_FALSE(child<EditorTile>(dialog.get(), u"providerPageTile"_qs)->isChecked());
+    EXPECT_FALSE(child<EditorTile>(dialog.get(), u"secondAuthTile"_qs)->isChecked());
+    EXPECT_FALSE(shown(dialog.get(), u"manualAllowanceSection"_qs));
+    EXPECT_FALSE(child<CollapsibleGroup>(dialog.get(), u"advancedDetailsGroup"_qs)->isExpanded());
+    EXPECT_FALSE(child<CollapsibleGroup>(dialog.get(), u"budgetsGroup"_qs)->isExpanded());
+    EXPECT_FALSE(shown(dialog.get(), u"errorRow"_qs));
+    EXPECT_EQ(child<QLineEdit>(dialog.get(), u"identityField"_qs)->placeholderText(), u"Login or workspace note"_qs);
+    EXPECT_TRUE(shown(dialog.get(), u"sampleDataToggle"_qs));
+    EXPECT_TRUE(shown(dialog.get(), u"securityNote"_qs));
+    EXPECT_FALSE(shown(dialog.get(), u"logoutButton"_qs));
+    EXPECT_FALSE(shown(dialog.get(), u"pageRefreshButton"_qs));
+    EXPECT_TRUE(child<QPushButton>(dialog.get(), u"saveButton"_qs)->isDefault());
+}
+
+TEST_F(AccountEditorDialogTest, ExistingAccountShowsEditAndItsKind)
+{
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);
+    const auto dialog = open(account->id());
+    EXPECT_EQ(labelText(dialog.get(), u"editorTitle"_qs), u"Edit Account"_qs);
+    EXPECT_EQ(child<QLineEdit>(dialog.get(), u"identityField"_qs)->placeholderText(), u"Project ID (optional)"_qs);
+    EXPECT_EQ(child<QLineEdit>(dialog.get(), u"accountLabelField"_qs)->text(), u"Work"_qs);
+    EXPECT_TRUE(shown(dialog.get(), u"logoutButton"_qs));
+    EXPECT_TRUE(shown(dialog.get(), u"keyRefreshButton"_qs));
+    EXPECT_EQ(child<QLineEdit>(dialog.get(), u"apiKeyField"_qs)->text(), QString());
+}
+
+struct ModeCase {
+    const char *name;
+    AIProvider provider;
+    ConnectionMode mode;
+    bool pagePanel;
+    bool keyPanel;
+    bool manual;
+    bool sample;
+    const char16_t *secondTile;
+};
+
+class AccountEditorDialogModes : public AccountEditorDialogTest, public ::testing::WithParamInterface<ModeCase> { };
+
+TEST_P(AccountEditorDialogModes, ShowTheSectionsOfTheMode)
+{
+    const ModeCase &c = GetParam();
+    const auto account = addEdited(c.provider, c.mode, AccountKind::consumer);
+    const auto dialog = open(account->id());
+    EXPECT_EQ(shown(dialog.get(), u"providerPagePanel"_qs), c.pagePanel) << c.name;
+    EXPECT_EQ(shown(dialog.get(), u"apiKeyPanel"_qs), c.keyPanel) << c.name;
+    EXPECT_EQ(shown(dialog.get(), u"manualAllowanceSection"_qs), c.manual) << c.name;
+    EXPECT_EQ(shown(dialog.get(), u"sampleDataToggle"_qs), c.sample) << c.name;
+    const auto *second = child<EditorTile>(dialog.get(), u"secondAuthTile"_qs);
+    EXPECT_EQ(second->input().title, QString::fromUtf16(c.secondTile)) << c.name;
+    EXPECT_EQ(child<EditorTile>(dialog.get(), u"providerPageTile"_qs)->isChecked(), c.pagePanel) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AccountEditorDialogModes,
+    ::testing::Values(
+        ModeCase { "mock", AIProvider::openAI, ConnectionMode::mock, false, false, false, true, u"Official API key" },
+        ModeCase {
+            "manual", AIProvider::anthropic, ConnectionMode::manual, false, false, true, false, u"Manual tracking" },
+        ModeCase { "key", AIProvider::openAI, ConnectionMode::apiKey, false, true, false, false, u"Official API key" },
+        ModeCase {
+            "page", AIProvider::gemini, ConnectionMode::browser, true, false, false, false, u"Manual tracking" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AccountEditorDialogTest, ProviderTileMovesTheKeyModeToManual)
+{
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::consumer);
+    const auto dialog = open(account->id());
+    click(dialog.get(), u"providerTile.anthropic"_qs);
+    EXPECT_TRUE(child<EditorTile>(dialog.get(), u"providerTile.anthropic"_qs)->isChecked());
+    EXPECT_FALSE(child<EditorTile>(dialog.get(), u"providerTile.openai"_qs)->isChecked());
+    EXPECT_TRUE(shown(dialog.get(), u"manualAllowanceSection"_qs));
+    EXPECT_TRUE(child<EditorTile>(dialog.get(), u"secondAuthTile"_qs)->isChecked());
+    EXPECT_EQ(child<QComboBox>(dialog.get(), u"manualUnitPicker"_qs)->count(), 5);
+}
+
+TEST_F(AccountEditorDialogTest, ErrorStaysUntilTheNextSave)
+{
+    const auto dialog = open();
+    auto *budgets = child<QPlainTextEdit>(dialog.get(), u"budgetEditor"_qs);
+    budgets->setPlainText(u"broken line"_qs);
+    click(dialog.get(), u"saveButton"_qs);
+    EXPECT_TRUE(shown(dialog.get(), u"errorRow"_qs));
+    EXPECT_EQ(labelText(dialog.get(), u"errorMessage"_qs), AccountEditPlan::kBudgetLinesMessage);
+    budgets->setPlainText(QString());
+    EXPECT_EQ(labelText(dialog.get(), u"errorMessage"_qs), AccountEditPlan::kBudgetLinesMessage);
+    EXPECT_EQ(storedCount(), 0u);
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(AccountEditorDialogTest, ReturnSaves)
+{
+    const auto dialog = open();
+    QSignalSpy saved(dialog.get(), &AccountEditorDialog::accountSaved);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *label = child<QLineEdit>(dialog.get(), u"accountLabelField"_qs);
+    label->setFocus();
+    QTest::keyClicks(label, u"Team"_qs);
+    QTest::keyClick(label, Qt::Key_Return);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    const auto reopened = reopenedAccounts();
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(reopened.front()->label(), u"Team"_qs);
+}
+
+TEST_F(AccountEditorDialogTest, CancelWritesNothing)
+{
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);
+    const ProviderAccountValues before = account->storedValues();
+    const auto dialog = open(account->id());
+    auto *label = child<QLineEdit>(dialog.get(), u"accountLabelField"_qs);
+    label->setText(u"Changed"_qs);
+    emit label->textEdited(label->text());
+    click(dialog.get(), u"providerTile.gemini"_qs);
+    click(dialog.get(), u"cancelButton"_qs);
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(account->storedValues(), before);
+    EXPECT_FALSE(m_store->hasChanges());
+    EXPECT_EQ(reopenedAccounts().front()->storedValues(), before);
+}
+
+TEST_F(AccountEditorDialogTest, ButtonsWaitWhileATestRuns)
+{
+    m_server.on(kUsagePath,
+        Reply::json(200, R"({"object":"page","data":[],"has_more":false,"next_page":null})")
+            .after(std::chrono::milliseconds(400)));
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);
+    m_secrets->save(u"sk-stored"_qs, account->secretReference());
+    auto dialog = open(account->id());
+    click(dialog.get(), u"testConnectionButton"_qs);
+    auto *test = child<QPushButton>(dialog.get(), u"testConnectionButton"_qs);
+    EXPECT_FALSE(test->isEnabled());
+    EXPECT_EQ(test->text(), u"Checking\u2026"_qs);
+    EXPECT_FALSE(child<QPushButton>(dialog.get(), u"keyRefreshButton"_qs)->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(dialog.get(), u"logoutButton"_qs)->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(dialog.get(), u"apiKeyField"_qs)->isEnabled());
+    EXPECT_EQ(labelText(dialog.get(), u"testMessage"_qs), AccountEditorSession::kCheckingMessage);
+    // Closing with the check still running: its answer goes nowhere.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_server.requestsTo(kUsagePath).empty(); }, 10000));
+    dialog.reset();
+    QTest::qWait(800);
+}
+
+TEST_F(AccountEditorDialogTest, TestAgainstTheServerShowsItsOutcome)
+{
+    m_server.on(kUsagePath, Reply::json(401, "{}"));
+    const auto dialog = open();
+    click(dialog.get(), u"secondAuthTile"_qs);
+    auto *key = child<QLineEdit>(dialog.get(), u"apiKeyField"_qs);
+    QTest::keyClicks(key, u"sk-wrong"_qs);
+    click(dialog.get(), u"testConnectionButton"_qs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return child<QPushButton>(dialog.get(), u"testConnectionButton"_qs)->isEnabled(); }, 10000));
+    EXPECT_EQ(labelText(dialog.get(), u"testMessage"_qs), u"The provider rejected this credential."_qs);
+
+    m_server.on(kUsagePath, Reply::json(200, R"({"object":"page","data":[],"has_more":false,"next_page":null})"));
+    click(dialog.get(), u"testConnectionButton"_qs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return child<QPushButton>(dialog.get(), u"testConnectionButton"_qs)->isEnabled(); }, 10000));
+    EXPECT_EQ(labelText(dialog.get(), u"testMessage"_qs), AccountEditorSession::kConnectedMessage);
+    child<CollapsibleGroup>(dialog.get(), u"advancedDetailsGroup"_qs)->setExpanded(true);
+    EXPECT_TRUE(shown(dialog.get(), u"detectedSummary"_qs));
+    EXPECT_FALSE(shown(dialog.get(), u"planField"_qs));
+    EXPECT_FALSE(child<CollapsibleGroup>(dialog.get(), u"overrideGroup"_qs)->isExpanded());
+}
+
+TEST_F(AccountEditorDialogTest, LateAnswerAfterAProviderSwitchChangesNothing)
+{
+    m_server.on(kUsagePath,
+        Reply::json(200, R"({"object":"page","data":[],"has_more":false,"next_page":null})")
+            .after(std::chrono::milliseconds(300)));
+    const auto dialog = open();
+    click(dialog.get(), u"secondAuthTile"_qs);
+    QTest::keyClicks(child<QLineEdit>(dialog.get(), u"apiKeyField"_qs), u"sk-admin"_qs);
+    click(dialog.get(), u"testConnectionButton"_qs);
+    click(dialog.get(), u"providerTile.xai"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->session().form().isTestingConnection; }, 10000));
+    EXPECT_FALSE(shown(dialog.get(), u"testMessage"_qs));
+    EXPECT_FALSE(shown(dialog.get(), u"detectedSummary"_qs));
+}
+
+TEST_F(AccountEditorDialogTest, SignOutShowsManualModeAndItsSentence)
+{
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);
+    m_secrets->save(u"sk-stored"_qs, account->secretReference());
+    const auto dialog = open(account->id());
+    click(dialog.get(), u"logoutButton"_qs);
+    EXPECT_TRUE(shown(dialog.get(), u"manualAllowanceSection"_qs));
+    EXPECT_FALSE(shown(dialog.get(), u"apiKeyPanel"_qs));
+    EXPECT_EQ(labelText(dialog.get(), u"testMessage"_qs),
+        u"Signed out. Choose Manual tracking, or reconnect the official OpenAI API key."_qs);
+    EXPECT_EQ(m_secrets->itemCount(), 0);
+}
+
+TEST_F(AccountEditorDialogTest, RenewalPickerFollowsItsToggle)
+{
+    const auto dialog = open();
+    child<CollapsibleGroup>(dialog.get(), u"advancedDetailsGroup"_qs)->setExpanded(true);
+    EXPECT_FALSE(shown(dialog.get(), u"renewalRow"_qs));
+    child<QCheckBox>(dialog.get(), u"trackRenewalToggle"_qs)->setChecked(true);
+    EXPECT_TRUE(shown(dialog.get(), u"renewalRow"_qs));
+    EXPECT_TRUE(dialog->session().form().hasRenewalDate);
+}
+
+} // namespace
+} // namespace tallyvane::test

@@ -1,0 +1,411 @@
+#include "workspace/editor/AccountEditorSession.h"
+
+#include "domain/ProviderAuthentication.h"
+
+#include "workspace/UrlOpener.h"
+#include "workspace/editor/AccountEditPlan.h"
+#include "workspace/editor/EditorReactions.h"
+
+#include "support/AppFixture.h"
+#include "support/HttpTestServer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tallyvane::test {
+namespace {
+
+using Reply = HttpTestServer::Reply;
+
+constexpr const char *kUsagePath = "/v1/organization/usage/completions";
+const QByteArray kEmptyPage = R"({"object":"page","data":[],"has_more":false,"next_page":null})";
+
+class RecordingUrlOpener final : public UrlOpener {
+public:
+    void open(const QUrl &url) override { opened.push_back(url); }
+    std::vector<QUrl> opened;
+};
+
+class AccountEditorSessionTest : public AppFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.isListening()); }
+
+    std::unique_ptr<AccountEditorSession> open(std::optional<QUuid> id = std::nullopt)
+    {
+        ProviderContext context;
+        context.clock = m_clock;
+        context.openAIBaseUrl = m_server.baseUrl();
+        context.requestTimeout = std::chrono::milliseconds(10000);
+        return std::make_unique<AccountEditorSession>(
+            *m_store, *m_settings, m_clock, id, m_opener, ConnectionTest::openAIConnector(context));
+    }
+
+    // Every stored account's values, as the file holds them.
+    std::vector<ProviderAccountValues> fileValues()
+    {
+        std::vector<ProviderAccountValues> values;
+        for (const auto &account : reopenedAccounts())
+            values.push_back(account->storedValues());
+        return values;
+    }
+
+    static bool waitUntilIdle(const AccountEditorSession &session)
+    {
+        return QTest::qWaitFor([&] { return !session.form().isTestingConnection; }, 10000);
+    }
+
+    std::shared_ptr<ProviderAccount> keyAccount()
+    {
+        const auto account = addAccount(this->account(AIProvider::openAI).mode(ConnectionMode::apiKey).sample(false));
+        m_secrets->save(u"sk-previous"_qs, account->secretReference());
+        return account;
+    }
+
+    HttpTestServer m_server;
+    std::shared_ptr<RecordingUrlOpener> m_opener = std::make_shared<RecordingUrlOpener>();
+};
+
+void fillManual(EditorForm &form)
+{
+    form.provider = AIProvider::anthropic;
+    form.connectionMode = ConnectionMode::manual;
+    form.sampleDataEnabled = false;
+    form.manualShortLimit = u"60"_qs;
+    form.manualShortUsed = u"10"_qs;
+}
+
+TEST_F(AccountEditorSessionTest, SavesANewAccountAndSaysSo)
+{
+    const auto session = open();
+    session->edit(fillManual);
+    QSignalSpy saved(session.get(), &AccountEditorSession::saved);
+    ASSERT_TRUE(session->save());
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_FALSE(saved.at(0).at(1).toBool());
+    const auto values = fileValues();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].id, saved.at(0).at(0).toUuid());
+    const ProviderAccount stored(values[0]);
+    EXPECT_EQ(stored.label(), u"Claude \u00B7 Personal"_qs);
+    EXPECT_EQ(stored.syncStatus(), SyncStatus::partial);
+    EXPECT_EQ(stored.createdAt(), kNow);
+}
+
+TEST_F(AccountEditorSessionTest, FailedKeychainWriteLeavesNothingAndARetryAddsOneAccount)
+{
+    const auto session = open();
+    session->edit([](EditorForm &form) {
+        form.connectionMode = ConnectionMode::apiKey;
+        form.secretInput = u"  sk-new \n"_qs;
+    });
+    m_secrets->failSaves(-25299);
+    EXPECT_FALSE(session->save());
+    EXPECT_EQ(session->form().errorMessage, AccountEditPlan::kCredentialNotSavedMessage);
+    EXPECT_FALSE(session->form().sampleDataEnabled);
+    EXPECT_TRUE(fileValues().empty());
+    EXPECT_TRUE(m_store->accounts().empty());
+    EXPECT_EQ(m_secrets->itemCount(), 0);
+
+    m_secrets->failSaves(std::nullopt);
+    ASSERT_TRUE(session->save());
+    const auto values = fileValues();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(m_secrets->itemCount(), 1);
+    EXPECT_EQ(m_secrets->read(ProviderAccount(values[0]).secretReference()), u"sk-new"_qs);
+}
+
+TEST_F(AccountEditorSessionTest, FailedStoreSaveOfANewAccountTakesItsKeyBack)
+{
+    const auto session = open();
+    session->edit([](EditorForm &form) {
+        form.connectionMode = ConnectionMode::apiKey;
+        form.secretInput = u"sk-new"_qs;
+    });
+    failSaves(true);
+    EXPECT_FALSE(session->save());
+    EXPECT_EQ(session->form().errorMessage, AccountEditPlan::kNotSavedLocallyMessage);
+    EXPECT_TRUE(m_store->accounts().empty());
+    EXPECT_EQ(m_secrets->itemCount(), 0);
+    failSaves(false);
+    // A later save of the store for any other reason writes nothing of the attempt.
+    ASSERT_TRUE(m_store->save());
+    EXPECT_TRUE(fileValues().empty());
+
+    ASSERT_TRUE(session->save());
+    EXPECT_EQ(fileValues().size(), 1u);
+    EXPECT_EQ(m_secrets->itemCount(), 1);
+}
+
+TEST_F(AccountEditorSessionTest, FailedStoreSaveOfAnEditRestoresTheAccountAndItsKey)
+{
+    const auto account = keyAccount();
+    const std::vector<ProviderAccountValues> before = fileValues();
+    const ProviderAccountValues live = account->storedValues();
+    const auto session = open(account->id());
+    session->edit([](EditorForm &form) {
+        form.label = u"Renamed"_qs;
+        form.secretInput = u"sk-replacement"_qs;
+    });
+    failSaves(true);
+    EXPECT_FALSE(session->save());
+    EXPECT_EQ(account->storedValues(), live);
+    EXPECT_EQ(m_secrets->read(account->secretReference()), u"sk-previous"_qs);
+
+    // A refresh or a sign-out saves the store later: the failed edit must not ride along.
+    failSaves(false);
+    ASSERT_TRUE(m_store->save());
+    EXPECT_EQ(fileValues(), before);
+
+    ASSERT_TRUE(session->save());
+    EXPECT_EQ(ProviderAccount(fileValues().at(0)).label(), u"Renamed"_qs);
+    EXPECT_EQ(m_secrets->read(account->secretReference()), u"sk-replacement"_qs);
+}
+
+TEST_F(AccountEditorSessionTest, FailedCheckWritesNothing)
+{
+    const auto account = keyAccount();
+    const std::vector<ProviderAccountValues> before = fileValues();
+    const auto session = open(account->id());
+    session->edit([](EditorForm &form) {
+        form.provider = AIProvider::gemini;
+        form.agentBudgetText = u"not a budget"_qs;
+    });
+    EXPECT_FALSE(session->save());
+    EXPECT_EQ(session->form().errorMessage, AccountEditPlan::kBudgetLinesMessage);
+    EXPECT_FALSE(m_store->hasChanges());
+    EXPECT_EQ(fileValues(), before);
+    EXPECT_EQ(m_secrets->read(account->secretReference()), u"sk-previous"_qs);
+}
+
+struct SwitchCase {
+    const char *name;
+    AIProvider fromProvider;
+    ConnectionMode fromMode;
+    AIProvider toProvider;
+    ConnectionMode toMode;
+    QString typedKey;
+    std::optional<QString> keyAfter;
+};
+
+class CredentialSwitch : public AccountEditorSessionTest, public ::testing::WithParamInterface<SwitchCase> { };
+
+TEST_P(CredentialSwitch, LeavesOnlyTheKeyTheSavedAccountUses)
+{
+    const SwitchCase &c = GetParam();
+    const auto account = addAccount(this->account(c.fromProvider).mode(c.fromMode).sample(false));
+    m_secrets->save(u"sk-previous"_qs, account->secretReference());
+    const auto session = open(account->id());
+    session->edit([&](EditorForm &form) {
+        form.provider = c.toProvider;
+        form.connectionMode = c.toMode;
+        form.secretInput = c.typedKey;
+    });
+    ASSERT_TRUE(session->save()) << c.name << ": " << session->form().errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(m_secrets->read(account->secretReference()), c.keyAfter) << c.name;
+    EXPECT_LE(m_secrets->itemCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, CredentialSwitch,
+    ::testing::Values(SwitchCase { "key to manual", AIProvider::openAI, ConnectionMode::apiKey, AIProvider::openAI,
+                          ConnectionMode::manual, {}, std::nullopt },
+        SwitchCase { "key to manual with text left in the field", AIProvider::openAI, ConnectionMode::apiKey,
+            AIProvider::openAI, ConnectionMode::manual, u"sk-typed"_qs, std::nullopt },
+        SwitchCase { "key to page", AIProvider::openAI, ConnectionMode::apiKey, AIProvider::openAI,
+            ConnectionMode::browser, {}, std::nullopt },
+        SwitchCase { "provider change", AIProvider::anthropic, ConnectionMode::manual, AIProvider::xAI,
+            ConnectionMode::manual, {}, std::nullopt },
+        SwitchCase { "key kept", AIProvider::openAI, ConnectionMode::apiKey, AIProvider::openAI, ConnectionMode::apiKey,
+            {}, u"sk-previous"_qs },
+        SwitchCase { "key replaced", AIProvider::openAI, ConnectionMode::apiKey, AIProvider::openAI,
+            ConnectionMode::apiKey, u" sk-typed "_qs, u"sk-typed"_qs },
+        SwitchCase { "provider change into the key mode", AIProvider::anthropic, ConnectionMode::apiKey,
+            AIProvider::openAI, ConnectionMode::apiKey, u"sk-typed"_qs, u"sk-typed"_qs },
+        SwitchCase { "provider change into the key mode without a key", AIProvider::anthropic, ConnectionMode::apiKey,
+            AIProvider::openAI, ConnectionMode::apiKey, {}, std::nullopt }),
+    [](const auto &info) { return std::to_string(info.index); });
+
+TEST_F(AccountEditorSessionTest, RemovesAnUnneededKeyOnlyAfterTheStoreSaved)
+{
+    const auto account = keyAccount();
+    const auto session = open(account->id());
+    session->chooseProvider(AIProvider::anthropic);
+    ASSERT_EQ(session->form().connectionMode, ConnectionMode::manual);
+    failSaves(true);
+    EXPECT_FALSE(session->save());
+    EXPECT_EQ(m_secrets->read(account->secretReference()), u"sk-previous"_qs);
+    failSaves(false);
+    ASSERT_TRUE(session->save());
+    EXPECT_EQ(m_secrets->itemCount(), 0);
+}
+
+TEST_F(AccountEditorSessionTest, EditOfAnAccountDeletedMeanwhileDoesNotBringItBack)
+{
+    const auto account = addAccount(this->account(AIProvider::openAI).mode(ConnectionMode::manual).sample(false));
+    const auto session = open(account->id());
+    m_store->remove(account);
+    ASSERT_TRUE(m_store->save());
+    EXPECT_FALSE(session->save());
+    EXPECT_EQ(session->form().errorMessage, AccountEditPlan::kNotSavedLocallyMessage);
+    EXPECT_TRUE(fileValues().empty());
+}
+
+TEST_F(AccountEditorSessionTest, UnknownIDOpensANewAccount)
+{
+    const auto session = open(QUuid::createUuid());
+    EXPECT_FALSE(session->editsExisting());
+    ASSERT_TRUE(session->save());
+    EXPECT_EQ(fileValues().size(), 1u);
+}
+
+TEST_F(AccountEditorSessionTest, SignOutLeavesTheAccountWithoutKeyAndTheFormInManualMode)
+{
+    const auto account = keyAccount();
+    const auto session = open(account->id());
+    session->edit([](EditorForm &form) { form.secretInput = u"sk-typed"_qs; });
+    session->logoutConnection();
+    EXPECT_EQ(m_secrets->itemCount(), 0);
+    const ProviderAccount stored(fileValues().at(0));
+    EXPECT_EQ(stored.syncStatus(), SyncStatus::needsAttention);
+    EXPECT_EQ(stored.syncMessage(), AccountEditorSession::kSignedOutStatusMessage);
+    EXPECT_EQ(stored.connectionMode(), ConnectionMode::apiKey);
+    EXPECT_EQ(session->form().connectionMode, ConnectionMode::manual);
+    EXPECT_EQ(session->form().secretInput, QString());
+    EXPECT_EQ(session->form().testMessage, EditorReactions::kSignedOutMessage);
+}
+
+TEST_F(AccountEditorSessionTest, SignOutOfANewAccountDoesNothing)
+{
+    const auto session = open();
+    const EditorForm before = session->form();
+    session->logoutConnection();
+    EXPECT_EQ(session->form(), before);
+    EXPECT_TRUE(fileValues().empty());
+}
+
+TEST_F(AccountEditorSessionTest, ProviderPageOpensThroughTheOpener)
+{
+    const auto session = open();
+    session->chooseProvider(AIProvider::anthropic);
+    session->openProviderAuth();
+    ASSERT_EQ(m_opener->opened.size(), 1u);
+    EXPECT_EQ(m_opener->opened[0], ProviderAuthentication::browserURL(AIProvider::anthropic));
+    EXPECT_EQ(session->form().connectionMode, ConnectionMode::browser);
+    session->refreshConnection();
+    EXPECT_EQ(session->form().testMessage, AccountEditorSession::kNoLiveConnectorMessage);
+}
+
+TEST_F(AccountEditorSessionTest, TestNeedsAKeyAndOpenAI)
+{
+    const auto session = open();
+    session->chooseSecondTile();
+    session->testConnection();
+    EXPECT_EQ(session->form().testMessage, AccountEditorSession::kEnterKeyMessage);
+    session->edit([](EditorForm &form) { form.secretInput = u"   "_qs; });
+    session->testConnection();
+    EXPECT_EQ(session->form().testMessage, AccountEditorSession::kEnterKeyMessage);
+    session->edit([](EditorForm &form) { form.secretInput = u"sk-one\nsk-two"_qs; });
+    session->testConnection();
+    EXPECT_EQ(session->form().testMessage, AccountEditPlan::kKeyLineBreakMessage);
+    EXPECT_FALSE(session->form().isTestingConnection);
+
+    session->edit([](EditorForm &form) {
+        form.provider = AIProvider::xAI;
+        form.secretInput = u"sk-one"_qs;
+    });
+    session->testConnection();
+    EXPECT_EQ(session->form().testMessage, AccountEditorSession::kNoAdapterMessage);
+    EXPECT_TRUE(m_server.requests().empty());
+}
+
+TEST_F(AccountEditorSessionTest, TestSucceedsWithATrimmedKey)
+{
+    m_server.on(kUsagePath, Reply::json(200, kEmptyPage));
+    const auto session = open();
+    session->chooseSecondTile();
+    session->edit([](EditorForm &form) {
+        form.secretInput = u"  sk-admin \n"_qs;
+        form.identityDetail = u"proj_typed"_qs;
+    });
+    session->testConnection();
+    EXPECT_TRUE(session->form().isTestingConnection);
+    EXPECT_EQ(session->form().testMessage, AccountEditorSession::kCheckingMessage);
+    ASSERT_TRUE(waitUntilIdle(*session));
+    EXPECT_EQ(session->form().testMessage, AccountEditorSession::kConnectedMessage);
+    EXPECT_TRUE(session->form().detectedMetadata.has_value());
+    const auto probes = m_server.requestsTo(kUsagePath);
+    ASSERT_FALSE(probes.empty());
+    EXPECT_EQ(probes[0].header("Authorization"), QByteArray("Bearer sk-admin"));
+    EXPECT_TRUE(fileValues().empty());
+    EXPECT_EQ(m_secrets->itemCount(), 0);
+}
+
+TEST_F(AccountEditorSessionTest, TestUsesTheStoredKeyOfAnExistingAccount)
+{
+    m_server.on(kUsagePath, Reply::json(200, kEmptyPage));
+    const auto account = keyAccount();
+    const auto session = open(account->id());
+    session->testConnection();
+    ASSERT_TRUE(waitUntilIdle(*session));
+    const auto probes = m_server.requestsTo(kUsagePath);
+    ASSERT_FALSE(probes.empty());
+    EXPECT_EQ(probes[0].header("Authorization"), QByteArray("Bearer sk-previous"));
+}
+
+TEST_F(AccountEditorSessionTest, RejectedKeyGivesTheProvidersSentence)
+{
+    m_server.on(kUsagePath, Reply::json(401, R"({"error":{"message":"bad key"}})"));
+    const auto session = open();
+    session->chooseSecondTile();
+    session->edit([](EditorForm &form) {
+        form.secretInput = u"sk-wrong"_qs;
+        form.detectedMetadata = ProviderConnectionMetadata {};
+    });
+    session->testConnection();
+    ASSERT_TRUE(waitUntilIdle(*session));
+    EXPECT_EQ(session->form().testMessage, u"The provider rejected this credential."_qs);
+    EXPECT_FALSE(session->form().detectedMetadata.has_value());
+}
+
+TEST_F(AccountEditorSessionTest, LateAnswerAfterAProviderSwitchOnlyEndsTheCheck)
+{
+    m_server.on(kUsagePath, Reply::json(200, kEmptyPage).after(std::chrono::milliseconds(300)));
+    const auto session = open();
+    session->chooseSecondTile();
+    session->edit([](EditorForm &form) { form.secretInput = u"sk-admin"_qs; });
+    session->testConnection();
+    session->chooseProvider(AIProvider::anthropic);
+    ASSERT_TRUE(waitUntilIdle(*session));
+    EXPECT_FALSE(session->form().detectedMetadata.has_value());
+    EXPECT_FALSE(session->form().testMessage.has_value());
+}
+
+TEST_F(AccountEditorSessionTest, LateAnswerAfterTheKeyChangedIsDropped)
+{
+    m_server.on(kUsagePath, Reply::json(200, kEmptyPage).after(std::chrono::milliseconds(300)));
+    const auto session = open();
+    session->chooseSecondTile();
+    session->edit([](EditorForm &form) { form.secretInput = u"sk-admin"_qs; });
+    session->testConnection();
+    session->edit([](EditorForm &form) { form.secretInput = u"sk-other"_qs; });
+    ASSERT_TRUE(waitUntilIdle(*session));
+    EXPECT_FALSE(session->form().detectedMetadata.has_value());
+    EXPECT_FALSE(session->form().testMessage.has_value());
+}
+
+TEST_F(AccountEditorSessionTest, AnswerAfterTheEditorClosedChangesNothing)
+{
+    m_server.on(kUsagePath, Reply::json(200, kEmptyPage).after(std::chrono::milliseconds(200)));
+    const auto account = keyAccount();
+    const std::vector<ProviderAccountValues> before = fileValues();
+    auto session = open(account->id());
+    session->testConnection();
+    // Closed while the request is out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_server.requestsTo(kUsagePath).empty(); }, 10000));
+    session.reset();
+    QTest::qWait(600);
+    EXPECT_EQ(fileValues(), before);
+    EXPECT_FALSE(m_store->hasChanges());
+}
+
+} // namespace
+} // namespace tallyvane::test
