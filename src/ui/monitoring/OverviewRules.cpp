@@ -1,5 +1,7 @@
 #include "ui/monitoring/OverviewRules.h"
 
+#include "ui/monitoring/AccountDetailRules.h"
+
 #include "domain/DisplayFormatters.h"
 #include "domain/UsageSource.h"
 #include "store/ProviderAccount.h"
@@ -220,8 +222,7 @@ QString OverviewRules::subscriptionCountText(int count)
 
 bool OverviewRules::isBillingOnly(const std::optional<UsageSnapshot> &snapshot)
 {
-    return snapshot && snapshot->health() == UsageHealth::unavailable
-        && snapshot->billingHealth() != UsageHealth::unavailable;
+    return snapshot && AccountDetailRules::billingOnlyHealth(*snapshot).has_value();
 }
 
 } // namespace tallyvane
