@@ -10,6 +10,7 @@
 #include "platform/UserSettings.h"
 #include "providers/NetworkPool.h"
 #include "store/AccountStore.h"
+#include "ui/components/AppBrandMark.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/theme/Theme.h"
 
@@ -21,6 +22,11 @@
 #include <memory>
 
 namespace tallyvane {
+
+void Application::installWindowIcon()
+{
+    QApplication::setWindowIcon(AppBrandMark::windowIcon());
+}
 
 int Application::run(int argc, char **argv)
 {
@@ -38,6 +44,7 @@ int Application::run(int argc, char **argv)
     }
 
     Theme::install();
+    installWindowIcon();
     // Installed for the application's lifetime only, so it never outlives the application object.
     const ScopedInstallation<SecretBackend> secretBackend(std::make_shared<LibsecretBackend>());
     // The window's workspace posts through this notifier; it talks D-Bus, so it is owned here, not globally.

@@ -9,6 +9,9 @@ public:
     Application() = delete;
 
     static int run(int argc, char **argv);
+
+    // Gives every window of the app (main window, settings, dialogs) the app's own icon rather than Qt's.
+    static void installWindowIcon();
 };
 
 } // namespace tallyvane

@@ -25,7 +25,7 @@ MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_
     QAction *add = addCommand(file, QStringLiteral("addAccount"), tr("Add Account"), Qt::CTRL | Qt::Key_N);
     connect(add, &QAction::triggered, this, [] { CommandBus::instance().post(CommandNames::kAddAccount); });
     file->addSeparator();
-    QAction *settingsAction = addCommand(file, QStringLiteral("settings"), tr("Settings…"), QKeySequence::Preferences);
+    QAction *settingsAction = addCommand(file, QStringLiteral("settings"), tr("Settings…"), settingsShortcut());
     settingsAction->setMenuRole(QAction::PreferencesRole);
     connect(settingsAction, &QAction::triggered, this, [openSettings = std::move(openSettings)] {
         if (openSettings)
@@ -60,6 +60,12 @@ QAction *MainWindow::addCommand(QMenu *menu, const QString &name, const QString 
     command->setShortcutContext(Qt::WindowShortcut);
     addAction(command);
     return command;
+}
+
+QKeySequence MainWindow::settingsShortcut()
+{
+    const QKeySequence platform(QKeySequence::Preferences);
+    return platform.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Comma) : platform;
 }
 
 QAction *MainWindow::action(const QString &name) const

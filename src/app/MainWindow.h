@@ -2,6 +2,7 @@
 
 #include "domain/Clock.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 
 #include <functional>
@@ -35,6 +36,9 @@ public:
 
     // Brings the window to the front at launch.
     void activate();
+
+    // The platform's key for settings, or Ctrl+, where it has none (a plain X11 session).
+    static QKeySequence settingsShortcut();
 
 private:
     QAction *addCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut);

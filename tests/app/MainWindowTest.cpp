@@ -41,7 +41,7 @@ TEST_F(MainWindowTest, MenusHoldTheCommandsWithTheirShortcuts)
     };
     const std::vector<CommandCase> cases {
         { "addAccount", QStringLiteral("&File"), QStringLiteral("Add Account"), QKeySequence(Qt::CTRL | Qt::Key_N) },
-        { "settings", QStringLiteral("&File"), QStringLiteral("Settings…"), QKeySequence(QKeySequence::Preferences) },
+        { "settings", QStringLiteral("&File"), QStringLiteral("Settings…"), MainWindow::settingsShortcut() },
         { "refreshUsage", QStringLiteral("&View"), QStringLiteral("Refresh Usage"),
             QKeySequence(Qt::CTRL | Qt::Key_R) },
         { "deleteSelectedAccount", QStringLiteral("&View"), QStringLiteral("Delete Selected Account"),

@@ -107,6 +107,8 @@ TEST_F(ImageFolderTest, LooksAtTheTopLevelFirstThenInProviderIcons)
             writeImage(QStringLiteral("ProviderIcons/xai.png"), Palette::accent());
         if (c.garbageTop)
             writeGarbage(QStringLiteral("xai.png"));
+        // The bundle is read once per folder; pointing at it again reads the files just written.
+        ImageBundle::setRoot(m_folder.path());
         ProviderLogo logo({ AIProvider::xAI, 24 });
         EXPECT_EQ(logo.usesFallback(), c.expectFallback) << c.name;
         EXPECT_EQ(ProviderLogo::logoImage(AIProvider::xAI).has_value(), !c.expectFallback) << c.name;
@@ -127,6 +129,24 @@ TEST_F(ImageFolderTest, TemplateLogosTakeTheSurroundingTextColour)
         EXPECT_EQ(image.pixelColor(12, 12), Palette::green()) << rawValue(provider).toStdString();
     }
     EXPECT_FALSE(ProviderLogo::isTemplate(AIProvider::xAI));
+}
+
+TEST_F(ImageFolderTest, EveryLogoOfAProviderSharesOneDecodedImage)
+{
+    writeImage(QStringLiteral("gemini.png"), Palette::orange());
+    const auto first = ProviderLogo::logoImage(AIProvider::gemini);
+    ASSERT_TRUE(first.has_value());
+    // Many logos, drawn at two sizes in two colours: still the one decode.
+    for (int index = 0; index < 20; ++index) {
+        renderLogo(AIProvider::gemini, index % 2 ? 16 : 24, index % 3 ? Palette::green() : Palette::text());
+        EXPECT_EQ(ProviderLogo::logoImage(AIProvider::gemini)->cacheKey(), first->cacheKey());
+    }
+    EXPECT_EQ(ImageBundle::image(QStringLiteral("gemini"), QStringLiteral("png"))->cacheKey(), first->cacheKey());
+
+    // Another folder is read afresh.
+    QTemporaryDir other;
+    ImageBundle::setRoot(other.path());
+    EXPECT_FALSE(ProviderLogo::logoImage(AIProvider::gemini).has_value());
 }
 
 TEST_F(ImageFolderTest, ANonSquareLogoIsLetterboxed)

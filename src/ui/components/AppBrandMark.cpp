@@ -45,6 +45,21 @@ std::optional<QImage> AppBrandMark::appIcon()
     return ImageBundle::image(QStringLiteral("AppIcon"), QStringLiteral("png"));
 }
 
+QIcon AppBrandMark::windowIcon()
+{
+    if (const auto icon = appIcon())
+        return QIcon(QPixmap::fromImage(*icon));
+    constexpr int kSide = 256;
+    QImage fallback(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    fallback.fill(Qt::transparent);
+    QPainter painter(&fallback);
+    const qreal inset = kSide * kFallbackInset;
+    Symbol::paint(painter, QRectF(0, 0, kSide, kSide).adjusted(inset, inset, -inset, -inset),
+        QString::fromLatin1(kFallbackSymbol), Palette::accent());
+    painter.end();
+    return QIcon(QPixmap::fromImage(fallback));
+}
+
 QString AppBrandMark::symbolName() const
 {
     return usesFallback() ? QString::fromLatin1(kFallbackSymbol) : QString();

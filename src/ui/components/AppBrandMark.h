@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QWidget>
 
@@ -37,6 +38,8 @@ public:
     qreal cornerRadius() const { return m_input.size * kCornerRatio; }
 
     static std::optional<QImage> appIcon();
+    // The icon every window of the app carries: the app icon, or the fallback mark drawn the same way.
+    static QIcon windowIcon();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -2,10 +2,12 @@
 
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
+#include "ui/theme/Palette.h"
 #include "ui/theme/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 namespace tallyvane {
 
@@ -38,6 +40,19 @@ QSize FlatTitleButton::sizeHint() const
 QSize FlatTitleButton::minimumSizeHint() const
 {
     return layout()->minimumSize();
+}
+
+void FlatTitleButton::paintEvent(QPaintEvent *event)
+{
+    QPushButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Palette::withOpacity(Palette::accent(), kFocusMarkOpacity), kFocusMarkWidth));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = kFocusMarkInset + kFocusMarkWidth / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kFocusMarkRadius, kFocusMarkRadius);
 }
 
 } // namespace tallyvane

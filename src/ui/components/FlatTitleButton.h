@@ -25,6 +25,11 @@ public:
         QMargins padding {};
     };
 
+    static constexpr qreal kFocusMarkWidth = 2;
+    static constexpr qreal kFocusMarkInset = 2;
+    static constexpr qreal kFocusMarkRadius = 6;
+    static constexpr qreal kFocusMarkOpacity = 1.0;
+
     explicit FlatTitleButton(const Input &input, QWidget *parent = nullptr);
 
     QLabel *titleLabel() const { return m_title; }
@@ -32,6 +37,10 @@ public:
     // The size of the symbol and title with the padding, not that of a button with empty text.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    // A flat button draws no frame, so keyboard focus gets a mark of its own.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *m_title;

@@ -2,35 +2,51 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 
 namespace tallyvane::ImageBundle {
 
 namespace {
 
-QString &currentRoot()
+struct State {
+    QString root = QString::fromLatin1(kDefaultRoot);
+    quint64 generation = 0;
+    // Keyed by "name.extension"; an absent value remembers a missing or unreadable file.
+    QHash<QString, std::optional<QImage>> images;
+};
+
+State &state()
 {
-    static QString root = QString::fromLatin1(kDefaultRoot);
-    return root;
+    static State instance;
+    return instance;
 }
 
 } // namespace
 
 QString root()
 {
-    return currentRoot();
+    return state().root;
 }
 
 void setRoot(const QString &root)
 {
-    currentRoot() = root.isEmpty() ? QString::fromLatin1(kDefaultRoot) : root;
+    State &current = state();
+    current.root = root.isEmpty() ? QString::fromLatin1(kDefaultRoot) : root;
+    current.images.clear();
+    ++current.generation;
+}
+
+quint64 generation()
+{
+    return state().generation;
 }
 
 std::optional<QString> path(const QString &name, const QString &extension)
 {
     if (name.isEmpty())
         return std::nullopt;
-    const QString candidate = QDir(currentRoot()).filePath(name + QLatin1Char('.') + extension);
+    const QString candidate = QDir(state().root).filePath(name + QLatin1Char('.') + extension);
     const QFileInfo info(candidate);
     if (!info.exists() || !info.isFile())
         return std::nullopt;
@@ -39,12 +55,18 @@ std::optional<QString> path(const QString &name, const QString &extension)
 
 std::optional<QImage> image(const QString &name, const QString &extension)
 {
-    const auto file = path(name, extension);
-    if (!file)
-        return std::nullopt;
-    QImage result = QImageReader(*file).read();
-    if (result.isNull())
-        return std::nullopt;
+    const QString key = name + QLatin1Char('.') + extension;
+    auto &images = state().images;
+    const auto cached = images.constFind(key);
+    if (cached != images.cend())
+        return *cached;
+    std::optional<QImage> result;
+    if (const auto file = path(name, extension)) {
+        QImage decoded = QImageReader(*file).read();
+        if (!decoded.isNull())
+            result = std::move(decoded);
+    }
+    images.insert(key, result);
     return result;
 }
 

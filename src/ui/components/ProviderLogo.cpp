@@ -3,6 +3,7 @@
 #include "ui/components/ImageBundle.h"
 #include "ui/theme/Symbol.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -13,13 +14,64 @@ namespace tallyvane {
 namespace {
 
 const QString kExtension = QStringLiteral("png");
+// Sizes times colours times providers stay few; the bound only guards against a caller that varies them freely.
+constexpr qsizetype kMaxRenderedLogos = 64;
 
-QImage tinted(const QImage &mask, const QColor &color)
+struct RenderKey {
+    AIProvider provider;
+    int width;
+    int height;
+    QRgb tint; // 0 for a logo drawn in its own colours
+    bool operator==(const RenderKey &) const = default;
+};
+
+size_t qHash(const RenderKey &key, size_t seed = 0)
 {
-    QImage result = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(result.rect(), color);
+    return qHashMulti(seed, static_cast<int>(key.provider), key.width, key.height, key.tint);
+}
+
+// The decoded logos and their scaled, tinted copies, for the whole process. Both are dropped when the bundle's
+// folder changes.
+struct LogoCache {
+    quint64 generation = 0;
+    QHash<int, std::optional<QImage>> images; // by provider
+    QHash<RenderKey, QImage> rendered;
+
+    void sync()
+    {
+        if (generation == ImageBundle::generation())
+            return;
+        generation = ImageBundle::generation();
+        images.clear();
+        rendered.clear();
+    }
+};
+
+LogoCache &cache()
+{
+    static LogoCache instance;
+    return instance;
+}
+
+QImage renderedLogo(AIProvider provider, const QImage &image, QSize pixels, const QColor &foreground)
+{
+    const bool tinted = ProviderLogo::isTemplate(provider);
+    const RenderKey key { provider, pixels.width(), pixels.height(), tinted ? foreground.rgba() : 0 };
+    LogoCache &logos = cache();
+    const auto found = logos.rendered.constFind(key);
+    if (found != logos.rendered.cend())
+        return *found;
+    QImage result = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (tinted) {
+        // A template logo is a mask: only its shape is kept, filled with the colour of the text around it.
+        QPainter painter(&result);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(result.rect(), foreground);
+    }
+    if (logos.rendered.size() >= kMaxRenderedLogos)
+        logos.rendered.clear();
+    logos.rendered.insert(key, result);
     return result;
 }
 
@@ -42,8 +94,6 @@ void ProviderLogo::setInput(const Input &input)
 {
     m_input = input;
     m_input.size = sanitizedSize(input.size);
-    // Read once per provider rather than on every paint: the bundle does not change under a running view.
-    m_image = logoImage(m_input.provider);
     setAccessibleName(displayName(m_input.provider));
     updateGeometry();
     update();
@@ -61,11 +111,42 @@ bool ProviderLogo::isTemplate(AIProvider provider)
 
 std::optional<QImage> ProviderLogo::logoImage(AIProvider provider)
 {
+    LogoCache &logos = cache();
+    logos.sync();
+    const auto found = logos.images.constFind(static_cast<int>(provider));
+    if (found != logos.images.cend())
+        return *found;
+    std::optional<QImage> result;
     for (const QString &name : resourceNames(provider)) {
-        if (ImageBundle::path(name, kExtension))
-            return ImageBundle::image(name, kExtension);
+        if (ImageBundle::path(name, kExtension)) {
+            result = ImageBundle::image(name, kExtension);
+            break;
+        }
     }
-    return std::nullopt;
+    logos.images.insert(static_cast<int>(provider), result);
+    return result;
+}
+
+void ProviderLogo::paint(QPainter &painter, const QRectF &square, AIProvider provider, const QColor &foreground)
+{
+    if (square.isEmpty())
+        return;
+    const std::optional<QImage> image = logoImage(provider);
+    if (!image) {
+        const qreal inset = square.width() * kFallbackInset;
+        Symbol::paint(painter, square.adjusted(inset, inset, -inset, -inset), systemImage(provider), foreground);
+        return;
+    }
+    // Fit, never crop: a logo that is not square sits letterboxed in the square.
+    const QSizeF fitted = QSizeF(image->size()).scaled(square.size(), Qt::KeepAspectRatio);
+    const QRectF target(square.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(std::max(1, qRound(fitted.width() * ratio)), std::max(1, qRound(fitted.height() * ratio)));
+    const QImage drawn = renderedLogo(provider, *image, pixels, foreground);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, drawn, QRectF(drawn.rect()));
+    painter.restore();
 }
 
 QString ProviderLogo::symbolName() const
@@ -75,7 +156,7 @@ QString ProviderLogo::symbolName() const
 
 bool ProviderLogo::usesFallback() const
 {
-    return !m_image.has_value();
+    return !logoImage(m_input.provider).has_value();
 }
 
 QRectF ProviderLogo::contentRect() const
@@ -107,17 +188,7 @@ void ProviderLogo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QColor foreground = palette().color(foregroundRole());
-    if (!m_image) {
-        Symbol::paint(painter, contentRect(), systemImage(m_input.provider), foreground);
-        return;
-    }
-    // Fit, never crop: a logo that is not square sits letterboxed in the square.
-    const QRectF square = frame();
-    const QSizeF fitted = QSizeF(m_image->size()).scaled(square.size(), Qt::KeepAspectRatio);
-    const QRectF target(square.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-    painter.drawImage(target, isTemplate(m_input.provider) ? tinted(*m_image, foreground) : *m_image);
+    paint(painter, frame(), m_input.provider, palette().color(foregroundRole()));
 }
 
 } // namespace tallyvane

@@ -3,6 +3,7 @@
 #include "domain/AIProvider.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QStringList>
 #include <QWidget>
 
@@ -40,8 +41,13 @@ public:
     static QStringList resourceNames(AIProvider provider);
     // Logos drawn as a mask in the surrounding text colour; only the xAI mark keeps its own colours.
     static bool isTemplate(AIProvider provider);
-    // The first name that exists decides: when its file is not a readable image there is no logo.
+    // The first name that exists decides: when its file is not a readable image there is no logo. Looked up once
+    // per provider for the whole process (until the bundle's folder changes); every caller shares the one image.
     static std::optional<QImage> logoImage(AIProvider provider);
+
+    // Draws the logo fitted into `square` (or the fallback symbol inset in it), a template logo in `foreground`.
+    // Each scaled and tinted size is made once and shared, so a list of many rows draws from one copy.
+    static void paint(QPainter &painter, const QRectF &square, AIProvider provider, const QColor &foreground);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -53,7 +59,6 @@ private:
     QRectF frame() const;
 
     Input m_input;
-    std::optional<QImage> m_image; // the provider's logo, absent while the symbol stands in for it
 };
 
 } // namespace tallyvane

@@ -13,7 +13,6 @@
 #include "workspace/MainWindowController.h"
 #include "workspace/editor/AccountEditorSession.h"
 
-#include <QMessageBox>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -190,7 +189,7 @@ void ContentView::syncSampleClearDialog()
         });
 }
 
-void ContentView::syncDialog(QPointer<QMessageBox> &dialog, bool shown, const ConfirmationDialog::Texts &texts,
+void ContentView::syncDialog(QPointer<ConfirmationDialog> &dialog, bool shown, const ConfirmationDialog::Texts &texts,
     const QString &name, std::function<void(bool)> onClosed)
 {
     if (!shown) {

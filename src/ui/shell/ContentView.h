@@ -10,7 +10,6 @@
 #include <optional>
 #include <memory>
 
-class QMessageBox;
 class QStackedWidget;
 
 namespace tallyvane {
@@ -52,7 +51,7 @@ private:
     // Opens the account editor the window state asks for; a request for another account replaces the open one.
     void syncEditor();
     // Opens the dialog when its flag is raised and closes it when the flag drops.
-    void syncDialog(QPointer<QMessageBox> &dialog, bool shown, const ConfirmationDialog::Texts &texts,
+    void syncDialog(QPointer<ConfirmationDialog> &dialog, bool shown, const ConfirmationDialog::Texts &texts,
         const QString &name, std::function<void(bool)> onClosed);
 
     MainWindowController &m_controller;
@@ -65,8 +64,8 @@ private:
     std::optional<SidebarSelection> m_dashboardSelection;
 
     bool m_updateScheduled = false;
-    QPointer<QMessageBox> m_deleteDialog;
-    QPointer<QMessageBox> m_sampleClearDialog;
+    QPointer<ConfirmationDialog> m_deleteDialog;
+    QPointer<ConfirmationDialog> m_sampleClearDialog;
     QPointer<AccountEditorDialog> m_editor;
     QString m_editorID;
     std::shared_ptr<UrlOpener> m_urlOpener;

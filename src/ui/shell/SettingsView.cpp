@@ -1,7 +1,8 @@
 #include "ui/shell/SettingsView.h"
 
 #include "domain/RefreshInterval.h"
-#include "ui/components/FlatTitleButton.h"
+#include "ui/components/LabelledComboBox.h"
+#include "ui/components/LinkLabel.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
@@ -17,10 +18,18 @@
 
 namespace tallyvane {
 
-const QString SettingsView::kMakerDomain = QStringLiteral("brindlecote.com");
-const QUrl SettingsView::kMakerUrl = QUrl(QStringLiteral("https://brindlecote.com"));
+const QString SettingsView::kMakerDomain = QStringLiteral("brindlecote.example");
+const QUrl SettingsView::kMakerUrl = QUrl(QStringLiteral("https://brindlecote.example"));
 
 namespace {
+
+// The form's spacing is tighter than a card's elsewhere, so every section, the About one included, shows in the
+// window's fixed height without scrolling.
+constexpr int kFormMarginV = 8;
+constexpr int kTitleGap = 4;
+constexpr int kSectionGap = 6;
+constexpr int kSectionPaddingV = 6;
+constexpr int kRowGap = 4;
 
 // One titled group of the form: the title above a card that holds the rows.
 QVBoxLayout *addSection(QVBoxLayout *form, const QString &title, const QString &name)
@@ -31,9 +40,8 @@ QVBoxLayout *addSection(QVBoxLayout *form, const QString &title, const QString &
     auto *card = new RoundedBox(RoundedBox::material(Metrics::kTileRadius));
     card->setObjectName(name);
     auto *rows = new QVBoxLayout(card);
-    rows->setContentsMargins(
-        Metrics::kPanelPadding, Metrics::kPanelPadding, Metrics::kPanelPadding, Metrics::kPanelPadding);
-    rows->setSpacing(Metrics::kLineSpacing);
+    rows->setContentsMargins(Metrics::kPanelPadding, kSectionPaddingV, Metrics::kPanelPadding, kSectionPaddingV);
+    rows->setSpacing(kRowGap);
     form->addWidget(card);
     return rows;
 }
@@ -81,7 +89,7 @@ SettingsView::SettingsView(Callbacks callbacks, QWidget *parent)
     , m_useSampleData(toggle(tr("Use sample data for new accounts"), QStringLiteral("useSampleDataToggle")))
     , m_autoRefresh(toggle(tr("Smart refresh accounts automatically"), QStringLiteral("autoRefreshToggle")))
     , m_intervalRow(new QWidget)
-    , m_interval(new QComboBox)
+    , m_interval(new LabelledComboBox)
     , m_notifications(toggle(tr("Notify when a limit needs action"), QStringLiteral("notificationsToggle")))
 {
     setObjectName(QStringLiteral("settingsView"));
@@ -97,9 +105,8 @@ SettingsView::SettingsView(Callbacks callbacks, QWidget *parent)
 
     auto *content = new QWidget;
     auto *form = new QVBoxLayout(content);
-    form->setContentsMargins(
-        Metrics::kCardPadding, Metrics::kCardPadding, Metrics::kCardPadding, Metrics::kCardPadding);
-    form->setSpacing(Metrics::kPanelSpacing);
+    form->setContentsMargins(Metrics::kCardPadding, kFormMarginV, Metrics::kCardPadding, kFormMarginV);
+    form->setSpacing(kTitleGap);
     scroll->setWidget(content);
 
     QVBoxLayout *demo = addSection(form, tr("Demo and privacy"), QStringLiteral("demoAndPrivacySection"));
@@ -109,7 +116,7 @@ SettingsView::SettingsView(Callbacks callbacks, QWidget *parent)
            "only non-secret account metadata and snapshots."),
         QStringLiteral("privacyNote"));
 
-    form->addSpacing(Metrics::kPanelSpacing);
+    form->addSpacing(kSectionGap);
     QVBoxLayout *refresh = addSection(form, tr("Operator refresh"), QStringLiteral("operatorRefreshSection"));
     refresh->addWidget(m_autoRefresh);
     m_intervalRow->setObjectName(QStringLiteral("refreshIntervalRow"));
@@ -118,6 +125,7 @@ SettingsView::SettingsView(Callbacks callbacks, QWidget *parent)
     auto *intervalLabel = Labels::plain(tr("Refresh interval"), TextStyle::body, Palette::text());
     intervalLabel->setBuddy(m_interval);
     m_interval->setObjectName(QStringLiteral("refreshIntervalPicker"));
+    // Announced by what it sets, with the chosen interval as its value.
     m_interval->setAccessibleName(tr("Refresh interval"));
     for (const RefreshInterval::Choice &choice : RefreshInterval::choices())
         m_interval->addItem(choice.title, choice.minutes);
@@ -136,7 +144,7 @@ SettingsView::SettingsView(Callbacks callbacks, QWidget *parent)
            "require the desktop's notification service and work while the tracker is running."),
         QStringLiteral("notificationsNote"));
 
-    form->addSpacing(Metrics::kPanelSpacing);
+    form->addSpacing(kSectionGap);
     QVBoxLayout *support = addSection(form, tr("Provider support"), QStringLiteral("providerSupportSection"));
     const QString referenceOnly = tr("Manual / reference page only");
     support->addWidget(valueRow(
@@ -154,14 +162,13 @@ SettingsView::SettingsView(Callbacks callbacks, QWidget *parent)
            "where possible, and rotate it if it was ever exposed."),
         QStringLiteral("adminKeyNote"));
 
-    form->addSpacing(Metrics::kPanelSpacing);
+    form->addSpacing(kSectionGap);
     QVBoxLayout *about = addSection(form, tr("About"), QStringLiteral("aboutSection"));
     about->addWidget(valueRow(tr("Product"), QStringLiteral("Tallyvane"), QStringLiteral("productRow")));
     about->addWidget(valueRow(tr("Company"), QStringLiteral("Brindlecote"), QStringLiteral("companyRow")));
-    auto *link = new FlatTitleButton({ .title = tr("Visit %1").arg(kMakerDomain), .color = Palette::accent() });
+    auto *link = new LinkLabel(tr("Visit %1").arg(kMakerDomain));
     link->setObjectName(QStringLiteral("makerLink"));
     // Only as wide as its title, so the empty rest of the row is not a link.
-    link->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     about->addWidget(link, 0, Qt::AlignLeft);
     addNote(about, tr("A Brindlecote product for calm, local-first monitoring across independent AI subscriptions."),
         QStringLiteral("aboutNote"));
@@ -180,7 +187,7 @@ SettingsView::SettingsView(Callbacks callbacks, QWidget *parent)
         if (m_callbacks.onAutoRefreshMinutesChanged)
             m_callbacks.onAutoRefreshMinutesChanged(minutes);
     });
-    connect(link, &QPushButton::clicked, this, [this] {
+    connect(link, &LinkLabel::activated, this, [this] {
         if (m_callbacks.onOpenUrl)
             m_callbacks.onOpenUrl(kMakerUrl);
     });

@@ -4,6 +4,8 @@
 #include "ui/shell/SettingsView.h"
 #include "ui/theme/Metrics.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tallyvane {
@@ -22,6 +24,15 @@ SettingsWindow::SettingsWindow(UserSettings &settings, std::function<void(const 
 {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(tr("Settings"));
+    // The form has one fixed size, so the window offers nothing to maximize or resize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+        | Qt::WindowMinimizeButtonHint);
+    // Closed the way desktop settings windows are: Escape, or Ctrl+W (and the platform's own close key).
+    for (const QKeySequence &key : closeKeys()) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(
         Metrics::kStackSpacing, Metrics::kStackSpacing, Metrics::kStackSpacing, Metrics::kStackSpacing);
@@ -30,6 +41,16 @@ SettingsWindow::SettingsWindow(UserSettings &settings, std::function<void(const 
 
     connect(&m_settings, &UserSettings::changed, this, [this] { pushSettings(); });
     pushSettings();
+}
+
+QList<QKeySequence> SettingsWindow::closeKeys()
+{
+    QList<QKeySequence> keys { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) };
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Close)) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    return keys;
 }
 
 void SettingsWindow::pushSettings()

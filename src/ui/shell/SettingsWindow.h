@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QUrl>
 #include <QWidget>
 
@@ -19,6 +21,9 @@ public:
     SettingsWindow(UserSettings &settings, std::function<void(const QUrl &)> openUrl, QWidget *parent = nullptr);
 
     SettingsView *view() const { return m_view; }
+
+    // The keys that close the window: Escape, Ctrl+W and the platform's standard close keys.
+    static QList<QKeySequence> closeKeys();
 
 private:
     void pushSettings();

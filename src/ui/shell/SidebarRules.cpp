@@ -1,6 +1,7 @@
 #include "ui/shell/SidebarRules.h"
 
 #include <QLocale>
+#include <QObject>
 #include <QStringList>
 
 #include <unicode/uchar.h>
@@ -75,6 +76,19 @@ QString SidebarRules::caption(const SidebarEntry &entry)
 {
     return shortName(entry.provider) + QStringLiteral(" · #") + entry.shortIdentifier + QStringLiteral(" · ")
         + title(entry.effectiveSyncStatus);
+}
+
+QString SidebarRules::providerAccessibleName(AIProvider provider, int count)
+{
+    if (count <= 0)
+        return shortName(provider);
+    const QString accounts = count == 1 ? QObject::tr("1 account") : QObject::tr("%1 accounts").arg(count);
+    return shortName(provider) + QStringLiteral(", ") + accounts;
+}
+
+QString SidebarRules::accountAccessibleName(const SidebarEntry &entry)
+{
+    return entry.displayName + QStringLiteral(", ") + title(entry.effectiveSyncStatus);
 }
 
 } // namespace tallyvane

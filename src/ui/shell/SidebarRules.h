@@ -29,6 +29,14 @@ public:
 
     // The row's second line: "Claude · #1A2B3C · Current".
     static QString caption(const SidebarEntry &entry);
+
+    // What a screen reader says for a provider row: its short name, then its count when it has accounts
+    // ("Claude, 2 accounts").
+    static QString providerAccessibleName(AIProvider provider, int count);
+
+    // What a screen reader says for an account row: its name and its status title, which the row's dot shows only
+    // as a colour ("Claude · Personal, Stale").
+    static QString accountAccessibleName(const SidebarEntry &entry);
 };
 
 } // namespace tallyvane

@@ -1,107 +1,40 @@
 #include "ui/shell/SidebarView.h"
 
 #include "ui/components/FlatTitleButton.h"
-#include "ui/components/ProviderLogo.h"
-#include "ui/components/StatusDot.h"
-#include "ui/shell/SidebarRules.h"
+#include "ui/shell/SidebarDelegate.h"
+#include "ui/shell/SidebarModel.h"
 #include "ui/theme/ActionText.h"
-#include "ui/theme/ElidedLabel.h"
-#include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Symbol.h"
-#include "ui/theme/SymbolView.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tallyvane {
 
 namespace {
 
-constexpr int kRowPaddingH = 8;
-constexpr int kRowPaddingV = 2;
 constexpr int kAddButtonPaddingH = 12;
 constexpr int kAddButtonPaddingV = 10;
 constexpr int kMenuIconSize = 16;
 
-QString selectionName(const SidebarSelection &selection)
+// Keys the search field keeps for itself rather than letting the window's shortcuts have them: deleting a word
+// (Ctrl+Backspace is also "Delete Selected Account") and the line editing keys Qt does not claim on its own.
+bool isEditingKey(const QKeyEvent *event)
 {
-    switch (selection.kind) {
-    case SidebarSelection::Kind::overview:
-        return QStringLiteral("sidebarRow.overview");
-    case SidebarSelection::Kind::provider:
-        return QStringLiteral("sidebarRow.provider.") + rawValue(selection.provider);
-    case SidebarSelection::Kind::account:
-        return QStringLiteral("sidebarRow.account.") + selection.accountID.toString(QUuid::WithoutBraces);
-    }
-    return {};
-}
-
-QWidget *providerLogo(AIProvider provider, const QColor &color)
-{
-    auto *logo = new ProviderLogo({ .provider = provider, .size = SidebarView::kLogoSize });
-    // A template logo takes the colour of the text around it.
-    Labels::setColor(logo, color);
-    return logo;
-}
-
-// A row of the "Workspace" and "Providers" sections: an icon, a title and, for providers, a count at the far end.
-QWidget *labelRow(QWidget *icon, const QString &title, const QString &count)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(
-        kRowPaddingH, kRowPaddingV + Metrics::kTightSpacing, kRowPaddingH, kRowPaddingV + Metrics::kTightSpacing);
-    layout->setSpacing(Metrics::kRowSpacing);
-    layout->addWidget(icon);
-    auto *titleLabel = Labels::plain(title, TextStyle::body, Palette::text());
-    titleLabel->setObjectName(QStringLiteral("title"));
-    layout->addWidget(titleLabel, 1);
-    if (!count.isEmpty()) {
-        auto *countLabel = Labels::plain(count, TextStyle::body, Palette::secondaryText());
-        countLabel->setObjectName(QStringLiteral("count"));
-        layout->addWidget(countLabel);
-    }
-    return row;
-}
-
-QWidget *elidedText(const QString &text, TextStyle style, const QColor &color, const QString &name)
-{
-    auto *label = new ElidedLabel(text);
-    Typography::apply(label, style);
-    Labels::setColor(label, color);
-    label->setObjectName(name);
-    return label;
-}
-
-QWidget *accountRow(const SidebarEntry &entry)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kRowPaddingH, kRowPaddingV, kRowPaddingH, kRowPaddingV);
-    layout->setSpacing(Metrics::kRowSpacing);
-    layout->addWidget(providerLogo(entry.provider, Palette::secondaryText()), 0, Qt::AlignVCenter);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(Metrics::kTightSpacing);
-    texts->addWidget(elidedText(entry.displayName, TextStyle::body, Palette::text(), QStringLiteral("displayName")));
-    texts->addWidget(elidedText(
-        SidebarRules::caption(entry), TextStyle::caption, Palette::secondaryText(), QStringLiteral("caption")));
-    layout->addLayout(texts, 1);
-
-    auto *dot = new StatusDot({ .status = entry.effectiveSyncStatus });
-    dot->setObjectName(QStringLiteral("statusDot"));
-    layout->addWidget(dot, 0, Qt::AlignVCenter);
-    return row;
+    return event->matches(QKeySequence::DeleteStartOfWord) || event->matches(QKeySequence::DeleteEndOfWord)
+        || event->matches(QKeySequence::DeleteEndOfLine);
 }
 
 } // namespace
@@ -110,7 +43,8 @@ SidebarView::SidebarView(Callbacks callbacks, QWidget *parent)
     : QWidget(parent)
     , m_callbacks(std::move(callbacks))
     , m_searchField(new QLineEdit(this))
-    , m_list(new QListWidget(this))
+    , m_list(new QListView(this))
+    , m_model(new SidebarModel(this))
     , m_addButton(new FlatTitleButton(
           { .title = tr("Add Account"),
               .color = Palette::accent(),
@@ -125,37 +59,49 @@ SidebarView::SidebarView(Callbacks callbacks, QWidget *parent)
 
     m_searchField->setObjectName(QStringLiteral("sidebarSearchField"));
     m_searchField->setPlaceholderText(tr("Find subscriptions"));
+    m_searchField->setAccessibleName(tr("Find subscriptions"));
     m_searchField->setClearButtonEnabled(true);
+    m_searchField->installEventFilter(this);
     auto *searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(kRowPaddingH, 0, kRowPaddingH, 0);
+    searchRow->setContentsMargins(SidebarDelegate::kRowPaddingH, 0, SidebarDelegate::kRowPaddingH, 0);
     searchRow->addWidget(m_searchField);
     layout->addLayout(searchRow);
 
     m_list->setObjectName(QStringLiteral("sidebarList"));
+    m_list->setAccessibleName(tr("Sidebar"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new SidebarDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Lines are laid out again whenever the column's width changes (a dragged divider, a scroll bar that comes or
+    // goes), so they always span exactly the visible width.
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
-    QPalette listPalette = m_list->palette();
-    listPalette.setColor(QPalette::Highlight, Palette::withOpacity(Palette::accent(), 0.16));
-    listPalette.setColor(QPalette::HighlightedText, Palette::text());
-    m_list->setPalette(listPalette);
-    layout->addWidget(m_list, 1);
     m_list->viewport()->installEventFilter(this);
-    // Focus given to the sidebar goes to the rows, so the arrow keys move the selection.
-    setFocusProxy(m_list);
+    layout->addWidget(m_list, 1);
 
-    // The button sits outside the list so it stays in place however far the rows scroll.
+    // The button sits outside the list so it stays in place however far the lines scroll.
     m_addButton->setObjectName(QStringLiteral("sidebarAddAccountButton"));
     layout->addWidget(m_addButton);
 
+    // Tab walks the column top to bottom: search, lines, then the button.
+    setTabOrder(m_searchField, m_list);
+    setTabOrder(m_list, m_addButton);
+
+    // Ctrl+F finds, as in any desktop app, wherever the focus is in the window.
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_searchField->setFocus(Qt::ShortcutFocusReason);
+        m_searchField->selectAll();
+    });
+
     connect(m_searchField, &QLineEdit::textChanged, this, [this] { rebuild(); });
-    connect(m_list, &QListWidget::currentItemChanged, this,
-        [this](QListWidgetItem *current) { currentRowChanged(current); });
-    connect(m_list, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &position) { showContextMenu(position); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex &current) { currentRowChanged(current); });
     connect(m_addButton, &QPushButton::clicked, this, [this] {
         if (m_callbacks.onAdd)
             m_callbacks.onAdd();
@@ -168,7 +114,7 @@ SidebarView::~SidebarView() = default;
 
 void SidebarView::setInput(Input input)
 {
-    // A new selection alone moves the highlight; only changed accounts rebuild the rows.
+    // A new selection alone moves the highlight; only changed accounts rebuild the lines.
     const bool sameAccounts = input.accounts == m_input.accounts;
     m_input = std::move(input);
     if (!sameAccounts) {
@@ -190,6 +136,13 @@ void SidebarView::setSearchText(const QString &text)
     m_searchField->setText(text);
 }
 
+void SidebarView::focusInEvent(QFocusEvent *event)
+{
+    // Focus given to the sidebar as a whole goes to the lines, so the arrow keys move the selection. Not a focus
+    // proxy: a proxy would take the column's place in the Tab order and Tab would skip the search field.
+    m_list->setFocus(event->reason());
+}
+
 void SidebarView::paintEvent(QPaintEvent *)
 {
     // The column lies on the material, set off from the detail by a hairline at its trailing edge.
@@ -201,92 +154,86 @@ void SidebarView::paintEvent(QPaintEvent *)
 
 bool SidebarView::eventFilter(QObject *watched, QEvent *event)
 {
-    // A right click opens a row's menu without choosing the row: the selection stays where the user left it.
-    if (watched == m_list->viewport()
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+    if (watched == m_searchField)
+        return searchFieldEvent(event) || QWidget::eventFilter(watched, event);
+    if (watched != m_list->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A right click opens a row's menu without choosing the row: the selection stays where the user left it.
+        return static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
+    case QEvent::ContextMenu: {
+        const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        // From the keyboard the menu belongs to the row the keyboard is on; from the mouse, to the row under it.
+        const QModelIndex index = menuEvent->reason() == QContextMenuEvent::Keyboard
+            ? m_list->currentIndex()
+            : m_list->indexAt(menuEvent->pos());
+        const QPoint position = menuEvent->reason() == QContextMenuEvent::Keyboard
+            ? m_list->viewport()->mapToGlobal(m_list->visualRect(index).center())
+            : menuEvent->globalPos();
+        showContextMenu(index, position);
         return true;
-    return QWidget::eventFilter(watched, event);
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+bool SidebarView::searchFieldEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claimed here, the key reaches the field instead of triggering a window shortcut.
+        if (isEditingKey(key) || (escape && !m_searchField->text().isEmpty()))
+            event->accept();
+        return false;
+    }
+    // Escape clears the search, as search fields do.
+    if (escape && !m_searchField->text().isEmpty()) {
+        m_searchField->clear();
+        return true;
+    }
+    return false;
 }
 
 void SidebarView::rebuild()
 {
     m_rebuilding = true;
     const int scrollPosition = m_list->verticalScrollBar()->value();
-    m_list->clear();
-    m_tags.clear();
-
-    addSectionHeader(tr("Workspace"), QStringLiteral("sidebarSection.workspace"));
-    addRow(labelRow(new SymbolView(QStringLiteral("rectangle.3.group.fill"), kLogoSize, Palette::accent()),
-               tr("Overview"), QString()),
-        SidebarSelection::overview());
-
-    // Counts cover every account, whatever the search hides.
-    addSectionHeader(tr("Providers"), QStringLiteral("sidebarSection.providers"));
-    for (const AIProvider provider : allCases<AIProvider>()) {
-        const QString count = SidebarRules::providerCountText(SidebarRules::providerCount(m_input.accounts, provider));
-        addRow(labelRow(providerLogo(provider, Palette::text()), shortName(provider), count),
-            SidebarSelection::ofProvider(provider));
-    }
-
-    if (!m_input.accounts.empty()) {
-        addSectionHeader(tr("Accounts"), QStringLiteral("sidebarSection.accounts"));
-        for (const SidebarEntry &entry : SidebarRules::filtered(m_input.accounts, m_searchField->text()))
-            addRow(accountRow(entry), SidebarSelection::ofAccount(entry.id));
-    }
-
+    m_model->setRows(SidebarRow::rows(m_input.accounts, m_searchField->text()));
     showSelection();
     m_list->verticalScrollBar()->setValue(scrollPosition);
     m_rebuilding = false;
 }
 
-void SidebarView::addSectionHeader(const QString &title, const QString &name)
-{
-    auto *item = new QListWidgetItem(m_list);
-    // Headers can be neither selected nor reached with the arrow keys.
-    item->setFlags(Qt::NoItemFlags);
-    auto *header = Labels::plain(title, TextStyle::caption, Palette::secondaryText(), QFont::DemiBold);
-    header->setObjectName(name);
-    header->setContentsMargins(kRowPaddingH, Metrics::kLineSpacing, kRowPaddingH, Metrics::kTightSpacing);
-    item->setSizeHint(QSize(0, header->sizeHint().height()));
-    m_list->setItemWidget(item, header);
-}
-
-QListWidgetItem *SidebarView::addRow(QWidget *row, const SidebarSelection &tag)
-{
-    auto *item = new QListWidgetItem(m_list);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    row->setObjectName(selectionName(tag));
-    // The width follows the list; only the height comes from the row.
-    item->setSizeHint(QSize(0, row->sizeHint().height()));
-    m_list->setItemWidget(item, row);
-    m_tags.insert(item, tag);
-    return item;
-}
-
 void SidebarView::showSelection()
 {
     // A selected account that the search hides stays the host's selection; the list just shows no row for it.
-    for (auto it = m_tags.cbegin(); it != m_tags.cend(); ++it) {
-        if (it.value() == m_input.selection) {
-            m_list->setCurrentItem(it.key());
-            return;
-        }
+    const QModelIndex index = m_model->indexOf(m_input.selection);
+    QItemSelectionModel *selection = m_list->selectionModel();
+    if (index.isValid()) {
+        if (selection->currentIndex() != index || !selection->isSelected(index))
+            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        return;
     }
-    m_list->setCurrentItem(nullptr);
-    m_list->clearSelection();
+    selection->clearSelection();
+    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
-void SidebarView::currentRowChanged(QListWidgetItem *item)
+void SidebarView::currentRowChanged(const QModelIndex &index)
 {
-    if (m_rebuilding || !item || !m_tags.contains(item))
+    if (m_rebuilding)
         return;
-    const SidebarSelection tag = m_tags.value(item);
-    if (tag == m_input.selection)
+    const SidebarRow *row = m_model->row(index);
+    if (!row || !row->tag || *row->tag == m_input.selection)
         return;
-    m_input.selection = tag;
+    m_input.selection = *row->tag;
     if (m_callbacks.onSelect)
-        m_callbacks.onSelect(tag);
+        m_callbacks.onSelect(*row->tag);
 }
 
 const SidebarEntry *SidebarView::entry(const QUuid &id) const
@@ -331,17 +278,18 @@ std::unique_ptr<QMenu> SidebarView::contextMenu(const QUuid &accountID, QWidget 
     return menu;
 }
 
-void SidebarView::showContextMenu(const QPoint &position)
+void SidebarView::showContextMenu(const QModelIndex &index, const QPoint &globalPosition)
 {
-    QListWidgetItem *item = m_list->itemAt(position);
-    if (!item || !m_tags.contains(item))
+    const SidebarRow *row = m_model->row(index);
+    if (!row || row->kind != SidebarRow::Kind::account)
         return;
-    const SidebarSelection tag = m_tags.value(item);
-    if (tag.kind != SidebarSelection::Kind::account)
+    std::unique_ptr<QMenu> menu = contextMenu(row->tag->accountID, this);
+    if (!menu)
         return;
-    std::unique_ptr<QMenu> menu = contextMenu(tag.accountID, this);
-    if (menu)
-        menu->exec(m_list->viewport()->mapToGlobal(position));
+    // The row is marked while its menu is open, so it is plain which account "Delete" applies to.
+    m_model->setMenuTarget(row->name);
+    menu->exec(globalPosition);
+    m_model->setMenuTarget(QString());
 }
 
 } // namespace tallyvane

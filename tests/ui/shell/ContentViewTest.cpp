@@ -8,6 +8,7 @@
 #include "ui/components/EmptyStateCard.h"
 #include "ui/monitoring/MonitorCardSlot.h"
 #include "ui/monitoring/OverviewView.h"
+#include "ui/shell/ConfirmationDialog.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SidebarView.h"
 #include "workspace/CommandBus.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -62,12 +62,15 @@ protected:
 
     static void settle() { QCoreApplication::processEvents(); }
 
-    QMessageBox *dialog(const char *name) const { return view->findChild<QMessageBox *>(QString::fromLatin1(name)); }
+    ConfirmationDialog *dialog(const char *name) const
+    {
+        return view->findChild<ConfirmationDialog *>(QString::fromLatin1(name));
+    }
 
     // Presses a button of the open dialog and lets it close.
     void press(const char *dialogName, const char *button)
     {
-        QMessageBox *box = dialog(dialogName);
+        ConfirmationDialog *box = dialog(dialogName);
         ASSERT_NE(box, nullptr) << dialogName;
         box->findChild<QPushButton *>(QString::fromLatin1(button))->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -253,10 +256,10 @@ TEST_F(ContentViewTest, CommandsActOnTheWindowsOwnSelection)
     state.setSelection(SidebarSelection::ofAccount(openAI->id()));
     bus.post(CommandNames::kDeleteSelectedAccount);
     EXPECT_EQ(state.deleteTargetID(), openAI->id());
-    QMessageBox *box = dialog("deleteConfirmation");
+    ConfirmationDialog *box = dialog("deleteConfirmation");
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QStringLiteral("Delete this account?"));
-    EXPECT_EQ(box->informativeText(),
+    EXPECT_EQ(box->title(), QStringLiteral("Delete this account?"));
+    EXPECT_EQ(box->message(),
         QStringLiteral("Only this account's metadata, snapshot, and Keychain credential will be removed."));
     EXPECT_EQ(box->findChild<QPushButton *>(QStringLiteral("confirm"))->text(), QStringLiteral("Delete Account"));
     EXPECT_EQ(box->findChild<QPushButton *>(QStringLiteral("cancel"))->text(), QStringLiteral("Cancel"));
@@ -333,10 +336,10 @@ TEST_F(ContentViewTest, SampleClearAsksAndRemovesOnlySampleAccounts)
     const auto manual = addAccount(QStringLiteral("Gemini · Own"), AIProvider::gemini, ConnectionMode::manual, false);
     showView();
     controller->windowState().setSampleClearConfirmationShown(true);
-    QMessageBox *box = dialog("sampleClearConfirmation");
+    ConfirmationDialog *box = dialog("sampleClearConfirmation");
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QStringLiteral("Remove sample data?"));
-    EXPECT_EQ(box->informativeText(),
+    EXPECT_EQ(box->title(), QStringLiteral("Remove sample data?"));
+    EXPECT_EQ(box->message(),
         QStringLiteral("This removes only accounts created in sample mode. Your manually configured and official API "
                        "accounts stay untouched."));
     EXPECT_EQ(box->findChild<QPushButton *>(QStringLiteral("confirm"))->text(), QStringLiteral("Clear Sample Data"));

@@ -2,13 +2,19 @@
 #include "ui/shell/SettingsWindow.h"
 
 #include "platform/UserSettings.h"
+#include "ui/components/LinkLabel.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -158,12 +164,61 @@ TEST_F(SettingsWindowTest, FixedTextsAndTheMakerLink)
         EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("value"))->text(), value) << name;
     }
 
-    auto *link = child<QPushButton>("makerLink");
-    EXPECT_EQ(link->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Visit brindlecote.com"));
-    EXPECT_EQ(link->accessibleName(), QStringLiteral("Visit brindlecote.com"));
-    link->click();
-    EXPECT_EQ(openedUrls, std::vector<QUrl> { QUrl(QStringLiteral("https://brindlecote.com")) });
+    // The maker's link goes to a reserved example domain, and is a link, not a button.
+    auto *link = child<LinkLabel>("makerLink");
+    EXPECT_EQ(link->text(), QStringLiteral("Visit brindlecote.example"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(link)->role(), QAccessible::Link);
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(window.findChild<QPushButton *>(QStringLiteral("makerLink")), nullptr);
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(openedUrls, std::vector<QUrl> { QUrl(QStringLiteral("https://brindlecote.example")) });
+    EXPECT_EQ(SettingsView::kMakerUrl.host(), SettingsView::kMakerDomain);
+    EXPECT_TRUE(SettingsView::kMakerDomain.endsWith(QStringLiteral(".example")));
     EXPECT_EQ(window.view()->size(), QSize(SettingsView::kFormWidth, SettingsView::kFormHeight));
+}
+
+TEST_F(SettingsWindowTest, EverySectionShowsInTheFixedWindowWithAutomaticRefreshOn)
+{
+    // The tallest the form gets: the interval row shown.
+    settings.setAutoRefreshEnabled(true);
+    window.show();
+    QApplication::processEvents();
+    auto *scroll = window.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    for (const char *name : { "demoAndPrivacySection", "operatorRefreshSection", "providerSupportSection",
+             "aboutSection", "aboutNote", "makerLink" }) {
+        const QWidget *section = child<QWidget>(name);
+        const QRect inViewport(section->mapTo(scroll->viewport(), QPoint(0, 0)), section->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport))
+            << name << " lies at " << inViewport.y() << ".." << inViewport.bottom() << " of "
+            << scroll->viewport()->height();
+    }
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing below the fold";
+    EXPECT_EQ(window.view()->size(), QSize(SettingsView::kFormWidth, SettingsView::kFormHeight));
+}
+
+TEST_F(SettingsWindowTest, FixedSizeWindowClosesWithEscapeOrCtrlWAndOffersNoMaximize)
+{
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    for (const QKeySequence &key : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) }) {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "one size, nothing to resize";
+        child<QCheckBox>("useSampleDataToggle")->setFocus();
+        QTest::keySequence(QApplication::focusWidget(), key);
+        EXPECT_FALSE(window.isVisible()) << key.toString().toStdString();
+    }
+}
+
+TEST_F(SettingsWindowTest, IntervalPickerIsAnnouncedByItsLabel)
+{
+    settings.setAutoRefreshEnabled(true);
+    QAccessibleInterface *picker = QAccessible::queryAccessibleInterface(child<QComboBox>("refreshIntervalPicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->text(QAccessible::Name), QStringLiteral("Refresh interval"));
+    EXPECT_EQ(picker->text(QAccessible::Value), QStringLiteral("Every 30 minutes"));
 }
 
 // The position of a named child in its parent's layout.

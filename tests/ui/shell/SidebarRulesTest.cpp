@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace tallyvane {
 namespace {
 
@@ -157,6 +159,21 @@ TEST(SidebarRulesTest, CaptionJoinsShortNameIdentifierAndStatus)
     SidebarEntry value = entry(QStringLiteral("Claude · Personal"), AIProvider::anthropic, QStringLiteral("D4E5F6"));
     value.effectiveSyncStatus = SyncStatus::rateLimited;
     EXPECT_EQ(SidebarRules::caption(value), QStringLiteral("Claude · #D4E5F6 · Rate limited"));
+}
+
+TEST(SidebarRulesTest, AccessibleNamesSayCountsAndStatuses)
+{
+    const std::vector<std::tuple<AIProvider, int, QString>> providers {
+        { AIProvider::openAI, 0, QStringLiteral("OpenAI") },
+        { AIProvider::anthropic, 1, QStringLiteral("Claude, 1 account") },
+        { AIProvider::xAI, 12, QStringLiteral("Grok, 12 accounts") },
+    };
+    for (const auto &[provider, count, name] : providers)
+        EXPECT_EQ(SidebarRules::providerAccessibleName(provider, count), name);
+
+    SidebarEntry value = entry(QStringLiteral("Claude · Personal"), AIProvider::anthropic, QStringLiteral("D4E5F6"));
+    value.effectiveSyncStatus = SyncStatus::unauthorized;
+    EXPECT_EQ(SidebarRules::accountAccessibleName(value), QStringLiteral("Claude · Personal, Unauthorized"));
 }
 
 } // namespace

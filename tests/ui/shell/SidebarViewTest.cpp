@@ -1,19 +1,26 @@
 #include "ui/shell/SidebarView.h"
 
 #include "ui/UiTestSupport.h"
-#include "ui/components/ProviderLogo.h"
-#include "ui/components/StatusDot.h"
-#include "ui/theme/ElidedLabel.h"
+#include "ui/components/FlatTitleButton.h"
+#include "ui/shell/SidebarDelegate.h"
+#include "ui/shell/SidebarModel.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/SymbolView.h"
+#include "ui/theme/Typography.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -53,40 +60,46 @@ protected:
         view.resize(270, 700);
     }
 
-    QListWidget *list() const { return view.findChild<QListWidget *>(QStringLiteral("sidebarList")); }
+    QListView *list() const { return view.findChild<QListView *>(QStringLiteral("sidebarList")); }
+    SidebarModel *model() const { return view.model(); }
 
-    // The object names of the list's rows and headers, top to bottom.
+    // The names of the list's lines, top to bottom.
     QStringList rowNames() const
     {
         QStringList names;
-        for (int row = 0; row < list()->count(); ++row)
-            names << list()->itemWidget(list()->item(row))->objectName();
+        for (int row = 0; row < model()->rowCount(); ++row)
+            names << model()->index(row).data(SidebarModel::NameRole).toString();
         return names;
     }
 
-    QWidget *row(const QString &name) const
-    {
-        for (int index = 0; index < list()->count(); ++index) {
-            QWidget *widget = list()->itemWidget(list()->item(index));
-            if (widget->objectName() == name)
-                return widget;
-        }
-        return nullptr;
-    }
+    QModelIndex item(const QString &name) const { return model()->indexOf(name); }
 
-    QListWidgetItem *item(const QString &name) const
-    {
-        for (int index = 0; index < list()->count(); ++index) {
-            if (list()->itemWidget(list()->item(index))->objectName() == name)
-                return list()->item(index);
-        }
-        return nullptr;
-    }
+    const SidebarRow *row(const QString &name) const { return model()->row(item(name)); }
+
+    QVariant data(const QString &name, int role) const { return item(name).data(role); }
 
     QString currentRowName() const
     {
-        QListWidgetItem *current = list()->currentItem();
-        return current && current->isSelected() ? list()->itemWidget(current)->objectName() : QString();
+        const QModelIndex current = list()->currentIndex();
+        return current.isValid() && list()->selectionModel()->isSelected(current)
+            ? current.data(SidebarModel::NameRole).toString()
+            : QString();
+    }
+
+    // Where each part of a line is drawn, in the list's viewport.
+    SidebarDelegate::Layout parts(const QString &name) const
+    {
+        return SidebarDelegate::layout(*row(name), list()->visualRect(item(name)));
+    }
+
+    // The list as drawn on screen.
+    QImage grabList() const { return list()->viewport()->grab().toImage(); }
+
+    void showView()
+    {
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        QApplication::processEvents();
     }
 
     static QString accountRowName(const SidebarEntry &value)
@@ -106,6 +119,7 @@ const QStringList kFixedRows { QStringLiteral("sidebarSection.workspace"), QStri
 TEST_F(SidebarViewTest, WithoutAccountsShowsWorkspaceAndProvidersWithoutCountsOrAccountsSection)
 {
     view.setInput({});
+    showView();
     EXPECT_EQ(rowNames(), kFixedRows);
     const std::vector<std::pair<QString, QString>> titles { { QStringLiteral("sidebarRow.overview"),
                                                                 QStringLiteral("Overview") },
@@ -114,30 +128,33 @@ TEST_F(SidebarViewTest, WithoutAccountsShowsWorkspaceAndProvidersWithoutCountsOr
         { QStringLiteral("sidebarRow.provider.xai"), QStringLiteral("Grok") },
         { QStringLiteral("sidebarRow.provider.gemini"), QStringLiteral("Gemini") } };
     for (const auto &[name, title] : titles) {
-        EXPECT_EQ(row(name)->findChild<QLabel *>(QStringLiteral("title"))->text(), title) << name.toStdString();
-        EXPECT_EQ(row(name)->findChild<QLabel *>(QStringLiteral("count")), nullptr) << name.toStdString();
+        EXPECT_EQ(data(name, Qt::DisplayRole).toString(), title) << name.toStdString();
+        EXPECT_EQ(data(name, SidebarModel::CountRole).toString(), QString()) << name.toStdString();
+        EXPECT_TRUE(parts(name).count.isNull()) << name.toStdString() << ": no count is drawn";
     }
     EXPECT_EQ(
-        row(QStringLiteral("sidebarSection.workspace"))->property("text").toString(), QStringLiteral("Workspace"));
+        data(QStringLiteral("sidebarSection.workspace"), Qt::DisplayRole).toString(), QStringLiteral("Workspace"));
     EXPECT_EQ(
-        row(QStringLiteral("sidebarSection.providers"))->property("text").toString(), QStringLiteral("Providers"));
+        data(QStringLiteral("sidebarSection.providers"), Qt::DisplayRole).toString(), QStringLiteral("Providers"));
 
-    // Each provider row shows its own logo at 16 points; the overview its group symbol.
+    // Each provider line shows its own logo at 16 points; the overview its group symbol, in the accent colour.
+    const QImage drawn = grabList();
     for (const AIProvider provider : allCases<AIProvider>()) {
         const QString name = QStringLiteral("sidebarRow.provider.") + rawValue(provider);
-        auto *logo = row(name)->findChild<ProviderLogo *>();
-        ASSERT_NE(logo, nullptr) << name.toStdString();
-        EXPECT_EQ(logo->input().provider, provider) << name.toStdString();
-        EXPECT_EQ(logo->input().size, 16) << name.toStdString();
+        EXPECT_EQ(row(name)->provider, provider) << name.toStdString();
+        const QRect icon = parts(name).icon;
+        EXPECT_EQ(icon.size(), QSize(16, 16)) << name.toStdString();
+        EXPECT_GT(test::inkPixels(drawn.copy(icon), drawn.pixelColor(icon.topLeft() - QPoint(4, 0))), 10)
+            << name.toStdString() << ": the logo is drawn";
     }
-    EXPECT_EQ(row(QStringLiteral("sidebarRow.overview"))->findChild<SymbolView *>()->symbolName(),
-        QStringLiteral("rectangle.3.group.fill"));
+    EXPECT_GT(
+        test::pixelsNear(drawn.copy(parts(QStringLiteral("sidebarRow.overview")).icon), Palette::accent(), 40), 10);
 
     auto *add = view.findChild<QPushButton *>(QStringLiteral("sidebarAddAccountButton"));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Add Account"));
     EXPECT_EQ(add->findChild<SymbolView *>()->symbolName(), QStringLiteral("plus"));
-    // Pinned below the rows, outside the scrolling list.
+    // Pinned below the lines, outside the scrolling list.
     EXPECT_FALSE(list()->isAncestorOf(add));
     add->click();
     EXPECT_EQ(recorded.adds, 1);
@@ -148,36 +165,37 @@ TEST_F(SidebarViewTest, AccountRowsShowNameCaptionAndStatusDotAndProvidersTheirC
     SidebarEntry first = entry(QStringLiteral("Claude · Personal"), AIProvider::anthropic);
     first.effectiveSyncStatus = SyncStatus::stale;
     const SidebarEntry second = entry(QStringLiteral("Claude · Team"), AIProvider::anthropic);
-    const SidebarEntry third = entry(QStringLiteral("OpenAI · Work & Play"), AIProvider::openAI);
+    const SidebarEntry third = entry(QStringLiteral("OpenAI · <b>Work</b> & Play"), AIProvider::openAI);
     view.setInput({ .accounts = { first, second, third }, .selection = SidebarSelection::overview() });
+    showView();
 
     QStringList expected = kFixedRows;
     expected << QStringLiteral("sidebarSection.accounts") << accountRowName(first) << accountRowName(second)
              << accountRowName(third);
     EXPECT_EQ(rowNames(), expected);
-    EXPECT_EQ(row(QStringLiteral("sidebarSection.accounts"))->property("text").toString(), QStringLiteral("Accounts"));
+    EXPECT_EQ(data(QStringLiteral("sidebarSection.accounts"), Qt::DisplayRole).toString(), QStringLiteral("Accounts"));
 
     EXPECT_EQ(
-        row(QStringLiteral("sidebarRow.provider.anthropic"))->findChild<QLabel *>(QStringLiteral("count"))->text(),
-        QStringLiteral("2"));
-    EXPECT_EQ(row(QStringLiteral("sidebarRow.provider.openai"))->findChild<QLabel *>(QStringLiteral("count"))->text(),
-        QStringLiteral("1"));
-    EXPECT_EQ(row(QStringLiteral("sidebarRow.provider.xai"))->findChild<QLabel *>(QStringLiteral("count")), nullptr);
+        data(QStringLiteral("sidebarRow.provider.anthropic"), SidebarModel::CountRole).toString(), QStringLiteral("2"));
+    EXPECT_EQ(
+        data(QStringLiteral("sidebarRow.provider.openai"), SidebarModel::CountRole).toString(), QStringLiteral("1"));
+    EXPECT_EQ(data(QStringLiteral("sidebarRow.provider.xai"), SidebarModel::CountRole).toString(), QString());
 
-    QWidget *firstRow = row(accountRowName(first));
-    EXPECT_EQ(firstRow->findChild<ElidedLabel *>(QStringLiteral("displayName"))->text(), first.displayName);
-    EXPECT_EQ(firstRow->findChild<ElidedLabel *>(QStringLiteral("caption"))->text(),
+    EXPECT_EQ(data(accountRowName(first), Qt::DisplayRole).toString(), first.displayName);
+    EXPECT_EQ(data(accountRowName(first), SidebarModel::CaptionRole).toString(),
         QStringLiteral("Claude · #") + first.shortIdentifier + QStringLiteral(" · Stale"));
-    auto *logo = firstRow->findChild<ProviderLogo *>();
-    ASSERT_NE(logo, nullptr);
-    EXPECT_EQ(logo->input().provider, AIProvider::anthropic);
-    EXPECT_EQ(logo->input().size, 16);
-    auto *dot = firstRow->findChild<StatusDot *>(QStringLiteral("statusDot"));
-    EXPECT_EQ(dot->input().status, SyncStatus::stale);
-    EXPECT_EQ(dot->accessibleName(), QStringLiteral("Stale"));
+    EXPECT_EQ(row(accountRowName(first))->provider, AIProvider::anthropic);
+    EXPECT_EQ(row(accountRowName(first))->status, SyncStatus::stale);
+    EXPECT_EQ(parts(accountRowName(first)).icon.size(), QSize(16, 16));
+    // The dot is 7 points across, in the status colour, and its meaning is spoken with the row.
+    const QRect dot = parts(accountRowName(first)).dot;
+    EXPECT_EQ(dot.size(), QSize(7, 7));
+    EXPECT_EQ(grabList().pixelColor(dot.center()), Palette::statusColor(SyncStatus::stale));
+    EXPECT_EQ(
+        grabList().pixelColor(parts(accountRowName(second)).dot.center()), Palette::statusColor(SyncStatus::current));
+    EXPECT_TRUE(data(accountRowName(first), Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", Stale")));
     // A name is shown as written, never read as markup or a mnemonic.
-    EXPECT_EQ(row(accountRowName(third))->findChild<ElidedLabel *>(QStringLiteral("displayName"))->textFormat(),
-        Qt::PlainText);
+    EXPECT_EQ(data(accountRowName(third), Qt::DisplayRole).toString(), QStringLiteral("OpenAI · <b>Work</b> & Play"));
 }
 
 TEST_F(SidebarViewTest, ChoosingRowsReportsTheirSelection)
@@ -186,9 +204,11 @@ TEST_F(SidebarViewTest, ChoosingRowsReportsTheirSelection)
     view.setInput({ .accounts = { account }, .selection = SidebarSelection::overview() });
     EXPECT_EQ(currentRowName(), QStringLiteral("sidebarRow.overview"));
 
-    list()->setCurrentItem(item(QStringLiteral("sidebarRow.provider.gemini")));
-    list()->setCurrentItem(item(accountRowName(account)));
-    list()->setCurrentItem(item(QStringLiteral("sidebarRow.overview")));
+    list()->setCurrentIndex(item(QStringLiteral("sidebarRow.provider.gemini")));
+    list()->setCurrentIndex(item(accountRowName(account)));
+    list()->setCurrentIndex(item(QStringLiteral("sidebarRow.overview")));
+    // Headers cannot be chosen.
+    list()->setCurrentIndex(item(QStringLiteral("sidebarSection.accounts")));
     const std::vector<SidebarSelection> expected { SidebarSelection::ofProvider(AIProvider::gemini),
         SidebarSelection::ofAccount(account.id), SidebarSelection::overview() };
     EXPECT_EQ(recorded.selections, expected);
@@ -203,15 +223,14 @@ TEST_F(SidebarViewTest, FilteringAndStoreUpdatesLeaveTheSelectionAlone)
 
     // Hidden by the search: no row shows it, and nothing is reported to the host.
     view.setSearchText(QStringLiteral("work"));
-    EXPECT_EQ(row(accountRowName(personal)), nullptr);
-    EXPECT_NE(row(accountRowName(work)), nullptr);
+    EXPECT_FALSE(item(accountRowName(personal)).isValid());
+    EXPECT_TRUE(item(accountRowName(work)).isValid());
     EXPECT_EQ(currentRowName(), QString());
     EXPECT_EQ(view.input().selection, SidebarSelection::ofAccount(personal.id));
 
     // The provider counts ignore the search.
     EXPECT_EQ(
-        row(QStringLiteral("sidebarRow.provider.anthropic"))->findChild<QLabel *>(QStringLiteral("count"))->text(),
-        QStringLiteral("1"));
+        data(QStringLiteral("sidebarRow.provider.anthropic"), SidebarModel::CountRole).toString(), QStringLiteral("1"));
 
     // A store update while hidden, then the search cleared: the row is selected again.
     SidebarEntry renamed = personal;
@@ -221,8 +240,7 @@ TEST_F(SidebarViewTest, FilteringAndStoreUpdatesLeaveTheSelectionAlone)
     EXPECT_EQ(view.searchText(), QStringLiteral("work"));
     view.setSearchText(QString());
     EXPECT_EQ(currentRowName(), accountRowName(personal));
-    EXPECT_EQ(row(accountRowName(personal))->findChild<ElidedLabel *>(QStringLiteral("displayName"))->text(),
-        QStringLiteral("Claude · Home"));
+    EXPECT_EQ(data(accountRowName(personal), Qt::DisplayRole).toString(), QStringLiteral("Claude · Home"));
     EXPECT_TRUE(recorded.selections.empty());
 }
 
@@ -266,16 +284,40 @@ TEST_F(SidebarViewTest, ContextMenuEditsOrDeletesItsOwnRowAndShowsModeAndMessage
     EXPECT_EQ(view.contextMenu(QUuid::createUuid()), nullptr);
 }
 
-TEST_F(SidebarViewTest, RightClickingARowLeavesTheSelectionAlone)
+TEST_F(SidebarViewTest, RightClickingARowLeavesTheSelectionAloneAndMarksTheMenusRow)
 {
     const SidebarEntry selected = entry(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
     const SidebarEntry other = entry(QStringLiteral("Claude · Personal"), AIProvider::anthropic);
     view.setInput({ .accounts = { selected, other }, .selection = SidebarSelection::ofAccount(selected.id) });
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    QListWidgetItem *otherItem = item(accountRowName(other));
-    ASSERT_NE(otherItem, nullptr);
-    const QPoint onOther = list()->visualItemRect(otherItem).center();
+    showView();
+    ASSERT_TRUE(item(accountRowName(other)).isValid());
+    const QRect otherRect = list()->visualRect(item(accountRowName(other)));
+    const QPoint onOther = otherRect.center();
+
+    // While the menu is open its row is marked, and the selection has not moved.
+    QStringList markedWhileOpen;
+    QString currentWhileOpen;
+    int ringPixels = 0;
+    QTimer::singleShot(0, &view, [&] {
+        for (int index = 0; index < model()->rowCount(); ++index) {
+            if (model()->index(index).data(SidebarModel::MenuTargetRole).toBool())
+                markedWhileOpen << model()->index(index).data(SidebarModel::NameRole).toString();
+        }
+        currentWhileOpen = currentRowName();
+        // The mark is an accent ring around the row: its left edge, inside the highlight's inset.
+        const QImage drawn = grabList();
+        const int x = SidebarDelegate::kHighlightInset + 1;
+        for (int y = otherRect.top() + 4; y < otherRect.bottom() - 4; ++y)
+            ringPixels += test::pixelsNear(drawn.copy(x - 1, y, 3, 1), Palette::accent(), 60) > 0;
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onOther, list()->viewport()->mapToGlobal(onOther));
+    QApplication::sendEvent(list()->viewport(), &menuEvent);
+    EXPECT_EQ(markedWhileOpen, QStringList { accountRowName(other) });
+    EXPECT_EQ(currentWhileOpen, accountRowName(selected));
+    EXPECT_GT(ringPixels, 10);
+    EXPECT_EQ(model()->menuTarget(), QString()) << "the mark goes with the menu";
 
     QTest::mouseClick(list()->viewport(), Qt::RightButton, Qt::NoModifier, onOther);
     EXPECT_TRUE(recorded.selections.empty());
@@ -300,6 +342,226 @@ TEST_F(SidebarViewTest, OnlyTheDeleteCommandIsMarkedInRed)
     const QImage icon = actions[1]->icon().pixmap(QSize(16, 16)).toImage();
     EXPECT_GT(test::pixelsNear(icon, Palette::red(), 40), 10);
     EXPECT_TRUE(actions[1]->isIconVisibleInMenu());
+}
+
+TEST_F(SidebarViewTest, AChangedAccountRedrawsOnlyItsLineAndKeepsTheScroll)
+{
+    std::vector<SidebarEntry> accounts;
+    for (int index = 0; index < 40; ++index)
+        accounts.push_back(entry(QStringLiteral("Account %1").arg(index), AIProvider::openAI));
+    view.setInput({ .accounts = accounts, .selection = SidebarSelection::ofAccount(accounts[30].id) });
+    view.resize(270, 400);
+    showView();
+    list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->maximum() / 2);
+    const int scrolled = list()->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    QSignalSpy resets(model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model(), &QAbstractItemModel::dataChanged);
+    accounts[12].effectiveSyncStatus = SyncStatus::offline;
+    view.setInput({ .accounts = accounts, .selection = view.input().selection });
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.front().front().value<QModelIndex>(), item(accountRowName(accounts[12])));
+    EXPECT_EQ(list()->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(currentRowName(), accountRowName(accounts[30]));
+
+    // A new account is a different set of lines: rebuilt, with the selection and scroll kept.
+    accounts.push_back(entry(QStringLiteral("Account new"), AIProvider::gemini));
+    view.setInput({ .accounts = accounts, .selection = view.input().selection });
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(list()->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(currentRowName(), accountRowName(accounts[30]));
+    EXPECT_TRUE(recorded.selections.empty());
+}
+
+// Enough accounts with long names for a scroll bar, in every status.
+std::vector<SidebarEntry> manyLongAccounts()
+{
+    std::vector<SidebarEntry> accounts;
+    // Opaque status colours, so a drawn pixel can be compared with the colour itself.
+    const SyncStatus statuses[]
+        = { SyncStatus::current, SyncStatus::stale, SyncStatus::offline, SyncStatus::needsAttention };
+    for (int index = 0; index < 16; ++index) {
+        const AIProvider provider = allCases<AIProvider>()[static_cast<size_t>(index % 4)];
+        SidebarEntry value
+            = entry(QStringLiteral("A rather long subscription label for team number %1").arg(index), provider);
+        value.effectiveSyncStatus = statuses[index % 4];
+        accounts.push_back(value);
+    }
+    return accounts;
+}
+
+TEST_F(SidebarViewTest, RowsFollowTheColumnWidthWithCountsAndDotsAtTheTrailingEdge)
+{
+    const std::vector<SidebarEntry> accounts = manyLongAccounts();
+    view.setInput({ .accounts = accounts, .selection = SidebarSelection::overview() });
+    view.resize(420, 420);
+    showView();
+
+    // Narrowed step by step with no new input, as a dragged divider does; the short height brings a scroll bar.
+    for (const int width : { 420, 300, 230, 200 }) {
+        view.resize(width, 420);
+        QApplication::processEvents();
+        const QRect viewport = list()->viewport()->rect();
+        ASSERT_TRUE(list()->verticalScrollBar()->isVisible()) << width;
+        const QImage drawn = grabList();
+        int checkedDots = 0;
+        for (int index = 0; index < model()->rowCount(); ++index) {
+            const QString name = model()->index(index).data(SidebarModel::NameRole).toString();
+            const QRect line = list()->visualRect(model()->index(index));
+            EXPECT_EQ(line.width(), viewport.width()) << width << " " << name.toStdString();
+            if (!line.intersects(viewport))
+                continue;
+            const SidebarDelegate::Layout at = parts(name);
+            for (const QRect &part : { at.icon, at.title, at.caption, at.count, at.dot }) {
+                if (!part.isNull()) {
+                    EXPECT_LE(part.right(), viewport.right()) << width << " " << name.toStdString();
+                }
+            }
+            if (!at.count.isNull()) {
+                EXPECT_LT(at.title.right(), at.count.left()) << width << " " << name.toStdString();
+                EXPECT_GE(at.count.right(), viewport.right() - SidebarDelegate::kRowPaddingH - 1);
+            }
+            if (!at.dot.isNull()) {
+                EXPECT_LT(at.title.right(), at.dot.left()) << width << " " << name.toStdString();
+                EXPECT_GE(at.dot.right(), viewport.right() - SidebarDelegate::kRowPaddingH - 1);
+                if (viewport.contains(at.dot)) {
+                    EXPECT_EQ(drawn.pixelColor(at.dot.center()),
+                        Palette::statusColor(
+                            static_cast<SyncStatus>(model()->index(index).data(SidebarModel::StatusRole).toInt())))
+                        << width << " " << name.toStdString();
+                    ++checkedDots;
+                }
+            }
+        }
+        EXPECT_GT(checkedDots, 3) << width;
+    }
+}
+
+TEST_F(SidebarViewTest, LongNamesAreCutWithAnEllipsisNotMidWord)
+{
+    const std::vector<SidebarEntry> accounts = manyLongAccounts();
+    view.setInput({ .accounts = accounts, .selection = SidebarSelection::overview() });
+    view.resize(230, 600);
+    showView();
+    const QString name = accountRowName(accounts.front());
+    const QRect title = parts(name).title;
+    const QString shown = QFontMetrics(Typography::font(TextStyle::body))
+                              .elidedText(accounts.front().displayName, Qt::ElideRight, title.width());
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LT(shown.size(), accounts.front().displayName.size());
+}
+
+TEST_F(SidebarViewTest, EveryLineHasItsAccessibleName)
+{
+    SidebarEntry stale = entry(QStringLiteral("Claude · Personal"), AIProvider::anthropic);
+    stale.effectiveSyncStatus = SyncStatus::stale;
+    const SidebarEntry work = entry(QStringLiteral("Claude · Team"), AIProvider::anthropic);
+    const SidebarEntry openAI = entry(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    view.setInput({ .accounts = { stale, work, openAI }, .selection = SidebarSelection::overview() });
+    showView();
+
+    QAccessibleInterface *accessibleList = QAccessible::queryAccessibleInterface(list());
+    ASSERT_NE(accessibleList, nullptr);
+    QStringList names;
+    for (int index = 0; index < accessibleList->childCount(); ++index) {
+        QAccessibleInterface *child = accessibleList->child(index);
+        if (child && child->role() != QAccessible::ScrollBar)
+            names << child->text(QAccessible::Name);
+    }
+    const QStringList expected { QStringLiteral("Workspace"), QStringLiteral("Overview"), QStringLiteral("Providers"),
+        QStringLiteral("OpenAI, 1 account"), QStringLiteral("Claude, 2 accounts"), QStringLiteral("Grok"),
+        QStringLiteral("Gemini"), QStringLiteral("Accounts"), QStringLiteral("Claude · Personal, Stale"),
+        QStringLiteral("Claude · Team, Current"), QStringLiteral("OpenAI · Work, Current") };
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view.searchField())->text(QAccessible::Name),
+        QStringLiteral("Find subscriptions"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view.addButton())->text(QAccessible::Name),
+        QStringLiteral("Add Account"));
+}
+
+// The sidebar in a window of its own whose Ctrl+Backspace deletes, as the main window's does.
+class SidebarKeyboardTest : public SidebarViewTest {
+protected:
+    SidebarKeyboardTest()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(&view);
+        auto *remove = new QAction(&window);
+        remove->setShortcut(Qt::CTRL | Qt::Key_Backspace);
+        remove->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(remove, &QAction::triggered, &window, [this] { ++deleteCommands; });
+        window.addAction(remove);
+        window.resize(300, 600);
+    }
+
+    ~SidebarKeyboardTest() override { view.setParent(nullptr); }
+
+    void showWindow()
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QWidget window;
+    int deleteCommands = 0;
+};
+
+TEST_F(SidebarKeyboardTest, CtrlBackspaceInTheSearchDeletesAWordNotTheAccount)
+{
+    const SidebarEntry account = entry(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    view.setInput({ .accounts = { account }, .selection = SidebarSelection::ofAccount(account.id) });
+    showWindow();
+    view.searchField()->setFocus();
+    QTest::keyClicks(view.searchField(), QStringLiteral("open work"));
+    QTest::keyClick(view.searchField(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(view.searchText(), QStringLiteral("open "));
+    EXPECT_EQ(deleteCommands, 0);
+
+    // Outside the field the shortcut is the window's again.
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(deleteCommands, 1);
+}
+
+TEST_F(SidebarKeyboardTest, CtrlFFindsAndEscapeClearsTheSearch)
+{
+    const SidebarEntry account = entry(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    view.setInput({ .accounts = { account }, .selection = SidebarSelection::ofAccount(account.id) });
+    showWindow();
+    list()->setFocus();
+    QTest::keySequence(list(), QKeySequence::Find);
+    EXPECT_EQ(QApplication::focusWidget(), view.searchField());
+
+    QTest::keyClicks(view.searchField(), QStringLiteral("nothing like it"));
+    EXPECT_FALSE(item(accountRowName(account)).isValid());
+    QTest::keyClick(view.searchField(), Qt::Key_Escape);
+    EXPECT_EQ(view.searchText(), QString());
+    EXPECT_TRUE(item(accountRowName(account)).isValid());
+    EXPECT_TRUE(recorded.selections.empty()) << "finding never changes the selection";
+}
+
+TEST_F(SidebarKeyboardTest, TabWalksSearchListAndAddAccountWhichShowsItsFocus)
+{
+    view.setInput({ .accounts = { entry(QStringLiteral("OpenAI · Work"), AIProvider::openAI) },
+        .selection = SidebarSelection::overview() });
+    showWindow();
+    view.searchField()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), list());
+    const QImage unfocused = view.addButton()->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view.addButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), view.searchField());
+
+    view.addButton()->setFocus(Qt::TabFocusReason);
+    const QImage focused = view.addButton()->grab().toImage();
+    EXPECT_GT(test::pixelsNear(focused, Palette::accent(), 60), test::pixelsNear(unfocused, Palette::accent(), 60) + 20)
+        << "the focused button is ringed";
 }
 
 } // namespace
