@@ -4,6 +4,7 @@
 
 #include "ui/components/PulseBadge.h"
 #include "ui/components/PulseDot.h"
+#include "ui/components/PulseGlow.h"
 #include "ui/components/SourceBadge.h"
 #include "ui/components/StatusBadge.h"
 #include "ui/theme/Labels.h"
@@ -127,10 +128,10 @@ TEST(PulseDot, IsAnEightPixelDotGlowingInItsHealthColour)
         EXPECT_EQ(dot.size(), QSize(8, 8));
         EXPECT_EQ(dot.color(), c.color);
         EXPECT_EQ(dot.accessibleName(), QString::fromLatin1(c.label));
-        auto *glow = qobject_cast<QGraphicsDropShadowEffect *>(dot.graphicsEffect());
+        auto *glow = qobject_cast<PulseGlow *>(dot.graphicsEffect());
         ASSERT_NE(glow, nullptr);
-        EXPECT_DOUBLE_EQ(glow->blurRadius(), c.glow);
-        EXPECT_EQ(glow->offset(), QPointF(0, 0));
+        EXPECT_DOUBLE_EQ(glow->radius(), c.glow);
+        EXPECT_EQ(glow->boundingRectFor(QRectF(0, 0, 8, 8)), QRectF(-c.glow, -c.glow, 8 + 2 * c.glow, 8 + 2 * c.glow));
         EXPECT_EQ(glow->color().rgb(), c.color.rgb());
         EXPECT_NEAR(glow->color().alphaF(), c.color.alphaF() * 0.45, 0.01);
     }
@@ -143,6 +144,30 @@ TEST(PulseDot, GlowSpillsAroundTheDot)
     const QColor beside = image.pixelColor(8, 14);
     EXPECT_NE(beside, Palette::windowBackground());
     EXPECT_GT(beside.red(), beside.blue());
+}
+
+TEST(PulseDot, TheUrgentGlowReachesFurtherAndShowsMoreThanTheOthers)
+{
+    // How far the tint reaches from the dot's edge, and how strong it is one pixel out.
+    const auto glowOf = [](UsageHealth health) {
+        const QImage image = test::renderHosted(new PulseDot({ health }), 10);
+        const QColor background = Palette::windowBackground();
+        int reach = 0;
+        for (int x = 9; x >= 0; --x) {
+            if (image.pixelColor(x, 14) != background)
+                reach = 10 - x;
+        }
+        const QColor near = image.pixelColor(8, 14);
+        const int strength = std::abs(near.red() - background.red()) + std::abs(near.green() - background.green())
+            + std::abs(near.blue() - background.blue());
+        return std::pair { reach, strength };
+    };
+    const auto [urgentReach, urgentStrength] = glowOf(UsageHealth::urgent);
+    const auto [healthyReach, healthyStrength] = glowOf(UsageHealth::healthy);
+    EXPECT_GE(urgentReach, 4);
+    EXPECT_LE(healthyReach, 3);
+    EXPECT_GT(urgentStrength, healthyStrength) << "one pixel out the urgent glow is the stronger";
+    EXPECT_GT(urgentStrength, 60) << "plainly visible";
 }
 
 } // namespace

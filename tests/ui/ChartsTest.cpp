@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
+#include <algorithm>
+
 #include "ui/UiTestSupport.h"
 
 #include "ui/components/SparklineChart.h"
@@ -93,7 +97,7 @@ TEST(TrendChart, DateMarksFallEverySecondCalendarDayFromTheFirstDay)
     const auto marks = TrendChart::dateMarks(daily({ 1, 2, 3, 4, 5, 6 }));
     ASSERT_EQ(marks.size(), 4u);
     const QStringList expected
-        = { QStringLiteral("Mar 3"), QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("9") };
+        = { QStringLiteral("Mar 3"), QStringLiteral("Mar 5"), QStringLiteral("Mar 7"), QStringLiteral("Mar 9") };
     for (size_t i = 0; i < marks.size(); ++i) {
         EXPECT_EQ(marks[i].label, expected[static_cast<int>(i)]);
         EXPECT_EQ(dateTimeFromInstant(marks[i].at).time(), QTime(0, 0));
@@ -118,19 +122,23 @@ TEST(TrendChart, DateMarksFallEverySecondCalendarDayFromTheFirstDay)
     }
     EXPECT_EQ(labels.size(), static_cast<int>(TrendChart::dateMarks(longSpan).size()));
     EXPECT_EQ(named, QStringList()) << "dense marks name the month by number";
-    QStringList monthStarts;
-    for (const auto &mark : TrendChart::dateMarks(longSpan)) {
-        if (mark.label.contains(QLatin1Char('/')))
-            monthStarts.append(mark.label);
+    // One format for every label, never a bare day number beside a dated one.
+    const auto longMarks = TrendChart::dateMarks(longSpan);
+    for (const auto &mark : longMarks) {
+        EXPECT_EQ(mark.label, QLocale().toString(dateTimeFromInstant(mark.at).date(), QStringLiteral("M/d")))
+            << mark.label.toStdString();
     }
-    EXPECT_EQ(monthStarts, (QStringList { QStringLiteral("1/22"), QStringLiteral("2/1"), QStringLiteral("3/1") }));
+    EXPECT_EQ(longMarks.front().label, QStringLiteral("1/22"));
 
     TrendChart chart({ daily({ 1, 2, 3, 4, 5, 6 }) });
     const auto dateAxes = chart.chartView()->chart()->axes(Qt::Horizontal);
     ASSERT_EQ(dateAxes.size(), 1);
     auto *axis = qobject_cast<QCategoryAxis *>(dateAxes.front());
     ASSERT_NE(axis, nullptr);
-    EXPECT_EQ(axis->categoriesLabels(), expected);
+    // The axis ends with the data (noon on March 8), so the mark of March 9 beyond it is not drawn.
+    EXPECT_EQ(axis->categoriesLabels(), expected.mid(0, 3));
+    EXPECT_DOUBLE_EQ(axis->max(), start() + 5 * kDay + 12 * 3600);
+    EXPECT_DOUBLE_EQ(axis->min(), start());
     EXPECT_EQ(axis->alignment(), Qt::AlignBottom);
 }
 
@@ -141,13 +149,13 @@ TEST(TrendChart, EvenASingleDayGetsMarksTwoDaysApart)
         std::vector<UsagePoint> points;
         QStringList labels;
     } cases[] = {
-        { "one point", daily({ 42 }), { QStringLiteral("Mar 3"), QStringLiteral("5") } },
+        { "one point", daily({ 42 }), { QStringLiteral("Mar 3"), QStringLiteral("Mar 5") } },
         { "two points on one day", { daily({ 1 }, 2).front(), daily({ 2 }, 20).front() },
-            { QStringLiteral("Mar 3"), QStringLiteral("5") } },
-        { "two days", daily({ 1, 2 }), { QStringLiteral("Mar 3"), QStringLiteral("5") } },
+            { QStringLiteral("Mar 3"), QStringLiteral("Mar 5") } },
+        { "two days", daily({ 1, 2 }), { QStringLiteral("Mar 3"), QStringLiteral("Mar 5") } },
         { "three days, the last past the second mark", daily({ 1, 2, 3 }),
-            { QStringLiteral("Mar 3"), QStringLiteral("5"), QStringLiteral("7") } },
-        { "three midnights", daily({ 1, 2, 3 }, 0), { QStringLiteral("Mar 3"), QStringLiteral("5") } },
+            { QStringLiteral("Mar 3"), QStringLiteral("Mar 5"), QStringLiteral("Mar 7") } },
+        { "three midnights", daily({ 1, 2, 3 }, 0), { QStringLiteral("Mar 3"), QStringLiteral("Mar 5") } },
     };
     for (const auto &c : cases) {
         QStringList labels;
@@ -161,6 +169,11 @@ TEST(TrendChart, EvenASingleDayGetsMarksTwoDaysApart)
             }
         }
         EXPECT_EQ(labels, c.labels) << c.name;
+        // A series within one stride still spans two marks; a longer one ends at its last point.
+        const Instant latest = std::max_element(c.points.begin(), c.points.end(), [](const auto &a, const auto &b) {
+            return a.date < b.date;
+        })->date;
+        EXPECT_DOUBLE_EQ(TrendChart::dateAxisEnd(c.points), std::max(latest, marks[1].at)) << c.name;
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <QLayout>
 
+#include <algorithm>
+
 namespace tallyvane {
 namespace {
 
@@ -118,6 +120,26 @@ TEST(MetricCard, HeaderShowsTheTitleAndTheUnitSymbol)
             test::child<SymbolView>(&card, QStringLiteral("unitSymbol"))->symbolName(), QString::fromLatin1(c.symbol));
         EXPECT_EQ(test::labelText(&card, QStringLiteral("title")), shown.title);
         EXPECT_EQ(test::child<QLabel>(&card, QStringLiteral("title"))->textFormat(), Qt::PlainText);
+    }
+}
+
+TEST(MetricCard, EveryUnitSymbolIsDrawnAtAReadableHeight)
+{
+    for (const UsageUnit unit : { UsageUnit::messages, UsageUnit::requests, UsageUnit::tokens, UsageUnit::credits,
+             UsageUnit::dollars, UsageUnit::items }) {
+        MetricCard card({ window(1, 2, unit), kNow });
+        auto *symbol = test::child<SymbolView>(&card, QStringLiteral("unitSymbol"));
+        const QImage drawn = test::render(symbol);
+        // The rows of the square that hold any ink.
+        int top = drawn.height();
+        int bottom = -1;
+        for (int y = 0; y < drawn.height(); ++y) {
+            if (test::inkPixels(drawn.copy(0, y, drawn.width(), 1), Palette::windowBackground()) > 0) {
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+        EXPECT_GE(bottom - top + 1, symbol->pixelSize() * 6 / 10) << rawValue(unit).toStdString();
     }
 }
 

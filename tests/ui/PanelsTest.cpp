@@ -243,6 +243,16 @@ TEST(AgentBudgetPanel, OneLinePerBudgetWithHealthNameAndBothFigures)
         EXPECT_EQ(lines[i]->layout()->spacing(), 9);
     }
 
+    // The two columns line up from line to line, however long each figure is.
+    panel.setFixedWidth(460);
+    test::render(&panel);
+    for (const char *column : { "short", "week" }) {
+        const QWidget *first = test::child(lines[0], QString::fromLatin1(column));
+        const QWidget *second = test::child(lines[1], QString::fromLatin1(column));
+        EXPECT_EQ(first->mapTo(&panel, QPoint(0, 0)).x(), second->mapTo(&panel, QPoint(0, 0)).x()) << column;
+        EXPECT_EQ(first->width(), second->width()) << column;
+    }
+
     panel.setInput({});
     EXPECT_TRUE(panel.lines().isEmpty());
     EXPECT_TRUE(panel.header()->isVisibleTo(&panel)) << "an empty list still draws header and footnote";

@@ -7,6 +7,9 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace tallyvane {
 
 AgentBudgetPanel::AgentBudgetPanel(const Input &input, QWidget *parent)
@@ -31,8 +34,21 @@ void AgentBudgetPanel::setInput(const Input &input)
     setHeader(QStringLiteral("person.3.fill"), headerText());
     setFootnote(footnoteText());
     clearLines();
-    for (const AgentBudget &budget : input.budgets)
-        addLine(makeLine(budget));
+    std::vector<QWidget *> columns[2];
+    for (const AgentBudget &budget : input.budgets) {
+        QWidget *line = makeLine(budget);
+        columns[0].push_back(line->findChild<QWidget *>(QStringLiteral("short")));
+        columns[1].push_back(line->findChild<QWidget *>(QStringLiteral("week")));
+        addLine(line);
+    }
+    // The short and weekly figures line up down the panel: each column is as wide as its widest figure.
+    for (const std::vector<QWidget *> &column : columns) {
+        int width = 0;
+        for (const QWidget *metric : column)
+            width = std::max(width, metric->sizeHint().width());
+        for (QWidget *metric : column)
+            metric->setFixedWidth(width);
+    }
 }
 
 QWidget *AgentBudgetPanel::makeLine(const AgentBudget &budget)

@@ -1,8 +1,8 @@
 #include "ui/components/PulseDot.h"
 
+#include "ui/components/PulseGlow.h"
 #include "ui/theme/Palette.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
 namespace tallyvane {
@@ -11,20 +11,16 @@ PulseDot::PulseDot(const Input &input, QWidget *parent)
     : QWidget(parent)
 {
     setFixedSize(kDiameter, kDiameter);
-    // The glow is a shadow without offset, so it spills evenly around the dot onto whatever lies behind.
-    auto *glow = new QGraphicsDropShadowEffect(this);
-    glow->setOffset(0, 0);
-    setGraphicsEffect(glow);
+    // The glow spills evenly around the dot onto whatever lies behind.
+    setGraphicsEffect(new PulseGlow(this));
     setInput(input);
 }
 
 void PulseDot::setInput(const Input &input)
 {
     m_input = input;
-    if (auto *glow = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect())) {
-        glow->setColor(Palette::withOpacity(color(), Palette::kGlowOpacity));
-        glow->setBlurRadius(glowRadius(input.health));
-    }
+    if (auto *glow = qobject_cast<PulseGlow *>(graphicsEffect()))
+        glow->setGlow(Palette::withOpacity(color(), Palette::kGlowOpacity), glowRadius(input.health));
     setAccessibleName(title(input.health));
     update();
 }

@@ -93,22 +93,32 @@ std::vector<TrendChart::DateMark> TrendChart::dateMarks(const std::vector<UsageP
             break;
         at = next;
     }
-    // The month is named where it starts (and on the first mark), the other marks carry the day alone, so a month
-    // of marks still fits under the chart; when marks are dense the month goes by number.
-    const QString named = marks.size() > kMarksWithMonthNames ? QStringLiteral("M/d") : QStringLiteral("MMM d");
+    // Every label in one format: the month named when the marks are few, by number when they are dense, so a month
+    // of marks still fits under the chart.
+    const QString format = marks.size() > kMarksWithMonthNames ? QStringLiteral("M/d") : QStringLiteral("MMM d");
     QSet<QString> used;
-    int month = -1;
     for (DateMark &mark : marks) {
-        const QDate day = dateTimeFromInstant(mark.at).date();
-        QString label = QLocale().toString(day, day.month() == month ? QStringLiteral("d") : named);
-        month = day.month();
-        // The axis wants distinct labels; a day number seen in an earlier month gets an invisible tie-breaker.
+        QString label = QLocale().toString(dateTimeFromInstant(mark.at).date(), format);
+        // The axis wants distinct labels; the same date in another year gets an invisible tie-breaker.
         while (used.contains(label))
             label.append(kZeroWidthSpace);
         used.insert(label);
         mark.label = label;
     }
     return marks;
+}
+
+Instant TrendChart::dateAxisEnd(const std::vector<UsagePoint> &points)
+{
+    const std::vector<DateMark> marks = dateMarks(points);
+    if (marks.empty())
+        return 0;
+    Instant latest = marks.front().at;
+    for (const UsagePoint &point : plottable(points))
+        latest = std::max(latest, point.date);
+    // The axis ends with the data; a series within one stride still spans two marks, so one point is not pinned
+    // to the edge.
+    return marks.size() > 1 ? std::max(latest, marks[1].at) : latest;
 }
 
 TrendChart::TrendChart(const Input &input, QWidget *parent)
@@ -207,14 +217,17 @@ void TrendChart::rebuildChart(const std::vector<UsagePoint> &points)
     styleAxis(valueAxis);
 
     const std::vector<DateMark> marks = dateMarks(points);
+    const Instant end = dateAxisEnd(points);
     auto *dateAxis = new QCategoryAxis;
     dateAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     // The first label gets the room of a whole category before it, like every other label.
     const Instant spacing = marks.size() > 1 ? marks[1].at - marks[0].at : 86400.0 * kMarkStrideDays;
     dateAxis->setStartValue(marks.front().at - spacing);
-    for (const DateMark &mark : marks)
-        dateAxis->append(mark.label, mark.at);
-    dateAxis->setRange(marks.front().at, marks.back().at);
+    for (const DateMark &mark : marks) {
+        if (mark.at <= end)
+            dateAxis->append(mark.label, mark.at);
+    }
+    dateAxis->setRange(marks.front().at, end);
     styleAxis(dateAxis);
 
     chart->addAxis(valueAxis, Qt::AlignLeft);

@@ -46,6 +46,8 @@ public:
     // Calendar days two apart from the start of the earliest point's day until the latest point is covered; the
     // first and last marks bound the axis.
     static std::vector<DateMark> dateMarks(const std::vector<UsagePoint> &points);
+    // Where the date axis ends: at the latest point, or at the second mark when the points span less than that.
+    static Instant dateAxisEnd(const std::vector<UsagePoint> &points);
     // Decimals the value labels need to tell ticks this far apart: none for whole steps, one for 0.5, two for 0.25.
     static int valueLabelDecimals(double step);
 

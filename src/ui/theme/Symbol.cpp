@@ -42,7 +42,8 @@ constexpr std::array kTable {
     Entry { "network", 0xEB2F }, // lan
     Entry { "message.fill", 0xE0CA }, // chat_bubble
     Entry { "arrow.up.right.circle.fill", 0xF1E1 }, // north_east
-    Entry { "textformat.123", 0xEB8D }, // 123
+    // token: the font's "123" glyph fills only a thin band of its square and reads as a dash at card size.
+    Entry { "textformat.123", 0xEA25 }, // token
     Entry { "creditcard.fill", 0xE870 }, // credit_card
     Entry { "dollarsign.circle.fill", 0xE263 }, // monetization_on
     Entry { "square.grid.2x2.fill", 0xE9B0 }, // grid_view
