@@ -135,9 +135,10 @@ TEST(TrendChart, DateMarksFallEverySecondCalendarDayFromTheFirstDay)
     ASSERT_EQ(dateAxes.size(), 1);
     auto *axis = qobject_cast<QCategoryAxis *>(dateAxes.front());
     ASSERT_NE(axis, nullptr);
-    // The axis ends with the data (noon on March 8), so the mark of March 9 beyond it is not drawn.
+    // The axis ends with the data (noon on March 8, and room for its dot), so the mark of March 9 is not drawn.
     EXPECT_EQ(axis->categoriesLabels(), expected.mid(0, 3));
-    EXPECT_DOUBLE_EQ(axis->max(), start() + 5 * kDay + 12 * 3600);
+    EXPECT_GT(axis->max(), start() + 5 * kDay + 12 * 3600);
+    EXPECT_LT(axis->max(), start() + 5 * kDay + 15 * 3600);
     EXPECT_DOUBLE_EQ(axis->min(), start());
     EXPECT_EQ(axis->alignment(), Qt::AlignBottom);
 }
@@ -173,7 +174,9 @@ TEST(TrendChart, EvenASingleDayGetsMarksTwoDaysApart)
         const Instant latest = std::max_element(c.points.begin(), c.points.end(), [](const auto &a, const auto &b) {
             return a.date < b.date;
         })->date;
-        EXPECT_DOUBLE_EQ(TrendChart::dateAxisEnd(c.points), std::max(latest, marks[1].at)) << c.name;
+        const Instant end = TrendChart::dateAxisEnd(c.points);
+        EXPECT_GE(end, std::max(latest, marks[1].at)) << c.name;
+        EXPECT_LT(end, std::max(latest, marks[1].at) + kDay / 4) << c.name;
     }
 }
 

@@ -33,6 +33,7 @@ constexpr qreal kHeadroom = 1.05; // the highest point sits a little below the t
 const QMargins kChartMargins(0, 4, 18, 0);
 const QChar kZeroWidthSpace(0x200B);
 constexpr size_t kMarksWithMonthNames = 8;
+constexpr double kEndPadding = 0.015; // of the span, room for the last dot
 constexpr int kMaxValueDecimals = 6;
 
 void styleAxis(QAbstractAxis *axis)
@@ -116,9 +117,10 @@ Instant TrendChart::dateAxisEnd(const std::vector<UsagePoint> &points)
     Instant latest = marks.front().at;
     for (const UsagePoint &point : plottable(points))
         latest = std::max(latest, point.date);
-    // The axis ends with the data; a series within one stride still spans two marks, so one point is not pinned
-    // to the edge.
-    return marks.size() > 1 ? std::max(latest, marks[1].at) : latest;
+    // The axis ends with the data, just far enough on for the last point's dot to show whole; a series within one
+    // stride still spans two marks, so one point is not pinned to the edge.
+    const Instant padded = latest + (latest - marks.front().at) * kEndPadding;
+    return marks.size() > 1 ? std::max(padded, marks[1].at) : padded;
 }
 
 TrendChart::TrendChart(const Input &input, QWidget *parent)
