@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shell/ConfirmationDialog.h"
+
 #include "ui/components/EmptyStateCard.h"
 #include "ui/monitoring/AccountHeaderView.h"
 #include "ui/monitoring/AllowancesSection.h"
@@ -9,7 +11,6 @@
 #include "ui/monitoring/TrendSection.h"
 #include "ui/monitoring/WarningCallout.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -79,7 +80,7 @@ public:
     QAction *editAction() const { return m_editAction; }
 
     // The sign-out question while it is open.
-    QMessageBox *logoutConfirmation() const { return m_logoutDialog; }
+    ConfirmationDialog *logoutConfirmation() const { return m_logoutDialog; }
     bool showLogoutConfirmation() const { return !m_logoutDialog.isNull(); }
 
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -101,7 +102,7 @@ private:
     EmptyStateCard *m_empty;
     QAction *m_refreshAction;
     QAction *m_editAction;
-    QPointer<QMessageBox> m_logoutDialog;
+    QPointer<ConfirmationDialog> m_logoutDialog;
 };
 
 } // namespace tallyvane

@@ -1,4 +1,5 @@
 #include "ui/monitoring/AccountDetailView.h"
+#include "ui/shell/ConfirmationDialog.h"
 
 #include "ui/UiTestSupport.h"
 #include "ui/monitoring/AccountFixtures.h"
@@ -12,7 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -141,9 +141,9 @@ TEST(AccountDetailView, SignOutAsksFirstAndCancelCallsNothing)
 
     test::child<QPushButton>(&page, QStringLiteral("signOut"))->click();
     ASSERT_TRUE(page.showLogoutConfirmation());
-    QMessageBox *dialog = page.logoutConfirmation();
-    EXPECT_EQ(dialog->text(), QStringLiteral("Sign out this account?"));
-    EXPECT_EQ(dialog->informativeText(),
+    ConfirmationDialog *dialog = page.logoutConfirmation();
+    EXPECT_EQ(dialog->title(), QStringLiteral("Sign out this account?"));
+    EXPECT_EQ(dialog->message(),
         QStringLiteral("The saved credential will be removed from Keychain. Your last snapshot stays visible until you "
                        "authenticate again."));
     EXPECT_EQ(calls.logout, 0);
