@@ -19,7 +19,9 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace tallyvane {
 
@@ -63,16 +65,27 @@ int Application::run(int argc, char **argv)
         settingsWindow->activateWindow();
     };
 
-    auto window
-        = std::make_unique<MainWindow>(*store, settings, std::make_shared<SystemClock>(), notifier, openSettings);
-    window->resize(1180, 760);
-    window->activate();
+    // Any number of main windows on the one store, each with its own selection and detail; the application ends
+    // when the last one closes.
+    const auto clock = std::make_shared<SystemClock>();
+    std::vector<QPointer<MainWindow>> windows;
+    std::function<void()> openWindow;
+    openWindow = [&] {
+        auto *window = new MainWindow(*store, settings, clock, notifier, openSettings);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setNewWindowHandler([&openWindow] { openWindow(); });
+        window->resize(1180, 760);
+        window->activate();
+        windows.emplace_back(window);
+    };
+    openWindow();
     const int code = app.exec();
-    delete settingsWindow.data();
-    // The window goes first, so a refresh still waiting for its answer finds nothing left to write to; then its
+    // The windows go first, so a refresh still waiting for its answer finds nothing left to write to; then its
     // request is aborted, which lets the suspended task end and free what it holds, and the network managers end
     // while the application object and Qt's network backends still exist.
-    window.reset();
+    for (const QPointer<MainWindow> &window : windows)
+        delete window.data();
+    delete settingsWindow.data();
     NetworkPool::shutDown();
     return code;
 }

@@ -22,6 +22,12 @@ MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_
     setCentralWidget(m_content);
 
     QMenu *file = menuBar()->addMenu(tr("&File"));
+    m_newWindow = addCommand(file, QStringLiteral("newWindow"), tr("New Window"), Qt::CTRL | Qt::SHIFT | Qt::Key_N);
+    m_newWindow->setEnabled(false);
+    connect(m_newWindow, &QAction::triggered, this, [this] {
+        if (m_newWindowHandler)
+            m_newWindowHandler();
+    });
     QAction *add = addCommand(file, QStringLiteral("addAccount"), tr("Add Account"), Qt::CTRL | Qt::Key_N);
     connect(add, &QAction::triggered, this, [] { CommandBus::instance().post(CommandNames::kAddAccount); });
     file->addSeparator();
@@ -71,6 +77,12 @@ QKeySequence MainWindow::settingsShortcut()
 QAction *MainWindow::action(const QString &name) const
 {
     return findChild<QAction *>(name);
+}
+
+void MainWindow::setNewWindowHandler(std::function<void()> handler)
+{
+    m_newWindowHandler = std::move(handler);
+    m_newWindow->setEnabled(static_cast<bool>(m_newWindowHandler));
 }
 
 void MainWindow::activate()

@@ -39,11 +39,16 @@ public:
 
     // The platform's key for settings, or Ctrl+, where it has none (a plain X11 session).
     static QKeySequence settingsShortcut();
+    // What File ▸ New Window runs: the application opens another main window on the same store. Without it the
+    // command is disabled.
+    void setNewWindowHandler(std::function<void()> handler);
 
 private:
     QAction *addCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut);
 
     MainWindowController *m_controller;
+    QAction *m_newWindow;
+    std::function<void()> m_newWindowHandler;
     ContentView *m_content;
 };
 

@@ -23,7 +23,7 @@ QStringList displayNames(const MainWindowController &controller)
 
 } // namespace
 
-OnboardingDialog *OnboardingLauncher::open(MainWindowController &controller, QWidget *window)
+OnboardingDialog *OnboardingLauncher::make(MainWindowController &controller, QWidget *parent)
 {
     const QPointer<MainWindowController> host(&controller);
     OnboardingSession::Callbacks callbacks {
@@ -52,14 +52,7 @@ OnboardingDialog *OnboardingLauncher::open(MainWindowController &controller, QWi
     OnboardingDialog::Options options { .reduceMotion = DesktopMotion::prefersReducedMotion(),
         .clipboard = std::make_shared<SystemClipboard>(),
         .mayDismiss = [host] { return !host || host->isOnboardingDismissible(); } };
-    auto *dialog = new OnboardingDialog(controller.settings(), callbacks, context, options, window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, &controller, [host] {
-        if (host)
-            host->dismissOnboarding();
-    });
-    dialog->open();
-    return dialog;
+    return new OnboardingDialog(controller.settings(), callbacks, context, options, parent);
 }
 
 } // namespace tallyvane

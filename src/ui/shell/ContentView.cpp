@@ -2,43 +2,68 @@
 
 #include "store/ProviderAccount.h"
 #include "ui/components/EmptyStateCard.h"
+#include "ui/monitoring/AccountDetailRules.h"
+#include "ui/monitoring/AccountDetailView.h"
 #include "ui/monitoring/OverviewView.h"
-#include "ui/onboarding/OnboardingLauncher.h"
-#include "ui/editor/AccountEditorDialog.h"
 #include "ui/shell/ConfirmationDialog.h"
-#include "ui/shell/DesktopUrlOpener.h"
-#include "ui/shell/DetailContent.h"
 #include "ui/shell/SidebarView.h"
+#include "ui/theme/ActionText.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/Symbol.h"
 #include "workspace/MainWindowController.h"
-#include "workspace/editor/AccountEditorSession.h"
 
+#include <QAction>
+#include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tallyvane {
 
+namespace {
+
+constexpr int kToolbarIconSize = 16;
+
+QWidget *paddedCardPage(EmptyStateCard *card, const QString &name)
+{
+    auto *page = new QWidget;
+    page->setObjectName(name);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(ContentView::kDetailPadding, ContentView::kDetailPadding, ContentView::kDetailPadding,
+        ContentView::kDetailPadding);
+    layout->addStretch(1);
+    layout->addWidget(card);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace
+
 ContentView::ContentView(MainWindowController &controller, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
+    , m_editorFactory(SheetFactories::editor())
+    , m_onboardingFactory(SheetFactories::onboarding())
     , m_sidebar(new SidebarView({
           .onSelect = [this](const SidebarSelection &selection) { m_controller.windowState().setSelection(selection); },
           .onAdd = [this] { m_controller.windowState().setEditorState(EditorState::forNewAccount()); },
           .onEdit = [this](const QUuid &id) { m_controller.windowState().setEditorState(EditorState::forAccount(id)); },
           .onDelete = [this](const QUuid &id) { m_controller.windowState().requestDelete(id); },
       }))
-    , m_detailStack(new QStackedWidget)
-    , m_cardPage(new QWidget)
-    , m_detailCard(new EmptyStateCard({}, {}))
+    , m_stack(new QStackedWidget)
     , m_overview(new OverviewView({
           .onAdd = [this] { m_controller.windowState().setEditorState(EditorState::forNewAccount()); },
           .onSelect
           = [this](const QUuid &id) { m_controller.windowState().setSelection(SidebarSelection::ofAccount(id)); },
           .onClearSampleData = [this] { m_controller.windowState().setSampleClearConfirmationShown(true); },
       }))
-    , m_urlOpener(std::make_shared<DesktopUrlOpener>())
+    , m_accountPage(new AccountDetailView({}, {}))
+    , m_unavailablePage(makeUnavailablePage())
 {
     setObjectName(QStringLiteral("contentView"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -46,24 +71,40 @@ ContentView::ContentView(MainWindowController &controller, QWidget *parent)
     m_sidebar->setObjectName(QStringLiteral("sidebar"));
     m_sidebar->setMinimumWidth(kSidebarMinimumWidth);
 
+    // The page's actions find their account by id when they run: by then it may be gone.
+    m_accountPage->setCallbacks({
+        .onRefresh =
+            [this] {
+                if (auto account = m_controller.account(m_shownAccountID))
+                    m_controller.refresh().refresh(account);
+            },
+        .onEdit = [this] { m_controller.windowState().setEditorState(EditorState::forAccount(m_shownAccountID)); },
+        .onLogout =
+            [this] {
+                if (auto account = m_controller.account(m_shownAccountID))
+                    m_controller.actions().logout(account);
+            },
+    });
+
+    m_stack->setObjectName(QStringLiteral("detailStack"));
+    // The dashboard pads itself and scrolls; like every page it stays alive across selections, so its choices
+    // and scroll are kept.
+    m_stack->addWidget(m_overview);
+    m_stack->addWidget(m_accountPage);
+    m_stack->addWidget(m_unavailablePage);
+
     auto *detail = new QWidget;
     detail->setObjectName(QStringLiteral("detail"));
     detail->setAutoFillBackground(true);
     QPalette detailPalette = detail->palette();
     detailPalette.setColor(QPalette::Window, Palette::windowBackground());
     detail->setPalette(detailPalette);
-    m_detailCard->setObjectName(QStringLiteral("detailCard"));
-    auto *cardLayout = new QVBoxLayout(m_cardPage);
-    cardLayout->setContentsMargins(kDetailPadding, kDetailPadding, kDetailPadding, kDetailPadding);
-    cardLayout->addStretch(1);
-    cardLayout->addWidget(m_detailCard);
-    cardLayout->addStretch(1);
-    // The dashboard pads itself and scrolls; it stays alive across selections so its choices and scroll are kept.
-    m_detailStack->addWidget(m_cardPage);
-    m_detailStack->addWidget(m_overview);
+    makeToolbar();
     auto *detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
-    detailLayout->addWidget(m_detailStack);
+    detailLayout->setSpacing(0);
+    detailLayout->addWidget(m_toolbar);
+    detailLayout->addWidget(m_stack, 1);
 
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->setObjectName(QStringLiteral("splitView"));
@@ -79,22 +120,71 @@ ContentView::ContentView(MainWindowController &controller, QWidget *parent)
     layout->addWidget(splitter);
 
     // Views follow the store and the window state on the next turn of the event loop, never from inside the
-    // callback of a widget they would rebuild.
+    // callback of a widget they would change.
     const WindowState &state = m_controller.windowState();
     connect(&m_controller, &MainWindowController::accountsChanged, this, [this] { scheduleUpdate(); });
     connect(&m_controller, &MainWindowController::accountChanged, this, [this] { scheduleUpdate(); });
+    connect(&m_controller.refresh(), &RefreshCoordinator::refreshingChanged, this, [this] { scheduleUpdate(); });
     connect(&state, &WindowState::selectionChanged, this, [this] { scheduleUpdate(); });
     connect(&state, &WindowState::deleteConfirmationChanged, this, [this] { syncDeleteDialog(); });
     connect(&state, &WindowState::sampleClearConfirmationChanged, this, [this] { syncSampleClearDialog(); });
-    // The first-run wizard, as a sheet over this window.
-    connect(&m_controller, &MainWindowController::onboardingRequested, this,
-        [this] { OnboardingLauncher::open(m_controller, window()); });
-    connect(&state, &WindowState::editorStateChanged, this, [this] { syncEditor(); });
+    connect(&state, &WindowState::editorStateChanged, this, [this] { syncEditorSheet(); });
+    connect(&state, &WindowState::onboardingShownChanged, this, [this] {
+        syncOnboardingSheet();
+        // An editor asked for while the wizard was up opens once it has closed.
+        syncEditorSheet();
+    });
 
     updateViews();
 }
 
-ContentView::~ContentView() = default;
+ContentView::~ContentView()
+{
+    // Sheets and dialogs answer into this view and its controller; neither outlives it.
+    for (QDialog *sheet :
+        { static_cast<QDialog *>(m_editorSheet.data()), static_cast<QDialog *>(m_onboardingSheet.data()),
+            static_cast<QDialog *>(m_deleteDialog.data()), static_cast<QDialog *>(m_sampleClearDialog.data()) }) {
+        if (sheet) {
+            sheet->disconnect(this);
+            delete sheet;
+        }
+    }
+}
+
+QWidget *ContentView::makeUnavailablePage()
+{
+    auto *card = new EmptyStateCard(DetailRoute::unavailableCard(),
+        { [this] { m_controller.windowState().setSelection(SidebarSelection::overview()); } });
+    card->setObjectName(QStringLiteral("unavailableCard"));
+    return paddedCardPage(card, QStringLiteral("unavailablePage"));
+}
+
+void ContentView::makeToolbar()
+{
+    m_toolbar = new QToolBar;
+    m_toolbar->setObjectName(QStringLiteral("detailToolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
+    // The items sit at the trailing side, as the platform's toolbars place them.
+    auto *spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbar->addWidget(spacer);
+    m_toolbar->addAction(m_accountPage->refreshAction());
+    m_toolbar->addAction(m_accountPage->editAction());
+    m_routeAction = new QAction(this);
+    m_routeAction->setObjectName(QStringLiteral("toolbarRouteAction"));
+    connect(m_routeAction, &QAction::triggered, this, [this] { triggerRouteAction(); });
+    m_toolbar->addAction(m_routeAction);
+    // Tool buttons take no focus by default; every control must be reachable by keyboard.
+    for (QAction *action : m_toolbar->actions()) {
+        if (QWidget *button = m_toolbar->widgetForAction(action)) {
+            button->setFocusPolicy(Qt::TabFocus);
+            button->setObjectName(action->objectName() + QStringLiteral("Button"));
+        }
+    }
+}
 
 void ContentView::showEvent(QShowEvent *event)
 {
@@ -134,39 +224,66 @@ void ContentView::updateViews()
 void ContentView::updateDetail()
 {
     WindowState &state = m_controller.windowState();
-    const SidebarSelection &selection = state.selection();
-    if (selection.kind != SidebarSelection::Kind::account) {
-        // The overview and each provider share the dashboard, with every account or that provider's.
-        OverviewView::Input input { QObject::tr("Overview"), {}, m_controller.clock().now() };
-        if (selection.kind == SidebarSelection::Kind::provider)
-            input.title = displayName(selection.provider);
-        for (const auto &account : m_controller.accounts()) {
-            if (selection.kind == SidebarSelection::Kind::overview || account->provider() == selection.provider)
-                input.accounts.push_back(account);
-        }
+    const DetailRoute route = routeFor(state.selection(), m_controller.accounts());
+    switch (route.kind) {
+    case DetailRoute::Kind::overview: {
+        // The overview and each provider share the dashboard; another of them shows it afresh.
+        const SidebarSelection &selection = state.selection();
         if (m_dashboardSelection && *m_dashboardSelection != selection && m_overview->isVisible())
             m_overview->resetViewState();
         m_dashboardSelection = selection;
-        m_overview->setInput(std::move(input));
-        m_detailStack->setCurrentWidget(m_overview);
-        return;
-    }
-    m_dashboardSelection.reset();
-    m_detailStack->setCurrentWidget(m_cardPage);
-    const DetailContent content = DetailContent::forSelection(state.selection(), m_controller.accounts());
-    m_detailCard->setInput({ content.title, content.message, content.actionTitle });
-    EmptyStateCard::Callbacks callbacks;
-    switch (content.kind) {
-    case DetailContent::Kind::noAccounts:
-        callbacks.action = [&state] { state.setEditorState(EditorState::forNewAccount()); };
-        break;
-    case DetailContent::Kind::accountUnavailable:
-        callbacks.action = [&state] { state.setSelection(SidebarSelection::overview()); };
-        break;
-    case DetailContent::Kind::accountsPending:
+        m_overview->setInput({ route.title, route.accounts, m_controller.clock().now() });
+        m_stack->setCurrentWidget(m_overview);
         break;
     }
-    m_detailCard->setCallbacks(callbacks);
+    case DetailRoute::Kind::account: {
+        const QUuid id = route.account->id();
+        const bool otherAccount = id != m_shownAccountID || m_shownRoute != DetailRoute::Kind::account;
+        m_shownAccountID = id;
+        m_accountPage->setInput(AccountDetailRules::input(
+            *route.account, m_controller.refresh().refreshingIDs().contains(id), m_controller.clock().now()));
+        // Another account starts at its top; the same account keeps its place through updates.
+        if (otherAccount)
+            m_accountPage->scrollArea()->verticalScrollBar()->setValue(0);
+        m_dashboardSelection.reset();
+        m_stack->setCurrentWidget(m_accountPage);
+        break;
+    }
+    case DetailRoute::Kind::unavailable:
+        m_dashboardSelection.reset();
+        m_stack->setCurrentWidget(m_unavailablePage);
+        break;
+    }
+    m_shownRoute = route.kind;
+    updateToolbar(route);
+}
+
+void ContentView::updateToolbar(const DetailRoute &route)
+{
+    const bool accountPage = route.kind == DetailRoute::Kind::account;
+    m_accountPage->refreshAction()->setVisible(accountPage);
+    m_accountPage->editAction()->setVisible(accountPage);
+    m_toolbarAction = route.toolbarAction;
+    m_routeAction->setVisible(route.toolbarAction != DetailRoute::ToolbarAction::none);
+    m_routeAction->setText(ActionText::escaped(DetailRoute::toolbarTitle(route.toolbarAction)));
+    const bool destructive = route.toolbarAction == DetailRoute::ToolbarAction::deleteAccount;
+    m_routeAction->setIcon(Symbol::icon(DetailRoute::toolbarSymbol(route.toolbarAction),
+        destructive ? Palette::red() : Palette::text(), kToolbarIconSize));
+}
+
+void ContentView::triggerRouteAction()
+{
+    WindowState &state = m_controller.windowState();
+    switch (m_toolbarAction) {
+    case DetailRoute::ToolbarAction::addAccount:
+        state.setEditorState(EditorState::forNewAccount());
+        break;
+    case DetailRoute::ToolbarAction::deleteAccount:
+        state.requestDelete(m_shownAccountID);
+        break;
+    case DetailRoute::ToolbarAction::none:
+        break;
+    }
 }
 
 void ContentView::syncDeleteDialog()
@@ -202,34 +319,87 @@ void ContentView::syncDialog(QPointer<ConfirmationDialog> &dialog, bool shown, c
         dialog = ConfirmationDialog::open(this, texts, name, std::move(onClosed));
 }
 
-void ContentView::syncEditor()
+void ContentView::presentSheet(QDialog *sheet, const QString &name)
 {
-    const std::optional<EditorState> &request = m_controller.windowState().editorState();
-    if (!request || (m_editor && m_editorID == request->id()))
+    sheet->setObjectName(name);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+}
+
+void ContentView::syncEditorSheet()
+{
+    WindowState &state = m_controller.windowState();
+    const std::optional<EditorState> request = state.editorState();
+    if (!request) {
+        if (m_editorSheet) {
+            QDialog *sheet = m_editorSheet;
+            m_editorSheet.clear();
+            sheet->reject();
+        }
         return;
-    if (m_editor) {
-        // Replaced by a request for another account: the open editor closes without saving.
-        AccountEditorDialog *replaced = m_editor;
-        m_editor = nullptr;
+    }
+    // One sheet at a time: a request made while the wizard is up waits for it to close.
+    if (m_onboardingSheet || state.isOnboardingShown())
+        return;
+    if (m_editorSheet && m_editorSheetIdentity == request->id())
+        return;
+    if (m_editorSheet) {
+        // A request with another identity replaces the open editor; the old one goes without answering.
+        QDialog *replaced = m_editorSheet;
+        m_editorSheet.clear();
+        replaced->disconnect(this);
         replaced->reject();
     }
-    const std::optional<QUuid> accountID
-        = request->kind == EditorState::Kind::edit ? std::optional<QUuid>(request->accountID) : std::nullopt;
-    auto *editor = new AccountEditorDialog(m_controller.makeEditorSession(accountID, m_urlOpener), window());
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    m_editor = editor;
-    m_editorID = request->id();
-    connect(editor, &AccountEditorDialog::accountSaved, this, [this](const QUuid &id, bool edited) {
-        if (edited)
-            m_controller.windowState().setSelection(SidebarSelection::ofAccount(id));
-    });
-    connect(editor, &QDialog::finished, this, [this, editor] {
-        if (m_editor != editor)
+    const EditorState shown = *request;
+    QDialog *sheet = m_editorFactory(
+        m_controller, { shown, [this, shown](const QUuid &savedID) { editorSaved(shown, savedID); } }, this);
+    if (!sheet)
+        return;
+    m_editorSheet = sheet;
+    m_editorSheetIdentity = shown.id();
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_editorSheet != sheet)
             return;
-        m_editor = nullptr;
+        m_editorSheet.clear();
         m_controller.windowState().setEditorState(std::nullopt);
     });
-    editor->open();
+    presentSheet(sheet, QStringLiteral("editorSheet"));
+}
+
+void ContentView::editorSaved(const EditorState &state, const QUuid &savedID)
+{
+    // Saving an edit shows the saved account; an edit whose account had vanished saved a new account, and that is
+    // the one shown. A new account leaves the selection where it was.
+    if (state.kind == EditorState::Kind::edit && !savedID.isNull())
+        m_controller.windowState().setSelection(SidebarSelection::ofAccount(savedID));
+}
+
+void ContentView::syncOnboardingSheet()
+{
+    if (!m_controller.windowState().isOnboardingShown()) {
+        if (m_onboardingSheet) {
+            // Finished: the wizard is done, not waved away, so it closes as accepted.
+            QDialog *sheet = m_onboardingSheet;
+            m_onboardingSheet.clear();
+            sheet->done(QDialog::Accepted);
+        }
+        return;
+    }
+    if (m_onboardingSheet)
+        return;
+    QDialog *sheet = m_onboardingFactory(m_controller, this);
+    if (!sheet)
+        return;
+    m_onboardingSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_onboardingSheet != sheet)
+            return;
+        m_onboardingSheet.clear();
+        // Closed by the wizard without finishing: onboarding stays not completed.
+        m_controller.dismissOnboarding();
+    });
+    presentSheet(sheet, QStringLiteral("onboardingSheet"));
 }
 
 } // namespace tallyvane

@@ -1,29 +1,36 @@
 #pragma once
 
 #include "ui/shell/ConfirmationDialog.h"
+#include "ui/shell/DetailRoute.h"
+#include "ui/shell/SheetFactories.h"
 #include "workspace/SidebarSelection.h"
 
+#include <QDialog>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
+class QAction;
 class QStackedWidget;
+class QToolBar;
 
 namespace tallyvane {
 
-class AccountEditorDialog;
-class EmptyStateCard;
-class OverviewView;
+class AccountDetailView;
 class MainWindowController;
+class OverviewView;
 class SidebarView;
-class UrlOpener;
 
 // The main window's content: the sidebar beside the detail column. It renders what the window's controller holds,
-// opens the confirmation dialogs, and hands every change back to the controller; it starts the controller when the
-// window is first shown. Any change of the controller or the store schedules one coalesced update.
+// opens the confirmation dialogs and the sheets, and hands every change back to the controller; it starts the
+// controller when the window is first shown. Any change of the controller or the store schedules one coalesced
+// update.
+//
+// The detail column keeps one long-lived page per kind of route in a stack and feeds the shown one, so a page is
+// never rebuilt (nor deleted) by an update, and a button's callback always returns into a living widget.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -39,36 +46,67 @@ public:
 
     MainWindowController &controller() const { return m_controller; }
 
+    // The makers of the two sheets; by default the app's editor and wizard.
+    void setEditorSheetFactory(EditorSheetFactory factory) { m_editorFactory = std::move(factory); }
+    void setOnboardingSheetFactory(OnboardingSheetFactory factory) { m_onboardingFactory = std::move(factory); }
+
+    // What the detail column shows since the last update.
+    DetailRoute::Kind shownRoute() const { return m_shownRoute; }
+    QStackedWidget *detailStack() const { return m_stack; }
+    OverviewView *overview() const { return m_overview; }
+    AccountDetailView *accountPage() const { return m_accountPage; }
+    QToolBar *toolbar() const { return m_toolbar; }
+    // The toolbar item of the shown route ("Add Account", "Delete Account"); hidden when it has none.
+    QAction *routeAction() const { return m_routeAction; }
+
+    QDialog *editorSheet() const { return m_editorSheet; }
+    QDialog *onboardingSheet() const { return m_onboardingSheet; }
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *makeUnavailablePage();
+    void makeToolbar();
     void scheduleUpdate();
     void updateViews();
     void updateDetail();
+    void updateToolbar(const DetailRoute &route);
+    void triggerRouteAction();
     void syncDeleteDialog();
     void syncSampleClearDialog();
-    // Opens the account editor the window state asks for; a request for another account replaces the open one.
-    void syncEditor();
     // Opens the dialog when its flag is raised and closes it when the flag drops.
     void syncDialog(QPointer<ConfirmationDialog> &dialog, bool shown, const ConfirmationDialog::Texts &texts,
         const QString &name, std::function<void(bool)> onClosed);
+    void syncEditorSheet();
+    void syncOnboardingSheet();
+    // Shows a sheet made for this window: modal to the window only, gone once closed.
+    void presentSheet(QDialog *sheet, const QString &name);
+    void editorSaved(const EditorState &state, const QUuid &savedID);
 
     MainWindowController &m_controller;
+    EditorSheetFactory m_editorFactory;
+    OnboardingSheetFactory m_onboardingFactory;
+
     SidebarView *m_sidebar;
-    QStackedWidget *m_detailStack;
-    QWidget *m_cardPage;
-    EmptyStateCard *m_detailCard;
+    QToolBar *m_toolbar = nullptr;
+    QAction *m_routeAction = nullptr;
+    QStackedWidget *m_stack;
     OverviewView *m_overview;
+    AccountDetailView *m_accountPage;
+    QWidget *m_unavailablePage;
     // The overview or provider the dashboard last showed; another one shows it afresh.
     std::optional<SidebarSelection> m_dashboardSelection;
 
+    DetailRoute::Kind m_shownRoute = DetailRoute::Kind::overview;
+    DetailRoute::ToolbarAction m_toolbarAction = DetailRoute::ToolbarAction::addAccount;
+    QUuid m_shownAccountID;
     bool m_updateScheduled = false;
     QPointer<ConfirmationDialog> m_deleteDialog;
     QPointer<ConfirmationDialog> m_sampleClearDialog;
-    QPointer<AccountEditorDialog> m_editor;
-    QString m_editorID;
-    std::shared_ptr<UrlOpener> m_urlOpener;
+    QPointer<QDialog> m_editorSheet;
+    QString m_editorSheetIdentity;
+    QPointer<QDialog> m_onboardingSheet;
 };
 
 } // namespace tallyvane

@@ -1,5 +1,7 @@
 #include "ui/shell/ContentView.h"
 
+#include "ui/monitoring/AccountDetailView.h"
+
 #include "domain/CommandNames.h"
 #include "platform/UserSettings.h"
 #include "store/AccountStore.h"
@@ -378,17 +380,19 @@ TEST_F(ContentViewTest, DetailShowsTheDashboardOrAnHonestCardForEachSelection)
 
     controller->windowState().setSelection(SidebarSelection::ofAccount(account->id()));
     settle();
-    EXPECT_FALSE(overview()->isVisible());
-    EXPECT_TRUE(detailCard()->isVisible());
-    EXPECT_EQ(detailCard()->input().title, QStringLiteral("Grok · Labs"));
+    EXPECT_EQ(view->shownRoute(), DetailRoute::Kind::account);
+    EXPECT_EQ(view->accountPage()->input().header.displayName, QStringLiteral("Grok · Labs"));
 
     // The account goes away elsewhere: the detail says so and offers the way back.
     m_store->remove(account);
     settle();
-    EXPECT_EQ(detailCard()->input().title, QStringLiteral("Account unavailable"));
-    EXPECT_EQ(detailCard()->input().message, QStringLiteral("This account may have been removed."));
-    EXPECT_EQ(detailCard()->input().actionTitle, QStringLiteral("Back to Overview"));
-    detailCard()->findChild<QPushButton *>(QStringLiteral("action"))->click();
+    auto *unavailable = view->findChild<EmptyStateCard *>(QStringLiteral("unavailableCard"));
+    ASSERT_NE(unavailable, nullptr);
+    EXPECT_EQ(view->shownRoute(), DetailRoute::Kind::unavailable);
+    EXPECT_EQ(unavailable->input().title, QStringLiteral("Account unavailable"));
+    EXPECT_EQ(unavailable->input().message, QStringLiteral("This account may have been removed."));
+    EXPECT_EQ(unavailable->input().actionTitle, QStringLiteral("Back to Overview"));
+    unavailable->findChild<QPushButton *>(QStringLiteral("action"))->click();
     EXPECT_EQ(controller->windowState().selection(), SidebarSelection::overview());
 }
 

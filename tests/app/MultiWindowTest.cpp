@@ -1,0 +1,120 @@
+// More than one main window on the same store, each with its own controller, selection and detail.
+#include "app/MainWindow.h"
+
+#include "support/AppFixture.h"
+#include "ui/monitoring/AccountDetailView.h"
+#include "ui/shell/ContentView.h"
+#include "ui/shell/SidebarView.h"
+#include "workspace/MainWindowController.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace tallyvane {
+namespace {
+
+class MultiWindowTest : public test::AppFixture {
+protected:
+    MultiWindowTest()
+    {
+        first = addAccount(account(AIProvider::openAI).label(QStringLiteral("First")).createdAt(kNow - 20));
+        second = addAccount(account(AIProvider::xAI).label(QStringLiteral("Second")).createdAt(kNow - 10));
+        m_settings->setOnboardingCompleted(true);
+    }
+
+    std::unique_ptr<MainWindow> makeWindow()
+    {
+        auto window = std::make_unique<MainWindow>(*m_store, *m_settings, m_clock, m_notifier, [] {});
+        window->activate();
+        settle();
+        return window;
+    }
+
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    static WindowState &state(MainWindow &window) { return window.controller().windowState(); }
+
+    std::shared_ptr<ProviderAccount> first;
+    std::shared_ptr<ProviderAccount> second;
+};
+
+TEST_F(MultiWindowTest, NewWindowCommandOpensAnotherWindowOnTheSameStore)
+{
+    std::vector<std::unique_ptr<MainWindow>> opened;
+    auto window = makeWindow();
+    QAction *command = window->action(QStringLiteral("newWindow"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    EXPECT_FALSE(command->isEnabled()) << "nothing to open windows with yet";
+    window->setNewWindowHandler([this, &opened] { opened.push_back(makeWindow()); });
+    EXPECT_TRUE(command->isEnabled());
+    command->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(&opened.front()->controller(), &window->controller());
+    EXPECT_EQ(opened.front()->controller().accounts(), window->controller().accounts());
+}
+
+TEST_F(MultiWindowTest, OneMenuCommandReachesBothAndEachActsOnItsOwnSelection)
+{
+    auto left = makeWindow();
+    auto right = makeWindow();
+    state(*left).setSelection(SidebarSelection::ofAccount(first->id()));
+    state(*right).setSelection(SidebarSelection::overview());
+    settle();
+
+    // Delete from the menu: only the window with an account selected asks.
+    left->action(QStringLiteral("deleteSelectedAccount"))->trigger();
+    EXPECT_TRUE(state(*left).isDeleteConfirmationShown());
+    EXPECT_EQ(state(*left).deleteTargetID(), first->id());
+    EXPECT_FALSE(state(*right).isDeleteConfirmationShown());
+
+    // Add from the menu reaches both windows.
+    right->action(QStringLiteral("addAccount"))->trigger();
+    EXPECT_TRUE(state(*left).editorState().has_value());
+    EXPECT_TRUE(state(*right).editorState().has_value());
+}
+
+TEST_F(MultiWindowTest, ADeleteInOneWindowUpdatesTheOther)
+{
+    auto left = makeWindow();
+    auto right = makeWindow();
+    state(*left).setSelection(SidebarSelection::ofAccount(second->id()));
+    state(*right).setSelection(SidebarSelection::ofAccount(second->id()));
+    settle();
+    ContentView *rightView = right->contentView();
+    const QPointer<AccountDetailView> rightPage = rightView->accountPage();
+    ASSERT_EQ(rightView->shownRoute(), DetailRoute::Kind::account);
+
+    left->contentView()->routeAction()->trigger();
+    auto *question = left->findChild<ConfirmationDialog *>(QStringLiteral("deleteConfirmation"));
+    ASSERT_NE(question, nullptr);
+    question->findChild<QPushButton *>(QStringLiteral("confirm"))->click();
+    settle();
+
+    EXPECT_EQ(left->contentView()->shownRoute(), DetailRoute::Kind::overview);
+    EXPECT_EQ(rightView->shownRoute(), DetailRoute::Kind::unavailable);
+    EXPECT_FALSE(rightPage.isNull()) << "the other window's page stays alive for reuse";
+    auto *rightSidebar = right->findChild<SidebarView *>(QStringLiteral("sidebar"));
+    ASSERT_NE(rightSidebar, nullptr);
+    EXPECT_EQ(rightSidebar->input().accounts.size(), 1u);
+
+    // A change saved in one window shows in the other.
+    state(*right).setSelection(SidebarSelection::ofAccount(first->id()));
+    settle();
+    first->setLabel(QStringLiteral("Renamed"));
+    ASSERT_TRUE(m_store->save());
+    settle();
+    EXPECT_EQ(rightView->accountPage()->input().header.displayName, QStringLiteral("Renamed"));
+}
+
+} // namespace
+} // namespace tallyvane
