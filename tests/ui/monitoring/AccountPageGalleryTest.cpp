@@ -7,11 +7,13 @@
 
 #include "domain/MockDataFactory.h"
 #include "ui/monitoring/AccountDetailRules.h"
+#include "ui/shell/DetailRoute.h"
 #include "ui/theme/Palette.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,25 @@ INSTANTIATE_TEST_SUITE_P(AccountPage, AccountPageGallery,
         name.chop(4);
         return name.toStdString();
     });
+
+// The detail column's card for a selected account that no longer exists, padded as the window shows it.
+TEST(AccountPageGallery, RendersTheUnavailableCard)
+{
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(28, 28, 28, 28);
+    int backs = 0;
+    auto *card = new EmptyStateCard(DetailRoute::unavailableCard(), { [&backs] { ++backs; } });
+    layout->addWidget(card);
+    column.resize(820, 320);
+    const QImage image = test::render(&column);
+    EXPECT_TRUE(test::shown(card, QStringLiteral("action")));
+
+    ASSERT_TRUE(QDir().mkpath(galleryFolder()));
+    const QString path = QDir(galleryFolder()).filePath(QStringLiteral("account_unavailable.png"));
+    ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
+    EXPECT_GT(test::inkPixels(image, Palette::windowBackground()), image.width() * image.height() / 100);
+}
 
 } // namespace
 } // namespace tallyvane
