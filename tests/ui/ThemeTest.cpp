@@ -23,6 +23,7 @@
 #include <QRawFont>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace tallyvane {
@@ -237,6 +238,47 @@ TEST(WrappedLabel, HeightFollowsTheWidthItWillReallyGet)
     shortText.setMaximumWidth(300);
     EXPECT_LT(shortText.sizeHint().width(), 300);
     EXPECT_EQ(shortText.sizeHint().height(), shortText.heightForWidth(shortText.sizeHint().width()));
+}
+
+// Heights are kept per width; each change that moves the lines must give a fresh answer, as a new label would.
+TEST(WrappedLabel, KeptHeightsFollowTextFontMarginsAndMaximumWidth)
+{
+    const QString shortText = QStringLiteral("Removed.");
+    const QString longText
+        = QString(QStringLiteral("Add an account to start tracking limits, reset times, and freshness. ")).repeated(4);
+    const auto freshHeight = [](const WrappedLabel &kept, int width) {
+        WrappedLabel fresh(kept.text());
+        fresh.setFont(kept.font());
+        fresh.setContentsMargins(kept.contentsMargins());
+        fresh.setMaximumWidth(kept.maximumWidth());
+        return fresh.heightForWidth(width);
+    };
+    WrappedLabel label(shortText);
+    Typography::apply(&label, TextStyle::body);
+    // Asked at several widths first, so every change below must replace kept answers.
+    for (int width : { 120, 200, 300, 400, 500, 600 })
+        label.heightForWidth(width);
+    const int before = label.heightForWidth(200);
+
+    const struct {
+        const char *change;
+        std::function<void(WrappedLabel &)> apply;
+    } cases[] = {
+        { "longer text", [&](WrappedLabel &l) { l.setText(longText); } },
+        { "larger font", [](WrappedLabel &l) { Typography::apply(&l, TextStyle::largeTitle); } },
+        { "wider margins", [](WrappedLabel &l) { l.setContentsMargins(0, 30, 60, 30); } },
+        { "narrower cap", [](WrappedLabel &l) { l.setMaximumWidth(90); } },
+    };
+    int previous = before;
+    for (const auto &c : cases) {
+        c.apply(label);
+        for (int width : { 120, 200, 600 })
+            EXPECT_EQ(label.heightForWidth(width), freshHeight(label, width)) << c.change << " at " << width;
+        EXPECT_GT(label.heightForWidth(200), previous) << c.change;
+        previous = label.heightForWidth(200);
+    }
+    label.setText(shortText);
+    EXPECT_EQ(label.heightForWidth(200), freshHeight(label, 200));
 }
 
 TEST(ElidedNote, ShowsAtMostItsLinesAndEndsACutNoteInAnEllipsis)

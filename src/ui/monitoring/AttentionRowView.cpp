@@ -7,6 +7,8 @@
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/Typography.h"
+#include "ui/theme/WrappedLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -25,7 +27,7 @@ AttentionRowView::AttentionRowView(const OverviewRules::AttentionRow &input, QWi
     : RoundedBox(RoundedBox::material(kRadius), parent)
     , m_logo(new ProviderLogo({ input.provider, kLogoSize }))
     , m_name(MonitoringParts::elided(QString(), TextStyle::headline, Palette::text()))
-    , m_status(Labels::plain(QString(), TextStyle::caption, Palette::secondaryText()))
+    , m_status(new WrappedLabel)
     , m_pulse(new PulseBadge({ input.pulse }))
 {
     setObjectName(QStringLiteral("attentionRow"));
@@ -33,7 +35,8 @@ AttentionRowView::AttentionRowView(const OverviewRules::AttentionRow &input, QWi
     Labels::setColor(m_logo, Palette::secondaryText());
     m_name->setObjectName(QStringLiteral("displayName"));
     m_status->setObjectName(QStringLiteral("statusLine"));
-    m_status->setWordWrap(true);
+    Typography::apply(m_status, TextStyle::caption);
+    Labels::setColor(m_status, Palette::secondaryText());
     m_pulse->setObjectName(QStringLiteral("pulseBadge"));
 
     auto *row = MonitoringParts::row(this, kSpacing);

@@ -9,6 +9,7 @@ namespace tallyvane {
 WrappedLabel::WrappedLabel(const QString &text, QWidget *parent)
     : QLabel(parent)
 {
+    m_heights.fill({ -1, 0 });
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setText(text);
@@ -16,7 +17,25 @@ WrappedLabel::WrappedLabel(const QString &text, QWidget *parent)
 
 int WrappedLabel::heightForWidth(int width) const
 {
-    return QLabel::heightForWidth(std::min(width, maximumWidth()));
+    const int capped = std::min(width, maximumWidth());
+    checkKept();
+    for (const auto &[keptWidth, keptHeight] : m_heights) {
+        if (keptWidth == capped)
+            return keptHeight;
+    }
+    const int height = QLabel::heightForWidth(capped);
+    m_heights[m_nextSlot] = { capped, height };
+    m_nextSlot = (m_nextSlot + 1) % kKeptHeights;
+    return height;
+}
+
+void WrappedLabel::checkKept() const
+{
+    HeightKey key { text(), font(), contentsMargins(), margin(), indent(), maximumWidth() };
+    if (key == m_heightKey)
+        return;
+    m_heightKey = std::move(key);
+    m_heights.fill({ -1, 0 });
 }
 
 QSize WrappedLabel::sizeHint() const
