@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -66,10 +67,11 @@ ConfirmationDialog::ConfirmationDialog(const Texts &texts, QWidget *parent)
     m_confirm->setPalette(confirmPalette);
     m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
     m_cancel->setObjectName(QStringLiteral("cancel"));
+    // Some styles give Cancel a red cross; only the destructive choice may read red, and the pair reads alike.
+    m_cancel->setIcon(QIcon());
     // Return answers the safe question; only a deliberate press deletes.
     m_confirm->setAutoDefault(false);
     m_cancel->setDefault(true);
-    m_cancel->setFocus();
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -92,6 +94,9 @@ ConfirmationDialog::ConfirmationDialog(const Texts &texts, QWidget *parent)
     layout->addWidget(buttons);
     // As large as the texts need at their width, and no other size.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Focus set once the button is in this window (it moved here with the button box); otherwise the first button,
+    // the destructive one, would have it and Space would answer yes.
+    m_cancel->setFocus();
 }
 
 QString ConfirmationDialog::title() const

@@ -78,6 +78,8 @@ TEST(ConfirmationDialogTest, TitleAndMessageReadInFullAndTheWindowTitleFits)
         const QImage cancel = dialog->cancelButton()->grab().toImage();
         EXPECT_GT(test::pixelsNear(confirm, Palette::red(), 60), 10) << dialogCase.name;
         EXPECT_EQ(test::pixelsNear(cancel, Palette::red(), 60), 0) << dialogCase.name;
+        EXPECT_TRUE(dialog->cancelButton()->icon().isNull()) << dialogCase.name << ": no style's red cross";
+        EXPECT_TRUE(dialog->confirmButton()->icon().isNull()) << dialogCase.name;
 
         dialog->close();
         QApplication::processEvents();
@@ -96,6 +98,26 @@ TEST(ConfirmationDialogTest, ReportsOnceTrueOnlyForTheDestructiveButton)
         { "cancel", [](ConfirmationDialog *dialog) { dialog->cancelButton()->click(); }, false },
         { "escape", [](ConfirmationDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, false },
         { "return", [](ConfirmationDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Return); }, false },
+        // Space at once presses what has the focus, which must be Cancel.
+        { "space",
+            [](ConfirmationDialog *dialog) {
+                dialog->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            },
+            false },
+        // From the keyboard alone: Tab leaves Cancel for the destructive button, and Space presses it.
+        { "tab and space",
+            [](ConfirmationDialog *dialog) {
+                dialog->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                ASSERT_EQ(QApplication::focusWidget(), dialog->cancelButton())
+                    << "the safe choice has the focus when the question appears";
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), dialog->confirmButton());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            },
+            true },
     };
     for (const auto &c : cases) {
         QWidget host;
