@@ -81,6 +81,8 @@ SidebarView::SidebarView(Callbacks callbacks, QWidget *parent)
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->viewport()->installEventFilter(this);
+    // The menu key's request goes to the list itself (the widget with focus), a click's to the viewport.
+    m_list->installEventFilter(this);
     layout->addWidget(m_list, 1);
 
     // The button sits outside the list so it stays in place however far the lines scroll.
@@ -156,6 +158,8 @@ bool SidebarView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_searchField)
         return searchFieldEvent(event) || QWidget::eventFilter(watched, event);
+    if (watched == m_list && event->type() == QEvent::ContextMenu)
+        return rowMenuEvent(static_cast<QContextMenuEvent *>(event));
     if (watched != m_list->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -163,21 +167,22 @@ bool SidebarView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
         // A right click opens a row's menu without choosing the row: the selection stays where the user left it.
         return static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
-    case QEvent::ContextMenu: {
-        const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-        // From the keyboard the menu belongs to the row the keyboard is on; from the mouse, to the row under it.
-        const QModelIndex index = menuEvent->reason() == QContextMenuEvent::Keyboard
-            ? m_list->currentIndex()
-            : m_list->indexAt(menuEvent->pos());
-        const QPoint position = menuEvent->reason() == QContextMenuEvent::Keyboard
-            ? m_list->viewport()->mapToGlobal(m_list->visualRect(index).center())
-            : menuEvent->globalPos();
-        showContextMenu(index, position);
-        return true;
-    }
+    case QEvent::ContextMenu:
+        return rowMenuEvent(static_cast<QContextMenuEvent *>(event));
     default:
         return QWidget::eventFilter(watched, event);
     }
+}
+
+bool SidebarView::rowMenuEvent(const QContextMenuEvent *event)
+{
+    // From the keyboard the menu belongs to the row the keyboard is on; from the mouse, to the row under it.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = keyboard ? m_list->currentIndex() : m_list->indexAt(event->pos());
+    const QPoint position
+        = keyboard ? m_list->viewport()->mapToGlobal(m_list->visualRect(index).center()) : event->globalPos();
+    showContextMenu(index, position);
+    return true;
 }
 
 bool SidebarView::searchFieldEvent(QEvent *event)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QContextMenuEvent;
 class QLineEdit;
 class QListView;
 class QModelIndex;
@@ -72,6 +73,8 @@ private:
     void currentRowChanged(const QModelIndex &index);
     void showContextMenu(const QModelIndex &index, const QPoint &globalPosition);
     bool searchFieldEvent(QEvent *event);
+    // Opens the menu of the row a context-menu request is about.
+    bool rowMenuEvent(const QContextMenuEvent *event);
     const SidebarEntry *entry(const QUuid &id) const;
 
     Callbacks m_callbacks;

@@ -327,6 +327,38 @@ TEST_F(SidebarViewTest, RightClickingARowLeavesTheSelectionAloneAndMarksTheMenus
     EXPECT_EQ(recorded.selections, std::vector<SidebarSelection> { SidebarSelection::ofAccount(other.id) });
 }
 
+// The menu key's request reaches the list itself, the widget with focus, not its viewport; the menu is the current
+// row's, wherever the mouse is.
+TEST_F(SidebarViewTest, TheMenuKeyOpensTheCurrentRowsMenu)
+{
+    const SidebarEntry first = entry(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    const SidebarEntry second = entry(QStringLiteral("Claude · Personal"), AIProvider::anthropic);
+    view.setInput({ .accounts = { first, second }, .selection = SidebarSelection::ofAccount(second.id) });
+    showView();
+    list()->setFocus();
+    QStringList marked;
+    QStringList actions;
+    QTimer::singleShot(0, &view, [&] {
+        for (int index = 0; index < model()->rowCount(); ++index) {
+            if (model()->index(index).data(SidebarModel::MenuTargetRole).toBool())
+                marked << model()->index(index).data(SidebarModel::NameRole).toString();
+        }
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *action : menu->actions())
+                actions << action->text();
+            menu->close();
+        }
+    });
+    const QPoint away = list()->visualRect(item(accountRowName(first))).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, away, list()->mapToGlobal(away));
+    QApplication::sendEvent(list(), &menuEvent);
+    EXPECT_TRUE(menuEvent.isAccepted());
+    EXPECT_EQ(marked, QStringList { accountRowName(second) });
+    EXPECT_TRUE(actions.contains(QStringLiteral("Delete Subscription")))
+        << actions.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(currentRowName(), accountRowName(second));
+}
+
 TEST_F(SidebarViewTest, OnlyTheDeleteCommandIsMarkedInRed)
 {
     const SidebarEntry account = entry(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
