@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <cstdio>
@@ -44,6 +45,10 @@ int Application::run(int argc, char **argv)
         std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
         return 1;
     }
+    // The program starts with the accounts it could read; the others are named once, here and in a message.
+    const QString unreadable = StoreSetup::unreadableMessage(*store);
+    if (!unreadable.isEmpty())
+        std::fprintf(stderr, "%s\n", unreadable.toLocal8Bit().constData());
 
     Theme::install();
     installWindowIcon();
@@ -79,6 +84,15 @@ int Application::run(int argc, char **argv)
         windows.emplace_back(window);
     };
     openWindow();
+    if (!unreadable.isEmpty()) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tallyvane"),
+            QStringLiteral("Some accounts in the store could not be read."), QMessageBox::Ok, windows.front().data());
+        box->setInformativeText(QStringLiteral("They are left in the file as they are; the other accounts are shown."));
+        box->setDetailedText(store->errorText());
+        box->setAccessibleName(QStringLiteral("Some accounts could not be read"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     const int code = app.exec();
     // The windows go first, so a refresh still waiting for its answer finds nothing left to write to; then its
     // request is aborted, which lets the suspended task end and free what it holds, and the network managers end

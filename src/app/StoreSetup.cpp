@@ -13,4 +13,9 @@ std::unique_ptr<AccountStore> StoreSetup::create(QString *failureMessage)
     return store;
 }
 
+QString StoreSetup::unreadableMessage(const AccountStore &store)
+{
+    return store.errorText().isEmpty() ? QString() : kUnreadablePrefix + store.errorText();
+}
+
 } // namespace tallyvane

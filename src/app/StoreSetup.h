@@ -19,6 +19,13 @@ public:
     // The store `TALLYVANE_STORE_PATH` names (used verbatim when set and not empty), else the default one. On
     // failure answers null and sets `failureMessage` to the line to print.
     static std::unique_ptr<AccountStore> create(QString *failureMessage);
+
+    static inline const QString kUnreadablePrefix
+        = QStringLiteral("Some accounts of the local tracker store could not be read: ");
+
+    // The line to print when the store opened but rows of it could not be read (they stay in the file, out of the
+    // list); empty when every row was read.
+    static QString unreadableMessage(const AccountStore &store);
 };
 
 } // namespace tallyvane

@@ -4,10 +4,12 @@
 #include "domain/UuidText.h"
 #include "store/DailyTrends.h"
 #include "store/StoredList.h"
+#include "store/StoredText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <compare>
+#include <string_view>
 
 namespace tallyvane {
 
@@ -103,38 +106,67 @@ QString createHistoryTableSql()
         .arg(kHistoryTable);
 }
 
-// Every column, then one "is null" flag per column: the driver reads a zero-length blob as a null byte array, so
-// absence is asked of SQLite itself.
+bool isText(const Column &column)
+{
+    return std::string_view(column.type) == "TEXT";
+}
+
+// Texts travel as their stored bytes (StoredText), never through SQLite's own conversion.
+QString selectedColumn(const Column &column)
+{
+    return isText(column) ? QStringLiteral("CAST(%1 AS BLOB)").arg(QLatin1String(column.name))
+                          : QString::fromLatin1(column.name);
+}
+
+QString boundValue(const Column &column)
+{
+    return isText(column) ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?");
+}
+
+// Every column and the trends, then the type SQLite holds in each: the driver reads a zero-length blob as a null
+// byte array, and a value of the wrong type must be told apart from a value.
 QString selectSql()
 {
-    return QStringLiteral("SELECT pk, %1, trendData, %2 FROM %3 ORDER BY pk")
-        .arg(joinedColumns(QStringLiteral("%1")), joinedColumns(QStringLiteral("%1 IS NULL")), kTable);
+    QStringList values;
+    QStringList types;
+    for (const Column &column : kColumns) {
+        values << selectedColumn(column);
+        types << QStringLiteral("typeof(%1)").arg(QLatin1String(column.name));
+    }
+    return QStringLiteral("SELECT pk, %1, trendData, %2, typeof(trendData) FROM %3 ORDER BY pk")
+        .arg(values.join(QStringLiteral(", ")), types.join(QStringLiteral(", ")), kTable);
 }
 
 QString insertSql()
 {
     QStringList marks;
-    for (size_t index = 0; index <= kColumns.size(); ++index)
-        marks << QStringLiteral("?");
+    for (const Column &column : kColumns)
+        marks << boundValue(column);
+    marks << QStringLiteral("?");
     return QStringLiteral("INSERT INTO %1 (%2, trendData) VALUES (%3)")
         .arg(kTable, joinedColumns(QStringLiteral("%1")), marks.join(QStringLiteral(", ")));
 }
 
 QString updateSql()
 {
+    QStringList assignments;
+    for (const Column &column : kColumns)
+        assignments << QStringLiteral("%1 = %2").arg(QLatin1String(column.name), boundValue(column));
     return QStringLiteral("UPDATE %1 SET %2, trendData = ? WHERE pk = ?")
-        .arg(kTable, joinedColumns(QStringLiteral("%1 = ?")));
+        .arg(kTable, assignments.join(QStringLiteral(", ")));
 }
 
-// The driver binds a null QString or QByteArray as SQL NULL, so present empty values are bound as non-null ones.
+// Texts are bound as their stored bytes and cast to text by the statement. The driver binds a null QByteArray as SQL
+// NULL, so present empty values are bound as non-null ones.
 QVariant text(const QString &value)
 {
-    return value.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(value);
+    const QByteArray bytes = StoredText::encode(value);
+    return QVariant(bytes.isNull() ? QByteArray("", 0) : bytes);
 }
 
 QVariant optionalText(const std::optional<QString> &value)
 {
-    return value ? text(*value) : QVariant(QMetaType::fromType<QString>());
+    return value ? text(*value) : QVariant(QMetaType::fromType<QByteArray>());
 }
 
 QVariant optionalBytes(const std::optional<QByteArray> &value)
@@ -151,7 +183,7 @@ template <typename T> QVariant optionalNumber(const std::optional<T> &value)
 
 void bindValues(QSqlQuery &query, const ProviderAccountValues &values)
 {
-    query.addBindValue(uuidText(values.id));
+    query.addBindValue(text(uuidText(values.id)));
     query.addBindValue(text(values.providerRaw));
     query.addBindValue(text(values.label));
     query.addBindValue(text(values.accountKindRaw));
@@ -187,7 +219,9 @@ bool isDamage(const QSqlError &error)
     return code == kCorrupt || code == kNotADatabase;
 }
 
-// Reads one row of `selectSql()`; column 0 is the primary key.
+// Reads one row of `selectSql()`; column 0 is the primary key. A value SQLite holds with another type than its column's
+// (as another program may write), a NULL where a value is required, or an id that is not a UUID makes the row
+// unreadable: each such column is named in `problems`, and the row is not turned into an account.
 class RowReader {
 public:
     explicit RowReader(const QSqlQuery &query)
@@ -195,60 +229,110 @@ public:
     {
     }
 
-    ProviderAccountValues values() const
+    ProviderAccountValues values(QStringList &problems) const
     {
+        m_problems = &problems;
         ProviderAccountValues values;
-        values.id = QUuid::fromString(value(0).toString());
-        values.providerRaw = value(1).toString();
-        values.label = value(2).toString();
-        values.accountKindRaw = value(3).toString();
-        values.planName = value(4).toString();
+        const std::optional<QString> id = optionalText(0);
+        values.id = id ? QUuid::fromString(*id) : QUuid();
+        // The all-zero UUID is no account's identity either: it is what every unparsable id would become.
+        if (id && values.id.isNull())
+            problems << QStringLiteral("id is not a UUID");
+        values.providerRaw = requiredText(1);
+        values.label = requiredText(2);
+        values.accountKindRaw = requiredText(3);
+        values.planName = requiredText(4);
         values.detectedMetadataData = bytes(5);
         values.identityDetail = optionalText(6);
         values.modelScope = optionalText(7);
         values.agentScope = optionalText(8);
         values.agentRosterText = optionalText(9);
         values.agentBudgetsData = bytes(10);
-        values.agentCount = isNull(11) ? std::nullopt : std::optional<qint64>(value(11).toLongLong());
-        values.renewalDate = optionalDate(12);
-        values.connectionModeRaw = value(13).toString();
-        values.createdAt = value(14).toDouble();
-        values.lastRefreshAt = optionalDate(15);
-        values.syncStatusRaw = value(16).toString();
-        values.syncMessage = value(17).toString();
+        values.agentCount = integer(11);
+        values.renewalDate = date(12);
+        values.connectionModeRaw = requiredText(13);
+        values.createdAt = date(14).value_or(0.0);
+        values.lastRefreshAt = date(15);
+        values.syncStatusRaw = requiredText(16);
+        values.syncMessage = requiredText(17);
         values.snapshotData = bytes(18);
-        values.sampleDataEnabled = value(19).toLongLong() != 0;
+        values.sampleDataEnabled = integer(19).value_or(0) != 0;
+        m_problems = nullptr;
         return values;
     }
 
-    QByteArray trendData() const { return value(int(kColumns.size())).toByteArray(); }
+    // Trends of any other type are not ours to read: they are derived again.
+    QByteArray trendData() const
+    {
+        return m_query.value(2 + 2 * int(kColumns.size())).toString() == QLatin1String("blob")
+            ? value(int(kColumns.size())).toByteArray()
+            : QByteArray();
+    }
 
 private:
     QVariant value(int column) const { return m_query.value(1 + column); }
-    bool isNull(int column) const { return m_query.value(2 + int(kColumns.size()) + column).toBool(); }
+    QString type(int column) const { return m_query.value(2 + int(kColumns.size()) + column).toString(); }
+
+    // True when the column holds a value of `expected` type (or of `alsoAccepted`); notes a problem otherwise.
+    bool holds(int column, const char *expected, const char *alsoAccepted, const char *belongs) const
+    {
+        const Column &definition = kColumns[size_t(column)];
+        const QString held = type(column);
+        if (held == QLatin1String("null")) {
+            if (definition.required)
+                *m_problems << QStringLiteral("%1 is NULL").arg(QLatin1String(definition.name));
+            return false;
+        }
+        if (held == QLatin1String(expected) || (alsoAccepted && held == QLatin1String(alsoAccepted)))
+            return true;
+        *m_problems << QStringLiteral("%1 holds %2, not %3")
+                           .arg(QLatin1String(definition.name), typeWords(held), QLatin1String(belongs));
+        return false;
+    }
+
+    static QString typeWords(const QString &sqliteType)
+    {
+        if (sqliteType == QLatin1String("integer"))
+            return QStringLiteral("an integer");
+        if (sqliteType == QLatin1String("real"))
+            return QStringLiteral("a number");
+        if (sqliteType == QLatin1String("blob"))
+            return QStringLiteral("bytes");
+        return sqliteType;
+    }
 
     std::optional<QString> optionalText(int column) const
     {
-        if (isNull(column))
+        if (!holds(column, "text", nullptr, "text"))
             return std::nullopt;
-        const QString text = value(column).toString();
+        const QString text = StoredText::decode(value(column).toByteArray());
         return text.isNull() ? QString(QLatin1String("")) : text;
     }
 
+    QString requiredText(int column) const { return optionalText(column).value_or(QString()); }
+
     std::optional<QByteArray> bytes(int column) const
     {
-        if (isNull(column))
+        if (!holds(column, "blob", nullptr, "bytes"))
             return std::nullopt;
         const QByteArray data = value(column).toByteArray();
         return data.isNull() ? QByteArray("", 0) : data;
     }
 
-    std::optional<Instant> optionalDate(int column) const
+    std::optional<qint64> integer(int column) const
     {
-        return isNull(column) ? std::nullopt : std::optional<Instant>(value(column).toDouble());
+        return holds(column, "integer", nullptr, "an integer") ? std::optional<qint64>(value(column).toLongLong())
+                                                               : std::nullopt;
+    }
+
+    std::optional<Instant> date(int column) const
+    {
+        return holds(column, "real", "integer", "a date") ? std::optional<Instant>(value(column).toDouble())
+                                                          : std::nullopt;
     }
 
     const QSqlQuery &m_query;
+    mutable QStringList *m_problems = nullptr;
 };
 
 // A sentence: `what` (no full stop), then SQLite's own reason in parentheses when it gave one.
@@ -477,6 +561,20 @@ bool AccountStore::verify(QString *errorDescription)
         setError(errorDescription, QStringLiteral("%1 is not a Tallyvane store.").arg(m_path));
         return false;
     }
+    // Texts are read and written as their UTF-8 bytes, which a store of another encoding would misread and then
+    // write back garbled.
+    QSqlQuery encoding(db);
+    if (!encoding.exec(QStringLiteral("PRAGMA encoding")) || !encoding.next()) {
+        setError(errorDescription, describe(QStringLiteral("%1 could not be read").arg(m_path), encoding.lastError()));
+        return false;
+    }
+    if (const QString name = encoding.value(0).toString(); name != QLatin1String("UTF-8")) {
+        setError(errorDescription,
+            QStringLiteral("%1 keeps its texts in %2, which this version of Tallyvane does not read.")
+                .arg(m_path, name));
+        return false;
+    }
+    encoding.finish();
     if (*version == kOneBlobHistoryVersion) {
         if (!migrate(errorDescription))
             return false;
@@ -580,9 +678,27 @@ bool AccountStore::load(QString *errorDescription)
     };
     if (!query.exec(selectSql()))
         return failed();
+    QStringList unreadable;
+    QHash<QUuid, QString> rowOfId;
     while (query.next()) {
         const RowReader row(query);
-        auto account = std::make_shared<ProviderAccount>(row.values());
+        QStringList problems;
+        ProviderAccountValues values = row.values(problems);
+        if (problems.isEmpty()) {
+            // Two accounts of one id could not be told apart by anything that finds an account by its id.
+            const auto earlier = rowOfId.constFind(values.id);
+            if (earlier != rowOfId.constEnd())
+                problems << QStringLiteral("id is also row %1's").arg(*earlier);
+            else
+                rowOfId.insert(values.id, query.value(0).toString());
+        }
+        if (!problems.isEmpty()) {
+            // Never turned into an account: a save would rewrite it, and bad ids would all become the same one.
+            unreadable << QStringLiteral("Row %1 could not be read and was left as it is (%2).")
+                              .arg(query.value(0).toString(), problems.join(QStringLiteral("; ")));
+            continue;
+        }
+        auto account = std::make_shared<ProviderAccount>(std::move(values));
         account->m_trendData = row.trendData();
         account->m_historyIndexed = false;
         m_rowIds[account.get()] = query.value(0).toLongLong();
@@ -590,6 +706,7 @@ bool AccountStore::load(QString *errorDescription)
     }
     if (query.lastError().isValid())
         return failed();
+    m_errorText = unreadable.join(QLatin1Char(' '));
     sortAccounts();
     return true;
 }
@@ -833,8 +950,10 @@ bool AccountStore::save(QString *errorDescription)
 
     m_rowIds.insert(insertedRows.begin(), insertedRows.end());
     for (ProviderAccount *account : historiesWritten) {
-        for (ProviderAccount::HistoryEntry &entry : account->m_history)
-            entry.stored = true;
+        // All of it is on disk now: read again when next needed rather than held for every refreshed account.
+        account->m_history.clear();
+        account->m_history.shrink_to_fit();
+        account->m_historyIndexed = false;
         account->m_historyReplaced = false;
         account->m_historyChanged = false;
     }

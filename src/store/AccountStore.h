@@ -46,6 +46,10 @@ public:
 
     // Every account in the store, oldest `createdAt` first; equal dates keep their insertion order.
     const std::vector<std::shared_ptr<ProviderAccount>> &accounts() const { return m_accounts; }
+    // Rows of the file that are not in the list because a column could not be read: one sentence per row naming
+    // the row and its columns, empty when every row was read. Such rows stay on disk exactly as they are.
+    QString errorText() const { return m_errorText; }
+
     // The first account in list order with this id.
     std::shared_ptr<ProviderAccount> account(const QUuid &id) const;
 
@@ -105,6 +109,7 @@ private:
     std::unordered_map<qint64, std::shared_ptr<ProviderAccount>> m_deletedAccounts;
 
     SaveInterruption m_saveInterruption;
+    QString m_errorText;
 };
 
 } // namespace tallyvane

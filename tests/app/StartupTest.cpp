@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,52 @@ TEST_F(StartupTest, UsableStorePathStartsTheProgramWithThatStore)
     // The store the program created is one this build opens again.
     QString error;
     EXPECT_NE(AccountStore::open(path, &error), nullptr) << error.toStdString();
+}
+
+TEST_F(StartupTest, UnreadableRowsAreNamedAndTheProgramStartsWithTheOthers)
+{
+    const QString path = directory.filePath(QStringLiteral("tracker.store"));
+    QString expected;
+    {
+        const std::unique_ptr<AccountStore> store = AccountStore::open(path);
+        ASSERT_NE(store, nullptr);
+        for (const char *label : { "readable", "unreadable" }) {
+            ProviderAccount::Parameters parameters;
+            parameters.label = QString::fromLatin1(label);
+            store->insert(ProviderAccount::create(parameters));
+        }
+        ASSERT_TRUE(store->save());
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("UPDATE ProviderAccount SET id = 'x' WHERE label = 'unreadable'"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    {
+        const std::unique_ptr<AccountStore> store = AccountStore::open(path);
+        ASSERT_NE(store, nullptr);
+        ASSERT_EQ(store->accounts().size(), 1u);
+        expected = StoreSetup::unreadableMessage(*store);
+        EXPECT_TRUE(expected.startsWith(StoreSetup::kUnreadablePrefix + QStringLiteral("Row 2 ")));
+    }
+
+    ProgramRun run(path, home.path());
+    run.process().setReadChannel(QProcess::StandardError);
+    QByteArray printed;
+    while (!printed.contains('\n') && run.process().waitForReadyRead(kExitTimeoutMs))
+        printed += run.process().readAllStandardError();
+    EXPECT_EQ(QString::fromLocal8Bit(printed.left(printed.indexOf('\n'))).toStdString(), expected.toStdString());
+    // Still running: the window is up with the account it could read.
+    EXPECT_FALSE(run.process().waitForFinished(2000)) << run.process().readAllStandardError().constData();
+    run.process().kill();
+    run.process().waitForFinished();
+
+    const std::unique_ptr<AccountStore> reopened = AccountStore::open(path);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(StoreSetup::unreadableMessage(*reopened), expected);
 }
 
 } // namespace

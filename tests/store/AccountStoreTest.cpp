@@ -399,37 +399,160 @@ TEST_F(AccountStoreTest, ASaveSQLiteRefusesSaysWhyKeepsTheChangesAndAWithdrawnAc
     EXPECT_EQ(reopened->accounts().front()->planName(), QStringLiteral("Team"));
 }
 
-TEST_F(AccountStoreTest, ARowOfTheWrongTypesLoadsWithoutHarmAndIsNotRewrittenUnlessEdited)
+// Every column of one row as SQLite holds it, type included.
+QString rowOnDisk(RawFile &raw, qint64 pk)
 {
-    seed({ "odd", "plain" });
-    const auto oddRow = [this] {
-        RawFile raw(storePath());
-        return std::vector<QVariant> {
-            raw.value(QStringLiteral("SELECT id FROM ProviderAccount WHERE label = 'odd'")),
-            raw.value(QStringLiteral("SELECT createdAt FROM ProviderAccount WHERE label = 'odd'")),
-            raw.value(QStringLiteral("SELECT agentCount FROM ProviderAccount WHERE label = 'odd'")),
-            raw.value(QStringLiteral("SELECT snapshotData FROM ProviderAccount WHERE label = 'odd'")),
-        };
+    QStringList quoted;
+    for (const char *column : { "id", "providerRaw", "label", "accountKindRaw", "planName", "detectedMetadataData",
+             "identityDetail", "modelScope", "agentScope", "agentRosterText", "agentBudgetsData", "agentCount",
+             "renewalDate", "connectionModeRaw", "createdAt", "lastRefreshAt", "syncStatusRaw", "syncMessage",
+             "snapshotData", "trendData", "sampleDataEnabled" })
+        quoted << QStringLiteral("quote(%1)").arg(QLatin1String(column));
+    return raw
+        .value(QStringLiteral("SELECT %1 FROM ProviderAccount WHERE pk = ?")
+                   .arg(quoted.join(QStringLiteral(" || '|' || "))),
+            { pk })
+        .toString();
+}
+
+TEST_F(AccountStoreTest, UnreadableRowsStayOnDiskUntouchedOutOfTheListAndNamedInTheErrorText)
+{
+    // Each row is changed as another program or a later version might; rows 5 and 8 stay readable.
+    struct Case {
+        const char *label;
+        const char *change;
+        const char *problems;
+    };
+    const std::vector<Case> cases = {
+        { "bad id", "id = 'not a uuid'", "id is not a UUID" },
+        { "empty id", "id = ''", "id is not a UUID" },
+        { "zero id", "id = '00000000-0000-0000-0000-000000000000'", "id is not a UUID" },
+        { "bytes id", "id = x'41'", "id holds bytes, not text" },
+        { "first of its id", nullptr, nullptr },
+        { "same id", "id = (SELECT id FROM ProviderAccount WHERE pk = 5)", "id is also row 5's" },
+        { "wrong types",
+            "label = x'00ff', agentCount = 'many', createdAt = 'yesterday', snapshotData = 'plain text', "
+            "sampleDataEnabled = 2.5",
+            "label holds bytes, not text; agentCount holds text, not an integer; createdAt holds text, not a date; "
+            "snapshotData holds text, not bytes; sampleDataEnabled holds a number, not an integer" },
+        { "plain", nullptr, nullptr },
+        { "gone", nullptr, nullptr },
     };
     {
-        RawFile raw(storePath());
-        raw.value(QStringLiteral("UPDATE ProviderAccount SET id = 'not a uuid', createdAt = 'yesterday', "
-                                 "agentCount = 'many', snapshotData = 'plain text', sampleDataEnabled = 'yes' "
-                                 "WHERE label = 'odd'"));
-    }
-    const std::vector<QVariant> before = oddRow();
-    {
         const auto store = openStore(storePath());
-        ASSERT_EQ(store->accounts().size(), 2u);
-        const auto odd = store->account(QUuid());
-        ASSERT_NE(odd, nullptr);
-        EXPECT_EQ(odd->label(), QStringLiteral("odd"));
-        EXPECT_FALSE(odd->snapshot().has_value());
-        EXPECT_EQ(odd->shortIdentifier(), QStringLiteral("000000"));
-        store->accounts().back()->setPlanName(QStringLiteral("Team"));
+        Instant createdAt = 100.0;
+        for (const Case &c : cases) {
+            const auto account = makeAccount(QString::fromUtf8(c.label), createdAt++);
+            ASSERT_TRUE(account->record(snapshot(createdAt)));
+            store->insert(account);
+        }
         ASSERT_TRUE(store->save());
     }
-    EXPECT_EQ(oddRow(), before);
+    QString expectedError;
+    {
+        RawFile raw(storePath());
+        for (qint64 pk = 1; pk <= qint64(cases.size()); ++pk) {
+            const Case &c = cases[size_t(pk - 1)];
+            if (!c.change)
+                continue;
+            raw.value(
+                QStringLiteral("UPDATE ProviderAccount SET %1 WHERE pk = ?").arg(QLatin1String(c.change)), { pk });
+            expectedError += QStringLiteral("%1Row %2 could not be read and was left as it is (%3).")
+                                 .arg(expectedError.isEmpty() ? QString() : QStringLiteral(" "))
+                                 .arg(pk)
+                                 .arg(QLatin1String(c.problems));
+        }
+    }
+    // The unreadable rows and their history, byte for byte and type for type.
+    const auto unreadableOnDisk = [&] {
+        RawFile raw(storePath());
+        std::vector<QString> rows;
+        for (qint64 pk = 1; pk <= qint64(cases.size()); ++pk) {
+            if (!cases[size_t(pk - 1)].change)
+                continue;
+            rows.push_back(rowOnDisk(raw, pk));
+            rows.push_back(raw.value(QStringLiteral("SELECT group_concat(position || ':' || hex(data) || ':' || "
+                                                    "hex(points), ' ') FROM SnapshotHistory WHERE account = ?"),
+                                  { pk })
+                               .toString());
+        }
+        return rows;
+    };
+    const std::vector<QString> before = unreadableOnDisk();
+    {
+        const auto store = openStore(storePath());
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(labels(*store), (std::vector<QString> { "first of its id", "plain", "gone" }));
+        EXPECT_EQ(store->errorText().toStdString(), expectedError.toStdString());
+        // Every kind of write the other accounts can cause: a changed row with a new history entry, a new row and
+        // a removed row.
+        const auto plain = store->accounts()[1];
+        plain->setPlanName(QStringLiteral("Team"));
+        ASSERT_TRUE(plain->record(snapshot(500.0)));
+        store->remove(store->accounts()[2]);
+        store->insert(makeAccount(QStringLiteral("new"), 900.0));
+        ASSERT_TRUE(store->save());
+    }
+    EXPECT_EQ(unreadableOnDisk(), before);
+    const auto reopened = openStore(storePath());
+    EXPECT_EQ(labels(*reopened), (std::vector<QString> { "first of its id", "plain", "new" }));
+    EXPECT_EQ(reopened->accounts()[1]->planName(), QStringLiteral("Team"));
+    EXPECT_EQ(reopened->accounts()[1]->snapshotHistory().size(), 2u);
+    EXPECT_EQ(reopened->errorText().toStdString(), expectedError.toStdString());
+}
+
+TEST_F(AccountStoreTest, LoneSurrogatesInStoredTextsReadBackExactly)
+{
+    const QString high(QChar(0xD800));
+    const QString low(QChar(0xDC00));
+    ProviderAccount::Parameters parameters;
+    parameters.label = QStringLiteral("a") + high + QStringLiteral("b");
+    parameters.identityDetail = low + QStringLiteral("x");
+    parameters.planName = QStringLiteral("Pro") + high;
+    parameters.syncMessage = QStringLiteral("ok \U0001F600 ") + low + high + QChar(0) + QStringLiteral("end");
+    parameters.createdAt = 5.0;
+    const auto account = ProviderAccount::create(parameters);
+    UsagePoint odd = point(100.0, 1.0);
+    odd.modelName = high + QStringLiteral("model") + low;
+    const UsageSnapshot current
+        = snapshot(100.0, { quotaWindow(QStringLiteral("w") + high, UsageHorizon::shortTerm, 1, 2) }, { odd }, { odd });
+    ASSERT_TRUE(account->setSnapshot(current));
+    ASSERT_TRUE(account->record(current));
+    ProviderConnectionMetadata metadata;
+    metadata.sourceDescription = low;
+    metadata.displayName = QStringLiteral("Team ") + high;
+    ASSERT_TRUE(account->setDetectedMetadata(metadata));
+    {
+        const auto store = openStore(storePath());
+        store->insert(account);
+        store->insert(makeAccount(QStringLiteral("Claude · Personal ✓"), 6.0));
+        ASSERT_TRUE(store->save());
+    }
+    // Earlier builds bound texts as UTF-16 for SQLite to convert: such a text still reads as it was.
+    const QString earlier = QStringLiteral("Équipe ✓ \U0001F600");
+    {
+        RawFile raw(storePath());
+        raw.value(QStringLiteral("UPDATE ProviderAccount SET planName = ? WHERE pk = 2"), { earlier });
+    }
+
+    const auto store = openStore(storePath());
+    ASSERT_EQ(store->accounts().size(), 2u);
+    EXPECT_EQ(store->accounts().back()->planName(), earlier);
+    const auto read = store->accounts().front();
+    EXPECT_EQ(read->storedValues(), account->storedValues());
+    EXPECT_EQ(read->label(), parameters.label);
+    EXPECT_EQ(read->syncMessage(), parameters.syncMessage);
+    EXPECT_EQ(read->snapshot(), current);
+    EXPECT_EQ(read->snapshotHistory(), std::vector<UsageSnapshot> { current });
+    EXPECT_EQ(read->detectedMetadata(), metadata);
+    EXPECT_EQ(read->trendHistory(), std::vector<UsagePoint> { odd });
+
+    // Valid text is plain UTF-8 on disk, for any other reader; only the lone surrogate takes its three-byte form.
+    RawFile raw(storePath());
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT typeof(label) || ' ' || hex(label) FROM ProviderAccount WHERE pk = 1")),
+        QStringLiteral("text 61EDA08062"));
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT label FROM ProviderAccount WHERE pk = 2")),
+        QStringLiteral("Claude · Personal ✓"));
 }
 
 // Saves in a child process that is killed with SIGKILL; answers how it ended.
@@ -544,6 +667,16 @@ TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
         foreign.value(QStringLiteral("CREATE TABLE notes (text TEXT)"));
         foreign.value(QStringLiteral("INSERT INTO notes VALUES ('keep me')"));
     }
+    // Marked as ours, but with texts in UTF-16, which only a hand-made file has.
+    const QString utf16Path = m_directory.filePath(QStringLiteral("utf16.sqlite"));
+    {
+        RawFile utf16(utf16Path);
+        utf16.value(QStringLiteral("PRAGMA encoding = 'UTF-16le'"));
+        utf16.value(QStringLiteral("PRAGMA application_id = 1414952497"));
+        utf16.value(QStringLiteral("PRAGMA user_version = 2"));
+        utf16.value(QStringLiteral("CREATE TABLE ProviderAccount (pk INTEGER PRIMARY KEY, label TEXT)"));
+        utf16.value(QStringLiteral("INSERT INTO ProviderAccount (label) VALUES ('keep me')"));
+    }
 
     // Each reason is a sentence that follows "Unable to create the local tracker store: " after the path.
     struct Case {
@@ -560,6 +693,8 @@ TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
         { "garbage after the header", garbageAfterHeader, QStringLiteral(" is not a Tallyvane store.") },
         { "a later version from 100%1 %2", laterVersion,
             QStringLiteral(" was written by another version of Tallyvane (schema 3).") },
+        { "a store in UTF-16", fileBytes(utf16Path),
+            QStringLiteral(" keeps its texts in UTF-16le, which this version of Tallyvane does not read.") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
