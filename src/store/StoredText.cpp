@@ -1,5 +1,7 @@
 #include "store/StoredText.h"
 
+#include <QStringDecoder>
+
 namespace tallyvane {
 
 namespace {
@@ -24,6 +26,14 @@ bool isSurrogateAt(const QByteArray &bytes, qsizetype index)
     return index + 2 < bytes.size() && static_cast<unsigned char>(bytes[index]) == 0xED
         && (static_cast<unsigned char>(bytes[index + 1]) & 0xE0) == 0xA0
         && (static_cast<unsigned char>(bytes[index + 2]) & 0xC0) == 0x80;
+}
+
+// A U+FEFF at the start of a run is a character of the text, not a byte order mark to drop.
+QString fromUtf8(const char *data, qsizetype size)
+{
+    QStringDecoder decoder(
+        QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decoder.decode(QByteArrayView(data, size));
 }
 
 } // namespace
@@ -56,13 +66,13 @@ QByteArray StoredText::encode(const QString &text)
 QString StoredText::decode(const QByteArray &bytes)
 {
     if (!bytes.contains(char(0xED)))
-        return QString::fromUtf8(bytes);
+        return fromUtf8(bytes.constData(), bytes.size());
     QString text;
     qsizetype runStart = 0;
     for (qsizetype index = 0; index < bytes.size(); ++index) {
         if (!isSurrogateAt(bytes, index))
             continue;
-        text += QString::fromUtf8(bytes.constData() + runStart, index - runStart);
+        text += fromUtf8(bytes.constData() + runStart, index - runStart);
         const char16_t unit = char16_t(((static_cast<unsigned char>(bytes[index]) & 0x0F) << 12)
             | ((static_cast<unsigned char>(bytes[index + 1]) & 0x3F) << 6)
             | (static_cast<unsigned char>(bytes[index + 2]) & 0x3F));
@@ -70,7 +80,7 @@ QString StoredText::decode(const QByteArray &bytes)
         index += 2;
         runStart = index + 1;
     }
-    text += QString::fromUtf8(bytes.constData() + runStart, bytes.size() - runStart);
+    text += fromUtf8(bytes.constData() + runStart, bytes.size() - runStart);
     return text;
 }
 

@@ -509,6 +509,9 @@ TEST_F(AccountStoreTest, LoneSurrogatesInStoredTextsReadBackExactly)
     parameters.label = QStringLiteral("a") + high + QStringLiteral("b");
     parameters.identityDetail = low + QStringLiteral("x");
     parameters.planName = QStringLiteral("Pro") + high;
+    // U+FEFF is a character here, at the start and after a lone surrogate alike.
+    const QChar bom(0xFEFF);
+    parameters.modelScope = bom + QStringLiteral("gpt") + high + bom + QStringLiteral("o");
     parameters.syncMessage = QStringLiteral("ok \U0001F600 ") + low + high + QChar(0) + QStringLiteral("end");
     parameters.createdAt = 5.0;
     const auto account = ProviderAccount::create(parameters);
