@@ -28,6 +28,8 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +184,37 @@ TEST_F(MainWindowSidebarTest, TabCyclesSearchListAddAccountThenTheDetail)
     for (int step = 0; step < 40 && !backToSearch; ++step)
         backToSearch = tab() == sidebar()->searchField();
     EXPECT_TRUE(backToSearch);
+}
+
+// On an account's page Tab goes from the sidebar to the toolbar's buttons: every stop there is a button that shows
+// its focus, none the blank space that pushes them to the trailing side.
+TEST_F(MainWindowSidebarTest, TabFromTheSidebarReachesTheToolbarButtonsOnly)
+{
+    addAccount(QStringLiteral("Work"), AIProvider::anthropic);
+    showWindow();
+    QListView *list = sidebar()->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+        list->visualRect(list->model()->index(list->model()->rowCount() - 1, 0)).center());
+    QApplication::processEvents();
+    auto *toolbar = window->findChild<QToolBar *>(QStringLiteral("detailToolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_TRUE(toolbar->isVisible());
+
+    int buttonStops = 0;
+    for (QWidget *child : toolbar->findChildren<QWidget *>()) {
+        if (!child->isVisible() || !(child->focusPolicy() & Qt::TabFocus))
+            continue;
+        EXPECT_NE(qobject_cast<QToolButton *>(child), nullptr)
+            << child->metaObject()->className() << " '" << child->objectName().toStdString()
+            << "' takes Tab focus in the toolbar without being a button";
+        ++buttonStops;
+    }
+    EXPECT_GE(buttonStops, 1);
+
+    sidebar()->addButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(qobject_cast<QToolButton *>(QApplication::focusWidget()), nullptr)
+        << "after Add Account comes the first toolbar button";
 }
 
 TEST_F(MainWindowSidebarTest, CtrlFFocusesTheSearchFromAnywhereInTheWindow)

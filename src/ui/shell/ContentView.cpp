@@ -177,9 +177,10 @@ void ContentView::makeToolbar()
     m_routeAction->setObjectName(QStringLiteral("toolbarRouteAction"));
     connect(m_routeAction, &QAction::triggered, this, [this] { triggerRouteAction(); });
     m_toolbar->addAction(m_routeAction);
-    // Tool buttons take no focus by default; every control must be reachable by keyboard.
+    // Tool buttons take no focus by default; every control must be reachable by keyboard. Only the buttons: the
+    // spacer is a widget too, and as a Tab stop it would hold the focus where nothing shows it.
     for (QAction *action : m_toolbar->actions()) {
-        if (QWidget *button = m_toolbar->widgetForAction(action)) {
+        if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(action))) {
             button->setFocusPolicy(Qt::TabFocus);
             button->setObjectName(action->objectName() + QStringLiteral("Button"));
         }
