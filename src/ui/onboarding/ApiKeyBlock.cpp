@@ -90,6 +90,8 @@ ApiKeyBlock::ApiKeyBlock(const Input &input, Callbacks callbacks, QWidget *paren
     actions->addWidget(m_progress);
     actions->addWidget(m_cancel);
     actions->addWidget(m_message, 1);
+    // Takes the room the message leaves while it is hidden, so the buttons stay together at the leading edge.
+    actions->addStretch(0);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kInset, kInset, kInset, kInset);

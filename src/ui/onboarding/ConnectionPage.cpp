@@ -2,13 +2,13 @@
 
 #include "ui/onboarding/MetadataPanel.h"
 #include "ui/onboarding/OnboardingViewRules.h"
+#include "ui/onboarding/ScrollingPage.h"
 #include "ui/onboarding/StepHeading.h"
 #include "ui/onboarding/SymbolLabel.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
 
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tallyvane {
@@ -32,7 +32,6 @@ SymbolLabel::Input validationInput(const QString &message)
 ConnectionPage::ConnectionPage(const Input &input, Callbacks callbacks, QWidget *parent)
     : QWidget(parent)
     , m_callbacks(std::move(callbacks))
-    , m_scroll(new QScrollArea(this))
 {
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("connectionContent"));
@@ -84,12 +83,7 @@ ConnectionPage::ConnectionPage(const Input &input, Callbacks callbacks, QWidget 
     layout->addWidget(m_validation);
     layout->addStretch(1);
 
-    m_scroll->setWidget(content);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    m_scroll = new ScrollingPage(content, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
@@ -138,6 +132,11 @@ void ConnectionPage::setInput(const Input &input)
     m_validation->setVisible(input.validationMessage.has_value());
     if (input.validationMessage)
         m_validation->setInput(validationInput(*input.validationMessage));
+}
+
+void ConnectionPage::revealValidationMessage()
+{
+    m_scroll->reveal(m_validation);
 }
 
 QWidget *ConnectionPage::field(OnboardingFocusField field) const

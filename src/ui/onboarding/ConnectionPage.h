@@ -13,11 +13,10 @@
 #include <optional>
 #include <vector>
 
-class QScrollArea;
-
 namespace tallyvane {
 
 class MetadataPanel;
+class ScrollingPage;
 class SymbolLabel;
 
 // Step 4: where the numbers come from. The modes as cards, the block of the chosen mode (the key, the manual limits
@@ -48,6 +47,8 @@ public:
 
     // The input behind a focus target, or nullptr.
     QWidget *field(OnboardingFocusField field) const;
+    // Scrolls the page's message into view, so the reason a page did not advance can be read.
+    void revealValidationMessage();
     // The cards in order; the key card is hidden unless the provider is OpenAI.
     const std::vector<ConnectionChoiceCard *> &cards() const { return m_cards; }
 
@@ -55,7 +56,7 @@ private:
     ConnectionChoiceCard::Input cardInput(ConnectionMode mode, const OnboardingFields &fields) const;
 
     Callbacks m_callbacks;
-    QScrollArea *m_scroll;
+    ScrollingPage *m_scroll = nullptr;
     std::vector<ConnectionChoiceCard *> m_cards;
     ApiKeyBlock *m_key;
     ManualLimitsBlock *m_manual;

@@ -67,6 +67,9 @@ NamePage::NamePage(const Input &input, Callbacks callbacks, QWidget *parent)
                                           .color = Palette::orange(),
                                           .weight = std::nullopt },
         m_duplicateRow);
+    // One line with the button beside it: the page is always wide enough, and a wrapped warning pushed its second
+    // half under the first while the rest of the row stood empty.
+    duplicate->findChild<QLabel *>(QStringLiteral("text"))->setWordWrap(false);
     QPushButton *useAnyway = OnboardingButtons::link(QStringLiteral("Use anyway"), TextStyle::caption, m_duplicateRow);
     useAnyway->setObjectName(QStringLiteral("useAnywayButton"));
     connect(useAnyway, &QPushButton::clicked, this, [this] {

@@ -1,34 +1,32 @@
 #include "ui/onboarding/OnboardingButtons.h"
 
+#include "ui/onboarding/LinkButton.h"
 #include "ui/theme/ActionText.h"
-#include "ui/theme/Labels.h"
+#include "ui/theme/BorderedButton.h"
 #include "ui/theme/Palette.h"
-
-#include <QPushButton>
 
 namespace tallyvane::OnboardingButtons {
 
 QPushButton *link(const QString &text, TextStyle style, QWidget *parent)
 {
-    auto *button = new QPushButton(ActionText::escaped(text), parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAccessibleName(text);
-    Typography::apply(button, style);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Palette::accent());
-    button->setPalette(palette);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
+    return new LinkButton(text, style, Palette::accent(), parent);
+}
+
+QPushButton *borderless(const QString &text, QWidget *parent)
+{
+    return new LinkButton(text, TextStyle::body, Palette::text(), parent);
 }
 
 QPushButton *bordered(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(ActionText::escaped(text), parent);
+    auto *button = new BorderedButton(ActionText::escaped(text), BorderedButton::Role::normal, parent);
     button->setAccessibleName(text);
-    Typography::apply(button, TextStyle::body);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
+}
+
+void makeLarge(QPushButton *button)
+{
+    button->setMinimumHeight(kLargeControlHeight);
 }
 
 } // namespace tallyvane::OnboardingButtons

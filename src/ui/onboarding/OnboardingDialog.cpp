@@ -9,6 +9,7 @@
 #include "ui/onboarding/PageTransition.h"
 #include "ui/onboarding/ProviderPage.h"
 #include "ui/onboarding/ReadyPage.h"
+#include "ui/onboarding/ScrollingPage.h"
 #include "ui/onboarding/WelcomePage.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/RoundedBox.h"
@@ -18,7 +19,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -114,8 +114,13 @@ OnboardingDialog::OnboardingDialog(UserSettings &settings, OnboardingSession::Ca
 
     auto *pageArea = new QWidget(card);
     m_pages = new QStackedWidget(pageArea);
-    for (QWidget *page : std::initializer_list<QWidget *> { m_welcome, m_provider, m_name, m_connection, m_ready })
-        m_pages->addWidget(page);
+    // Each page keeps its own height in a short window and scrolls instead; the connection page scrolls by itself.
+    const auto scrolling = [this](QWidget *page) { return new ScrollingPage(page, m_pages); };
+    m_pages->addWidget(scrolling(m_welcome));
+    m_pages->addWidget(scrolling(m_provider));
+    m_pages->addWidget(scrolling(m_name));
+    m_pages->addWidget(m_connection);
+    m_pages->addWidget(scrolling(m_ready));
     auto *pageLayout = new QVBoxLayout(pageArea);
     pageLayout->setContentsMargins(kPageSideMargin, kPageVerticalMargin, kPageSideMargin, kPageVerticalMargin);
     pageLayout->addWidget(m_pages);
@@ -232,11 +237,11 @@ void OnboardingDialog::focusField(OnboardingFocusField field)
     QWidget *widget = field == OnboardingFocusField::label ? m_name->labelField() : m_connection->field(field);
     if (!widget)
         return;
-    // After the page it lives on is shown.
+    // After the page it lives on is shown; the page scrolls to the focused field by itself, then to the message.
     QTimer::singleShot(0, widget, [this, widget] {
         widget->setFocus(Qt::OtherFocusReason);
-        if (auto *scroll = m_connection->findChild<QScrollArea *>(); scroll && m_connection->isAncestorOf(widget))
-            scroll->ensureWidgetVisible(widget);
+        if (m_connection->isAncestorOf(widget))
+            m_connection->revealValidationMessage();
     });
 }
 

@@ -26,10 +26,8 @@ OnboardingFooter::OnboardingFooter(const Input &input, Callbacks callbacks, QWid
     : QWidget(parent)
     , m_callbacks(std::move(callbacks))
 {
-    m_back = new QPushButton(QStringLiteral("Back"), this);
+    m_back = OnboardingButtons::borderless(QStringLiteral("Back"), this);
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setFlat(true);
-    m_back->setAccessibleName(QStringLiteral("Back"));
     m_save = OnboardingButtons::link(QStringLiteral("Save for later"), TextStyle::body, this);
     m_save->setObjectName(QStringLiteral("saveForLaterButton"));
     m_continue = prominent(QStringLiteral("Continue"), QStringLiteral("continueButton"), this);

@@ -64,6 +64,8 @@ WelcomePage::WelcomePage(const Input &input, Callbacks callbacks, QWidget *paren
     sample->setObjectName(QStringLiteral("sampleButton"));
     QPushButton *later = OnboardingButtons::link(QStringLiteral("I\u2019ll do this later"), TextStyle::body, this);
     later->setObjectName(QStringLiteral("laterButton"));
+    for (QPushButton *button : { m_start, sample, later })
+        OnboardingButtons::makeLarge(button);
     connect(m_start, &QPushButton::clicked, this, [this] { run(m_callbacks.onStart); });
     connect(m_startOver, &QPushButton::clicked, this, [this] { run(m_callbacks.onStartOver); });
     connect(sample, &QPushButton::clicked, this, [this] { run(m_callbacks.onTrySample); });

@@ -16,7 +16,9 @@ constexpr int kPaddingV = 6;
 constexpr qreal kRadius = 7;
 constexpr int kPressedDarker = 115;
 constexpr qreal kDisabledOpacity = 0.4;
-constexpr qreal kFocusRingWidth = 2;
+constexpr qreal kFocusRingWidth = 1.5;
+constexpr qreal kFocusRingInset = 2.5;
+constexpr qreal kFocusRingOpacity = 0.9;
 constexpr int kIconSpacing = 5;
 
 } // namespace
@@ -51,9 +53,16 @@ void ProminentButton::paintEvent(QPaintEvent *)
     if (!isEnabled())
         fill = Palette::withOpacity(fill, kDisabledOpacity);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(hasFocus() ? QPen(Palette::withOpacity(Palette::accent(), 0.5), kFocusRingWidth) : QPen(Qt::NoPen));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(box, kRadius, kRadius);
+    if (hasFocus()) {
+        // A light ring inside the fill: a ring in the accent colour around an accent fill could not be told apart.
+        painter.setPen(QPen(Palette::withOpacity(Qt::white, kFocusRingOpacity), kFocusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(kFocusRingInset, kFocusRingInset, -kFocusRingInset, -kFocusRingInset),
+            kRadius - kFocusRingInset, kRadius - kFocusRingInset);
+    }
     painter.setPen(Qt::white);
     if (icon().isNull()) {
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());

@@ -83,6 +83,14 @@ TEST_P(OnboardingGallery, RendersThePage)
     EXPECT_EQ(image.width(), OnboardingDialog::kWidth * image.devicePixelRatio());
     EXPECT_GT(test::inkPixels(image, Palette::material()), image.width() * image.height() / 50)
         << "the page is not blank";
+
+    // The connection page scrolls in the window; its whole length is pictured as well, to be looked at end to end.
+    if (dialog.session().page() == OnboardingPage::connection) {
+        const auto *content = dialog.findChild<QWidget *>(QStringLiteral("connectionContent"));
+        ASSERT_NE(content, nullptr);
+        const QString whole = QString::fromLatin1(c.file).replace(QStringLiteral(".png"), QStringLiteral("_whole.png"));
+        ASSERT_TRUE(content->grab().toImage().save(QDir(galleryFolder()).filePath(whole), "PNG"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, OnboardingGallery,
