@@ -92,6 +92,13 @@ ProviderPage::ProviderPage(const Input &input, Callbacks callbacks, QWidget *par
     setInput(input);
 }
 
+void ProviderPage::showEvent(QShowEvent *event)
+{
+    // Each visit builds the page afresh, with the hint closed.
+    m_disclosure->setChecked(false);
+    QWidget::showEvent(event);
+}
+
 void ProviderPage::setInput(const Input &input)
 {
     const std::vector<AIProvider> &providers = allCases<AIProvider>();

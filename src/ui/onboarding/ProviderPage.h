@@ -35,6 +35,9 @@ public:
 
     const std::vector<ProviderChoiceCard *> &cards() const { return m_cards; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     Callbacks m_callbacks;
     std::vector<ProviderChoiceCard *> m_cards;

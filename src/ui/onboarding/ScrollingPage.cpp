@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace tallyvane {
 
@@ -17,6 +18,24 @@ ScrollingPage::ScrollingPage(QWidget *content, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
+    content->installEventFilter(this);
+}
+
+bool ScrollingPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page grew or shrank around the focused control (a hint opened under it): keep following it, once the
+    // scroll area has taken the new size.
+    if (watched == widget() && event->type() == QEvent::Resize) {
+        QTimer::singleShot(0, this, [this] { followFocus(QApplication::focusWidget()); });
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void ScrollingPage::showEvent(QShowEvent *event)
+{
+    // A page comes back at its top, whatever was scrolled on an earlier visit; a focused field scrolls it later.
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    QScrollArea::showEvent(event);
 }
 
 void ScrollingPage::reveal(QWidget *widget)

@@ -20,6 +20,10 @@ public:
     // Scrolls just enough to show the widget, a descendant of the page.
     void reveal(QWidget *widget);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void followFocus(QWidget *now);
     QList<QWidget *> tabStops() const;

@@ -86,7 +86,7 @@ TEST_P(OnboardingGallery, RendersThePage)
 
     // The connection page scrolls in the window; its whole length is pictured as well, to be looked at end to end.
     if (dialog.session().page() == OnboardingPage::connection) {
-        const auto *content = dialog.findChild<QWidget *>(QStringLiteral("connectionContent"));
+        auto *content = dialog.findChild<QWidget *>(QStringLiteral("connectionContent"));
         ASSERT_NE(content, nullptr);
         const QString whole = QString::fromLatin1(c.file).replace(QStringLiteral(".png"), QStringLiteral("_whole.png"));
         ASSERT_TRUE(content->grab().toImage().save(QDir(galleryFolder()).filePath(whole), "PNG"));

@@ -186,6 +186,52 @@ TEST_F(OnboardingLayoutTest, EveryControlShowsWhenItHasTheKeyboard)
     }
 }
 
+TEST_F(OnboardingLayoutTest, AHintOpenedAtTheBottomOfTheWindowComesIntoView)
+{
+    session().startSetup();
+    settle();
+    auto *disclosure = shown<QAbstractButton>(QStringLiteral("notSureDisclosure"));
+    ASSERT_NE(disclosure, nullptr);
+    disclosure->setFocus(Qt::TabFocusReason);
+    settle();
+    QTest::keyClick(disclosure, Qt::Key_Space);
+    settle();
+    QWidget *hint = shown(QStringLiteral("notSureHint"));
+    ASSERT_NE(hint, nullptr);
+    ScrollingPage *page = nullptr;
+    for (QWidget *ancestor = hint; ancestor && !page; ancestor = ancestor->parentWidget())
+        page = qobject_cast<ScrollingPage *>(ancestor);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->viewport()->rect().contains(QRect(hint->mapTo(page->viewport(), QPoint(0, 0)), hint->size())));
+}
+
+TEST_F(OnboardingLayoutTest, APageShownAgainStartsAtItsTopWithTheHintClosed)
+{
+    // As after "Add another subscription": the keyboard is on the footer, not on the page left behind.
+    session().startSetup();
+    settle();
+    shown(QStringLiteral("continueButton"))->setFocus(Qt::TabFocusReason);
+    auto *disclosure = shown<QAbstractButton>(QStringLiteral("notSureDisclosure"));
+    ASSERT_NE(disclosure, nullptr);
+    disclosure->click();
+    settle();
+    ScrollingPage *page = nullptr;
+    for (QWidget *ancestor = disclosure; ancestor && !page; ancestor = ancestor->parentWidget())
+        page = qobject_cast<ScrollingPage *>(ancestor);
+    ASSERT_NE(page, nullptr);
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    ASSERT_GT(page->verticalScrollBar()->value(), 0);
+
+    session().next();
+    settle();
+    shown(QStringLiteral("continueButton"))->setFocus(Qt::TabFocusReason);
+    session().back();
+    settle();
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(disclosure->isChecked());
+    EXPECT_FALSE(dialog->findChild<QWidget *>(QStringLiteral("notSureHint"))->isVisibleTo(dialog.get()));
+}
+
 TEST_F(OnboardingLayoutTest, ButtonsLeaveRoomAroundTheirTitles)
 {
     struct Case {
