@@ -8,6 +8,7 @@
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -121,6 +122,12 @@ void ConnectionPage::setInput(const Input &input)
         m_cards[i]->setVisible(std::find(offered.cbegin(), offered.cend(), mode) != offered.cend());
     }
     const ConnectionMode mode = fields.connectionMode;
+    // A block that goes away with the keyboard in it ("Set up manually instead") hands the keyboard to the card now
+    // chosen, rather than to whatever follows in the window.
+    QWidget *focused = QApplication::focusWidget();
+    const bool focusLeaves = focused
+        && ((m_key->isAncestorOf(focused) && mode != ConnectionMode::apiKey)
+            || (m_manual->isAncestorOf(focused) && mode != ConnectionMode::manual));
     m_key->setVisible(mode == ConnectionMode::apiKey);
     m_key->setInput(ApiKeyBlock::Input { fields.apiKey, input.isTesting, input.verified, input.testMessage });
     m_manual->setVisible(mode == ConnectionMode::manual);
@@ -132,6 +139,12 @@ void ConnectionPage::setInput(const Input &input)
     m_validation->setVisible(input.validationMessage.has_value());
     if (input.validationMessage)
         m_validation->setInput(validationInput(*input.validationMessage));
+    if (focusLeaves) {
+        for (ConnectionChoiceCard *card : m_cards) {
+            if (card->isSelected() && card->isVisibleTo(this))
+                card->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void ConnectionPage::revealValidationMessage()

@@ -232,6 +232,20 @@ TEST_F(OnboardingLayoutTest, APageShownAgainStartsAtItsTopWithTheHintClosed)
     EXPECT_FALSE(dialog->findChild<QWidget *>(QStringLiteral("notSureHint"))->isVisibleTo(dialog.get()));
 }
 
+TEST_F(OnboardingLayoutTest, ManualSetupFromTheKeyBlockKeepsTheKeyboardOnThePage)
+{
+    toConnection(AIProvider::openAI);
+    session().selectConnectionMode(ConnectionMode::apiKey);
+    settle();
+    auto *manual = shown<QPushButton>(QStringLiteral("manualInsteadButton"));
+    ASSERT_NE(manual, nullptr);
+    manual->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(manual, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(session().fields().connectionMode, ConnectionMode::manual);
+    EXPECT_EQ(QApplication::focusWidget(), shown(QStringLiteral("modeCard-manual")));
+}
+
 TEST_F(OnboardingLayoutTest, ButtonsLeaveRoomAroundTheirTitles)
 {
     struct Case {
