@@ -7,6 +7,7 @@
 #include "ui/onboarding/OnboardingDialog.h"
 #include "ui/onboarding/OnboardingLauncher.h"
 #include "ui/onboarding/OnboardingOrbit.h"
+#include "ui/onboarding/PageTransition.h"
 #include "ui/onboarding/SymbolLabel.h"
 #include "ui/onboarding/WelcomePage.h"
 #include "ui/shell/ContentView.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -322,10 +324,15 @@ TEST_F(OnboardingDialogTest, WithMotionPagesSlideAndTheOrbitTurns)
 {
     open(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->welcomePage()->orbit()->rotation() > 0.0; }, 2000));
+    auto *transition = dialog->findChild<PageTransition *>();
+    ASSERT_NE(transition, nullptr);
+    // Counted by its end, not caught while running: on a loaded machine the short slide may be over by the time the
+    // click returns.
+    QSignalSpy slid(transition, &PageTransition::finished);
     click(QStringLiteral("startButton"));
-    EXPECT_TRUE(dialog->isTransitionRunning());
     EXPECT_EQ(dialog->session().page(), OnboardingPage::provider);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isTransitionRunning(); }, 3000));
+    ASSERT_TRUE(slid.count() == 1 || slid.wait(3000)) << "the page slid in";
+    EXPECT_FALSE(dialog->isTransitionRunning());
     EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("providerCard-openai")));
 }
 
