@@ -171,7 +171,12 @@ QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)
     if (U_FAILURE(status))
         return QString();
     icu::UnicodeString text;
-    formatter.formatNumeric(offset.amount, offset.unit, text, status);
+    // Under a second either way is the present, which the locale words as such ("now"); counted as a number it would
+    // read as a future time ("in 0 sec.").
+    if (offset.amount == 0)
+        formatter.format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, text, status);
+    else
+        formatter.formatNumeric(offset.amount, offset.unit, text, status);
     if (U_FAILURE(status))
         return QString();
     return toQString(text);

@@ -149,6 +149,10 @@ TEST(DisplayFormatters, RelativeNamesTheLargestUnit)
     };
     const Case cases[] = {
         { std::nullopt, "Never" },
+        { now, "now" },
+        { now - 0.4, "now" },
+        { now + 0.4, "now" },
+        { now - 1, "1 sec. ago" },
         { now - 30, "30 sec. ago" },
         { now + 90, "in 1 min." },
         { now - 2 * 3600 - 59 * 60, "2 hr. ago" },
@@ -165,6 +169,7 @@ TEST(DisplayFormatters, RelativeFollowsTheCurrentLocale)
     tallyvane::test::ScopedEnvironment env("Europe/Berlin", "de_DE");
     const Instant now = utc(2024, 3, 5, 14, 7);
     EXPECT_EQ(DisplayFormatters::relative(now - 2 * 3600, now), QStringLiteral("vor 2 Std."));
+    EXPECT_EQ(DisplayFormatters::relative(now, now), QStringLiteral("jetzt"));
     EXPECT_EQ(DisplayFormatters::relative(std::nullopt, now), QStringLiteral("Never"));
 }
 

@@ -107,6 +107,18 @@ TEST(MonitorCard, NoSnapshotShowsTheSyncMessageAndNeverRefreshedReadsNever)
     EXPECT_EQ(SubscriptionMonitorCard::Input::from(*withSnapshot, kNow).updatedText, QStringLiteral("Updated Never"));
 }
 
+TEST(MonitorCard, ASnapshotTakenJustNowReadsAsNowNotAsAFutureTime)
+{
+    for (const double age : { 0.0, 0.25 }) {
+        const auto account
+            = MonitoredAccount(QStringLiteral("Just refreshed")).lastRefresh(kNow - age).usage(3).build();
+        SubscriptionMonitorCard card(SubscriptionMonitorCard::Input::from(*account, kNow));
+        EXPECT_EQ(test::labelText(&card, QStringLiteral("updated")), QStringLiteral("Updated now")) << age;
+    }
+    const auto earlier = MonitoredAccount(QStringLiteral("Earlier")).lastRefresh(kNow - 40).usage(3).build();
+    EXPECT_EQ(SubscriptionMonitorCard::Input::from(*earlier, kNow).updatedText, QStringLiteral("Updated 40 sec. ago"));
+}
+
 TEST(MonitorCard, OverLimitRowIsFullAndRedAndSaysOver)
 {
     SubscriptionMonitorCard card(cardInput(MonitoredAccount(QStringLiteral("Over")).usage(120)));
