@@ -19,7 +19,10 @@ namespace {
 
 QCollator nameCollator()
 {
-    QCollator collator { QLocale() };
+    // The C locale has no collation rules, and Qt then compares code points and ignores the numeric mode ("Team 99"
+    // after "Team 198"); the neutral English rules keep digit runs in value order there.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator { locale };
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;

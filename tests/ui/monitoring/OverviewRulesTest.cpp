@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/TestEnvironment.h"
 #include "ui/monitoring/MonitoringTestData.h"
 
 #include "domain/DisplayFormatters.h"
@@ -143,6 +144,14 @@ TEST(OverviewRules, EqualNamesKeepTheHostOrderWhicheverComesFirst)
     EXPECT_TRUE(OverviewRules::nameLess(QStringLiteral("Account 2"), QStringLiteral("account 10")));
     EXPECT_FALSE(OverviewRules::nameLess(QStringLiteral("beta"), QStringLiteral("Beta")));
     EXPECT_FALSE(OverviewRules::nameLess(QStringLiteral("Beta"), QStringLiteral("beta")));
+}
+
+TEST(OverviewRules, NamesKeepDigitOrderAndIgnoreCaseInTheCLocale)
+{
+    test::ScopedEnvironment env(test::kDefaultTimeZone, "C");
+    EXPECT_TRUE(OverviewRules::nameLess(QStringLiteral("Team 99"), QStringLiteral("Team 198")));
+    EXPECT_TRUE(OverviewRules::nameLess(QStringLiteral("Account 2"), QStringLiteral("account 10")));
+    EXPECT_FALSE(OverviewRules::nameLess(QStringLiteral("beta"), QStringLiteral("Beta")));
 }
 
 TEST(OverviewRules, AttentionListKeepsHostOrderWithItsLines)
