@@ -124,7 +124,7 @@ OverviewView::OverviewView(Callbacks callbacks, QWidget *parent)
         auto *tile = new SummaryTile({});
         tile->setObjectName(QStringLiteral("tile%1").arg(index));
         m_tiles.push_back(tile);
-        tileRow->addWidget(tile, 0, Qt::AlignTop);
+        tileRow->addWidget(tile);
     }
     tileRow->addStretch(1);
     stack->addWidget(tiles);

@@ -2,6 +2,7 @@
 
 #include "ui/monitoring/MonitoringParts.h"
 #include "ui/theme/ElidedLabel.h"
+#include "ui/theme/ElidedNote.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/SymbolView.h"
@@ -27,8 +28,10 @@ SummaryTile::SummaryTile(const Input &input, QWidget *parent)
     , m_symbol(new SymbolView(QString(), Typography::pixelSize(TextStyle::caption) + 2, Palette::accent()))
     , m_title(MonitoringParts::elided(QString(), TextStyle::caption, Palette::accent(), QFont::Medium))
     , m_value(MonitoringParts::elided(QString(), TextStyle::title2, Palette::text(), QFont::Bold))
-    , m_detail(MonitoringParts::elided(QString(), TextStyle::caption, Palette::secondaryText()))
+    , m_detail(new ElidedNote(QString(), kDetailLines))
 {
+    Typography::apply(m_detail, TextStyle::caption);
+    Labels::setColor(m_detail, Palette::secondaryText());
     setObjectName(QStringLiteral("summaryTile"));
     m_symbol->setObjectName(QStringLiteral("icon"));
     m_symbol->setAccessibleName(QString());
@@ -45,8 +48,10 @@ SummaryTile::SummaryTile(const Input &input, QWidget *parent)
     stack->addLayout(titleRow);
     stack->addWidget(m_value);
     stack->addWidget(m_detail);
+    // Taller neighbours stretch the tile; its lines stay at the top.
+    stack->addStretch(1);
     setFixedWidth(kWidth);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     setInput(input);
 }
 
@@ -64,6 +69,8 @@ void SummaryTile::setInput(const Input &input)
     m_title->setText(input.title);
     Labels::setColor(m_title, accent);
     m_detail->setText(input.detail);
+    // The width is fixed, so the lines the detail needs are known now.
+    m_detail->setFixedHeight(m_detail->heightForWidth(kWidth - 2 * kPadding));
 
     // A long figure first shrinks a little, then is cut.
     QFont font = Typography::font(TextStyle::title2, QFont::Bold);

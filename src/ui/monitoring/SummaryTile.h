@@ -12,9 +12,11 @@ class QLabel;
 namespace tallyvane {
 
 class ElidedLabel;
+class ElidedNote;
 class SymbolView;
 
-// One figure of the overview's summary row: a captioned value with a line of explanation, in a fixed width.
+// One figure of the overview's summary row: a captioned value with a short explanation, in a fixed width. The
+// explanation wraps to a second line rather than being cut; the row makes its tiles equally tall.
 class SummaryTile : public RoundedBox {
     Q_OBJECT
 
@@ -23,6 +25,7 @@ public:
     static constexpr int kPadding = 14;
     // The value shrinks to this share of its size before it is cut.
     static constexpr qreal kMinimumValueScale = 0.8;
+    static constexpr int kDetailLines = 2;
 
     struct Input {
         QString title;
@@ -47,7 +50,7 @@ private:
     SymbolView *m_symbol;
     ElidedLabel *m_title;
     ElidedLabel *m_value;
-    ElidedLabel *m_detail;
+    ElidedNote *m_detail;
 };
 
 } // namespace tallyvane

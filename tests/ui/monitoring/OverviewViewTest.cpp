@@ -13,6 +13,8 @@
 #include "ui/monitoring/SubscriptionMatrix.h"
 #include "ui/monitoring/SubscriptionMonitorCard.h"
 #include "ui/monitoring/SummaryTile.h"
+#include "ui/shell/ContentView.h"
+#include "ui/theme/ElidedNote.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -82,6 +84,42 @@ TEST(OverviewView, EmptyViewOffersToAddAnAccount)
     const auto *tile = test::child<SummaryTile>(&view, QStringLiteral("tile0"));
     EXPECT_EQ(tile->input().value, QStringLiteral("0"));
     EXPECT_EQ(tile->input().detail, QStringLiteral("independent connections"));
+}
+
+TEST(OverviewView, TileDetailsReadInFullOnOneRowOfEqualTiles)
+{
+    // The overview's share of a 980 px window beside a sidebar at its usual width.
+    const QSize size(980 - ContentView::kSidebarIdealWidth, 800);
+    const AccountList cases[] = {
+        {},
+        { MonitoredAccount(QStringLiteral("Work")).usage(10, kNow + 3 * test::kHour).build(),
+            MonitoredAccount(QStringLiteral("Sample")).sample().build() },
+    };
+    for (const AccountList &accounts : cases) {
+        OverviewView view({});
+        view.setInput({ QStringLiteral("Overview"), accounts, kNow });
+        showAt(view, size);
+        const auto *first = test::child<SummaryTile>(&view, QStringLiteral("tile0"));
+        ASSERT_NE(first, nullptr);
+        int wrapped = 0;
+        for (int index = 0; index < 5; ++index) {
+            const auto *tile = test::child<SummaryTile>(&view, QStringLiteral("tile%1").arg(index));
+            const auto *detail = test::child<ElidedNote>(tile, QStringLiteral("detail"));
+            ASSERT_NE(detail, nullptr);
+            const QStringList lines = detail->visibleLines();
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), tile->input().detail) << index;
+            EXPECT_GE(detail->height(), int(lines.size()) * detail->fontMetrics().lineSpacing()) << index;
+            wrapped += lines.size() > 1;
+            EXPECT_EQ(tile->y(), first->y()) << index;
+            EXPECT_EQ(tile->height(), first->height()) << index;
+            if (index > 0) {
+                const auto *previous = test::child<SummaryTile>(&view, QStringLiteral("tile%1").arg(index - 1));
+                EXPECT_GT(tile->x(), previous->x() + previous->width()) << index;
+            }
+            EXPECT_LE(tile->mapTo(&view, QPoint(tile->width(), 0)).x(), size.width() - OverviewView::kPadding) << index;
+        }
+        EXPECT_GE(wrapped, 1) << "the longer details need a second line at this width";
+    }
 }
 
 TEST(OverviewView, SampleNoticeAsksTheHostToClear)
