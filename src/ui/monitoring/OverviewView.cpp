@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -382,6 +383,27 @@ void OverviewView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         m_wasHidden = true;
+}
+
+void OverviewView::keyPressEvent(QKeyEvent *event)
+{
+    // The scroll area pages and steps by itself but leaves the two ends to its owner.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (event->key() == Qt::Key_Home) {
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        return;
+    }
+    if (event->key() == Qt::Key_End) {
+        // Cards made at the end are taller than the places kept for them, which moves the end further down.
+        for (int round = 0; round < kMaxRounds; ++round) {
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            makeVisibleCards();
+            if (bar->value() == bar->maximum())
+                break;
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool OverviewView::eventFilter(QObject *watched, QEvent *event)

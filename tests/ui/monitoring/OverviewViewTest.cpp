@@ -122,6 +122,22 @@ TEST(OverviewView, TileDetailsReadInFullOnOneRowOfEqualTiles)
     }
 }
 
+TEST(OverviewView, HomeAndEndReachTheTopAndTheRealEndOfTheCards)
+{
+    OverviewView view({});
+    view.setInput({ QStringLiteral("Overview"), manyAccounts(200), kNow });
+    showAt(view, QSize(1200, 800));
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    QTest::keyClick(view.scrollArea(), Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const std::vector<MonitorCardSlot *> places = view.cardSlots();
+    ASSERT_EQ(places.size(), 200U);
+    EXPECT_TRUE(places.back()->hasCard());
+    EXPECT_LT(view.madeCardCount(), 30) << "only the cards at the two ends are made";
+    QTest::keyClick(view.scrollArea(), Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+}
+
 TEST(OverviewView, SampleNoticeAsksTheHostToClear)
 {
     Recorder recorder;
