@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QToolButton>
 
 namespace tallyvane {
@@ -31,8 +32,10 @@ MonitoringHeader::MonitoringHeader(Callbacks callbacks, QWidget *parent)
     auto *heading = new SectionHeading({ tr("Subscription monitoring"),
         tr("Every subscription keeps its own native units, limits, freshness, and reset schedule.") });
     heading->setObjectName(QStringLiteral("monitoringHeading"));
-    row->addWidget(heading, 0, Qt::AlignBottom);
-    row->addStretch(1);
+    // In a narrow window the long subtitle wraps rather than pushing the pickers out of sight.
+    if (auto *subtitle = heading->findChild<QLabel *>(QStringLiteral("subtitle")))
+        subtitle->setWordWrap(true);
+    row->addWidget(heading, 1, Qt::AlignBottom);
 
     // A segmented control: two joined toggle buttons, one of them always on.
     auto *picker = new QWidget;

@@ -50,8 +50,9 @@ SummaryTile::SummaryTile(const Input &input, QWidget *parent)
     stack->addWidget(m_detail);
     // Taller neighbours stretch the tile; its lines stay at the top.
     stack->addStretch(1);
-    setFixedWidth(kWidth);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+    setMinimumWidth(kMinimumWidth);
+    setMaximumWidth(kWidth);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     setInput(input);
 }
 
@@ -69,20 +70,35 @@ void SummaryTile::setInput(const Input &input)
     m_title->setText(input.title);
     Labels::setColor(m_title, accent);
     m_detail->setText(input.detail);
-    // The width is fixed, so the lines the detail needs are known now.
-    m_detail->setFixedHeight(m_detail->heightForWidth(kWidth - 2 * kPadding));
+    m_value->setText(input.value);
+    fitToWidth();
+    setAccessibleName(input.title + QStringLiteral(": ") + input.value + QStringLiteral(", ") + input.detail);
+}
+
+void SummaryTile::resizeEvent(QResizeEvent *event)
+{
+    RoundedBox::resizeEvent(event);
+    fitToWidth();
+}
+
+void SummaryTile::fitToWidth()
+{
+    // Before the first layout the tile is as wide as it wants to be.
+    const int available
+        = std::clamp(testAttribute(Qt::WA_Resized) ? width() : kWidth, kMinimumWidth, kWidth) - 2 * kPadding;
+    const int detailHeight = m_detail->heightForWidth(available);
+    if (m_detail->minimumHeight() != detailHeight || m_detail->maximumHeight() != detailHeight)
+        m_detail->setFixedHeight(detailHeight);
 
     // A long figure first shrinks a little, then is cut.
     QFont font = Typography::font(TextStyle::title2, QFont::Bold);
-    const int available = kWidth - 2 * kPadding;
-    const int needed = QFontMetrics(font).horizontalAdvance(input.value);
+    const int needed = QFontMetrics(font).horizontalAdvance(m_input.value);
     if (needed > available) {
         const qreal scale = std::max(kMinimumValueScale, qreal(available) / needed);
         font.setPixelSize(std::max(1, int(std::floor(Typography::pixelSize(TextStyle::title2) * scale))));
     }
-    m_value->setFont(font);
-    m_value->setText(input.value);
-    setAccessibleName(input.title + QStringLiteral(": ") + input.value + QStringLiteral(", ") + input.detail);
+    if (m_value->font() != font)
+        m_value->setFont(font);
 }
 
 } // namespace tallyvane

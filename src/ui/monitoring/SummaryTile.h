@@ -15,13 +15,16 @@ class ElidedLabel;
 class ElidedNote;
 class SymbolView;
 
-// One figure of the overview's summary row: a captioned value with a short explanation, in a fixed width. The
-// explanation wraps to a second line rather than being cut; the row makes its tiles equally tall.
+// One figure of the overview's summary row: a captioned value with a short explanation, kWidth wide where there is
+// room and down to kMinimumWidth where there is not. The explanation wraps to a second line rather than being cut;
+// the row makes its tiles equally tall.
 class SummaryTile : public RoundedBox {
     Q_OBJECT
 
 public:
     static constexpr int kWidth = 120;
+    // How narrow a tile may get where the five do not fit at full width (the detail area of a small window).
+    static constexpr int kMinimumWidth = 104;
     static constexpr int kPadding = 14;
     // The value shrinks to this share of its size before it is cut.
     static constexpr qreal kMinimumValueScale = 0.8;
@@ -45,7 +48,13 @@ public:
 
     QColor accentColor() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Sizes the figure and the explanation for the width the tile has.
+    void fitToWidth();
+
     Input m_input;
     SymbolView *m_symbol;
     ElidedLabel *m_title;

@@ -107,7 +107,7 @@ TEST(OverviewView, TileDetailsReadInFullOnOneRowOfEqualTiles)
             const auto *detail = test::child<ElidedNote>(tile, QStringLiteral("detail"));
             ASSERT_NE(detail, nullptr);
             const QStringList lines = detail->visibleLines();
-            EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), tile->input().detail) << index;
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), tile->input().detail.simplified()) << index;
             EXPECT_GE(detail->height(), int(lines.size()) * detail->fontMetrics().lineSpacing()) << index;
             wrapped += lines.size() > 1;
             EXPECT_EQ(tile->y(), first->y()) << index;
@@ -116,8 +116,12 @@ TEST(OverviewView, TileDetailsReadInFullOnOneRowOfEqualTiles)
                 const auto *previous = test::child<SummaryTile>(&view, QStringLiteral("tile%1").arg(index - 1));
                 EXPECT_GT(tile->x(), previous->x() + previous->width()) << index;
             }
-            EXPECT_LE(tile->mapTo(&view, QPoint(tile->width(), 0)).x(), size.width() - OverviewView::kPadding) << index;
+            EXPECT_LE(tile->mapTo(view.scrollArea()->viewport(), QPoint(tile->width(), 0)).x(),
+                view.scrollArea()->viewport()->width() - OverviewView::kPadding)
+                << index;
         }
+        EXPECT_LE(view.scrollArea()->widget()->width(), view.scrollArea()->viewport()->width())
+            << "nothing of the page is cut off at the side";
         EXPECT_GE(wrapped, 1) << "the longer details need a second line at this width";
     }
 }
