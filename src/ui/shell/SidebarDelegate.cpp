@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tallyvane {
 
@@ -84,7 +85,8 @@ SidebarDelegate::Layout SidebarDelegate::layout(const SidebarRow &row, const QRe
     result.icon = QRect(content.left(), middle - kLogoSize / 2, kLogoSize, kLogoSize);
     int trailing = content.right() + 1;
     if (row.kind == SidebarRow::Kind::provider && !row.count.isEmpty()) {
-        const int countWidth = QFontMetrics(titleFont()).horizontalAdvance(row.count);
+        // The count is a short number and never cut: its box is the text's fractional width rounded up.
+        const int countWidth = static_cast<int>(std::ceil(QFontMetricsF(titleFont()).horizontalAdvance(row.count)));
         result.count = QRect(trailing - countWidth, content.top(), countWidth, content.height());
         trailing = result.count.left() - Metrics::kRowSpacing;
     } else if (row.kind == SidebarRow::Kind::account) {
@@ -159,9 +161,11 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     case SidebarRow::Kind::provider:
         ProviderLogo::paint(*painter, parts.icon, row->provider, Palette::text());
         drawElided(*painter, parts.title, row->title, titleFont(), Palette::text());
-        if (!row->count.isEmpty())
-            drawElided(*painter, parts.count, row->count, titleFont(), Palette::secondaryText(),
-                Qt::AlignRight | Qt::AlignVCenter);
+        if (!row->count.isEmpty()) {
+            painter->setFont(titleFont());
+            painter->setPen(Palette::secondaryText());
+            painter->drawText(parts.count, Qt::AlignRight | Qt::AlignVCenter, row->count);
+        }
         break;
     case SidebarRow::Kind::account:
         ProviderLogo::paint(*painter, parts.icon, row->provider, Palette::secondaryText());
