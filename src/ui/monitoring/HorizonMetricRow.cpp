@@ -5,7 +5,6 @@
 #include "ui/monitoring/MonitoringParts.h"
 #include "ui/theme/ElidedLabel.h"
 #include "ui/theme/Labels.h"
-#include "ui/theme/LinearBar.h"
 #include "ui/theme/Palette.h"
 
 #include <QBoxLayout>
@@ -68,22 +67,7 @@ HorizonMetricRow::HorizonMetricRow(const Input &input, QWidget *parent)
         missing->setObjectName(QStringLiteral("limitMissing"));
         stack->addWidget(missing);
     } else {
-        auto *bar = new LinearBar;
-        bar->setObjectName(QStringLiteral("bar"));
-        bar->setValue(window.progress().value_or(0));
-        bar->setTint(healthColor);
-        stack->addWidget(bar);
-        auto *remainingLine = new QWidget;
-        remainingLine->setObjectName(QStringLiteral("remainingLine"));
-        auto *remainingRow = row(remainingLine, kLineSpacing);
-        auto *remaining = elided(DisplayFormatters::remaining(window), TextStyle::caption2, healthColor);
-        remaining->setObjectName(QStringLiteral("remaining"));
-        remainingRow->addWidget(remaining, 1);
-        auto *limit = Labels::plain(
-            tr("of %1").arg(DisplayFormatters::metric(window.limit, window.unit)), TextStyle::caption2, healthColor);
-        limit->setObjectName(QStringLiteral("limit"));
-        remainingRow->addWidget(limit, 0);
-        stack->addWidget(remainingLine);
+        addLimitBar(stack, window, healthColor, healthColor);
     }
 
     auto *resetLine = new QWidget;

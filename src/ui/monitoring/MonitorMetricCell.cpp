@@ -5,7 +5,6 @@
 #include "ui/monitoring/MonitoringParts.h"
 #include "ui/theme/ElidedLabel.h"
 #include "ui/theme/Labels.h"
-#include "ui/theme/LinearBar.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
 
@@ -17,7 +16,6 @@ namespace tallyvane {
 namespace {
 
 constexpr int kSpacing = 6;
-constexpr int kLineSpacing = 4;
 constexpr qreal kFillOpacity = 0.045;
 
 } // namespace
@@ -51,23 +49,8 @@ MonitorMetricCell::MonitorMetricCell(const Input &input, QWidget *parent)
     used->setObjectName(QStringLiteral("used"));
     stack->addWidget(used);
     if (window.limit) {
-        auto *bar = new LinearBar;
-        bar->setObjectName(QStringLiteral("bar"));
-        bar->setValue(window.progress().value_or(0));
-        bar->setTint(over ? Palette::red() : Palette::accent());
-        stack->addWidget(bar);
-        const QColor lineColor = over ? Palette::red() : Palette::secondaryText();
-        auto *line = new QWidget;
-        line->setObjectName(QStringLiteral("remainingLine"));
-        auto *lineRow = row(line, kLineSpacing);
-        auto *remaining = elided(DisplayFormatters::remaining(window), TextStyle::caption2, lineColor);
-        remaining->setObjectName(QStringLiteral("remaining"));
-        lineRow->addWidget(remaining, 1);
-        auto *limit = Labels::plain(
-            tr("of %1").arg(DisplayFormatters::metric(window.limit, window.unit)), TextStyle::caption2, lineColor);
-        limit->setObjectName(QStringLiteral("limit"));
-        lineRow->addWidget(limit);
-        stack->addWidget(line);
+        addLimitBar(
+            stack, window, over ? Palette::red() : Palette::accent(), over ? Palette::red() : Palette::secondaryText());
     } else {
         auto *missing = Labels::plain(tr("Limit not reported"), TextStyle::caption2, Palette::secondaryText());
         missing->setObjectName(QStringLiteral("limitMissing"));

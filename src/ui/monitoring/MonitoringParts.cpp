@@ -1,7 +1,10 @@
 #include "ui/monitoring/MonitoringParts.h"
 
+#include "domain/DisplayFormatters.h"
+#include "domain/UsageWindow.h"
 #include "ui/theme/ElidedLabel.h"
 #include "ui/theme/Labels.h"
+#include "ui/theme/LinearBar.h"
 #include "ui/theme/SymbolView.h"
 
 #include <QHBoxLayout>
@@ -55,6 +58,27 @@ QBoxLayout *row(QWidget *parent, int spacing)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
+}
+
+void addLimitBar(QBoxLayout *stack, const UsageWindow &window, const QColor &barTint, const QColor &lineColor)
+{
+    constexpr int kLineSpacing = 4;
+    auto *bar = new LinearBar;
+    bar->setObjectName(QStringLiteral("bar"));
+    bar->setValue(window.progress().value_or(0));
+    bar->setTint(barTint);
+    stack->addWidget(bar);
+    auto *line = new QWidget;
+    line->setObjectName(QStringLiteral("remainingLine"));
+    auto *lineRow = row(line, kLineSpacing);
+    auto *remaining = elided(DisplayFormatters::remaining(window), TextStyle::caption2, lineColor);
+    remaining->setObjectName(QStringLiteral("remaining"));
+    lineRow->addWidget(remaining, 1);
+    auto *limit = Labels::plain(
+        QObject::tr("of %1").arg(DisplayFormatters::metric(window.limit, window.unit)), TextStyle::caption2, lineColor);
+    limit->setObjectName(QStringLiteral("limit"));
+    lineRow->addWidget(limit);
+    stack->addWidget(line);
 }
 
 QString capitalizedWords(const QString &text)

@@ -13,6 +13,7 @@ class QWidget;
 namespace tallyvane {
 
 class ElidedLabel;
+struct UsageWindow;
 
 // Small building blocks the monitoring views share.
 namespace MonitoringParts {
@@ -28,6 +29,10 @@ QWidget *symbolLabel(const QString &symbol, const QString &text, TextStyle style
 // A layout without margins with the given spacing.
 QBoxLayout *column(QWidget *parent, int spacing);
 QBoxLayout *row(QWidget *parent, int spacing);
+
+// A window with a limit: its bar in `barTint`, and below it the remaining amount beside "of <limit>" in
+// `lineColor`, added to `stack`.
+void addLimitBar(QBoxLayout *stack, const UsageWindow &window, const QColor &barTint, const QColor &lineColor);
 
 // Each word's first letter in upper case and the rest in lower case: "USD" reads "Usd".
 QString capitalizedWords(const QString &text);
