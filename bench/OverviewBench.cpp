@@ -56,7 +56,7 @@ void buildOverview(benchmark::State &state, const AccountList &accounts)
         view.setInput({ QStringLiteral("Overview"), accounts, bench::kSeededNow });
         view.resize(kWindowSize);
         view.show();
-        view.makeVisibleCards();
+        view.makeVisibleContent();
         const QPixmap picture = view.grab();
         benchmark::DoNotOptimize(picture.cacheKey());
         if (view.madeCardCount() == 0)

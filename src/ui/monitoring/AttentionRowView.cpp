@@ -60,6 +60,15 @@ void AttentionRowView::setInput(const OverviewRules::AttentionRow &input)
     m_status->setText(input.statusLine);
     m_pulse->setInput({ input.pulse });
     setAccessibleName(input.displayName);
+    setAccessibleDescription(accessibleDescriptionFor(input));
+}
+
+QString AttentionRowView::accessibleDescriptionFor(const OverviewRules::AttentionRow &input)
+{
+    const QString pulse = PulseBadge::accessibilityLabel(input.pulse);
+    if (input.statusLine.isEmpty() || input.statusLine == pulse)
+        return pulse;
+    return input.statusLine + QLatin1Char('\n') + pulse;
 }
 
 } // namespace tallyvane

@@ -23,6 +23,9 @@ public:
     void setInput(const OverviewRules::AttentionRow &input);
     const OverviewRules::AttentionRow &input() const { return m_input; }
 
+    // What a screen reader says after the name: the status line and the pulse, once when the two say the same.
+    static QString accessibleDescriptionFor(const OverviewRules::AttentionRow &input);
+
 private:
     OverviewRules::AttentionRow m_input;
     ProviderLogo *m_logo;

@@ -1,11 +1,14 @@
 #include "ui/monitoring/AttentionSection.h"
 
 #include "ui/components/SectionHeading.h"
-#include "ui/monitoring/AttentionRowView.h"
+#include "ui/monitoring/AttentionRowSlot.h"
 #include "ui/monitoring/MonitoringParts.h"
 #include "ui/theme/Metrics.h"
 
+#include <QSet>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tallyvane {
 
@@ -25,21 +28,42 @@ AttentionSection::AttentionSection(QWidget *parent)
 
 void AttentionSection::setInput(const Input &input)
 {
-    while (m_rows.size() > input.rows.size()) {
-        delete m_rows.back();
-        m_rows.pop_back();
+    QHash<QUuid, AttentionRowSlot *> previous = std::move(m_placeByID);
+    m_placeByID.clear();
+    std::vector<AttentionRowSlot *> places;
+    places.reserve(input.rows.size());
+    for (const OverviewRules::AttentionRow &row : input.rows) {
+        AttentionRowSlot *place = previous.take(row.id);
+        if (place)
+            place->setInput(row);
+        else
+            place = new AttentionRowSlot(row);
+        m_placeByID.insert(row.id, place);
+        places.push_back(place);
     }
-    for (size_t index = 0; index < input.rows.size(); ++index) {
-        if (index >= m_rows.size()) {
-            m_rows.push_back(new AttentionRowView(input.rows[index]));
-            m_layout->addWidget(m_rows.back());
-            m_rows.back()->show();
-        } else if (!(m_rows[index]->input() == input.rows[index])) {
-            m_rows[index]->setInput(input.rows[index]);
+    if (places != m_places) {
+        const QSet<AttentionRowSlot *> kept(places.begin(), places.end());
+        for (AttentionRowSlot *place : m_places) {
+            if (!kept.contains(place))
+                delete place;
         }
+        // The heading stays first; the places follow in the new order.
+        for (AttentionRowSlot *place : places)
+            m_layout->removeWidget(place);
+        for (AttentionRowSlot *place : places) {
+            m_layout->addWidget(place);
+            place->show();
+        }
+        m_places = std::move(places);
     }
     m_input = input;
     setVisible(!input.rows.empty());
+}
+
+int AttentionSection::madeRowCount() const
+{
+    return int(
+        std::count_if(m_places.begin(), m_places.end(), [](const AttentionRowSlot *place) { return place->hasRow(); }));
 }
 
 } // namespace tallyvane

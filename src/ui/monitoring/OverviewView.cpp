@@ -3,6 +3,7 @@
 #include "store/ProviderAccount.h"
 #include "ui/components/AppBrandMark.h"
 #include "ui/components/EmptyStateCard.h"
+#include "ui/monitoring/AttentionRowSlot.h"
 #include "ui/monitoring/AttentionSection.h"
 #include "ui/monitoring/MonitorCardSlot.h"
 #include "ui/monitoring/MonitoringHeader.h"
@@ -36,9 +37,9 @@ namespace {
 constexpr int kHeaderSpacing = 14;
 constexpr int kTitleSpacing = 6;
 constexpr int kTileSpacing = 12;
-// Cards this far beyond the visible part, as a share of its height, are made ahead of time.
+// Rows and cards this far beyond the visible part, as a share of its height, are made ahead of time.
 constexpr double kLookAhead = 0.5;
-// Making cards changes heights, which can bring further places into view; this bounds the rounds.
+// Making rows and cards changes heights, which can bring further places into view; this bounds the rounds.
 constexpr int kMaxRounds = 8;
 
 std::optional<QColor> tileColor(OverviewRules::TileAccent accent)
@@ -104,7 +105,7 @@ OverviewView::OverviewView(Callbacks callbacks, QWidget *parent)
     m_scroll->viewport()->setAutoFillBackground(true);
     m_scroll->viewport()->setPalette(background);
     m_scroll->viewport()->installEventFilter(this);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleCards(); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleContent(); });
 
     m_page->setObjectName(QStringLiteral("overviewPage"));
     auto *pageRow = MonitoringParts::row(m_page, 0);
@@ -244,6 +245,7 @@ void OverviewView::updateContent()
         updateCards(sorted);
     else
         updateMatrix(sorted);
+    scheduleContent();
 }
 
 void OverviewView::updateCards(const AccountList &sorted)
@@ -282,7 +284,6 @@ void OverviewView::updateCards(const AccountList &sorted)
         }
         groupView->setCardSlots(placed);
     }
-    scheduleCards();
 }
 
 void OverviewView::updateMatrix(const AccountList &sorted)
@@ -320,52 +321,72 @@ int OverviewView::madeCardCount() const
         std::count_if(m_slots.begin(), m_slots.end(), [](const MonitorCardSlot *slot) { return slot->hasCard(); }));
 }
 
-void OverviewView::scheduleCards()
+void OverviewView::scheduleContent()
 {
-    if (m_cardsScheduled)
+    if (m_contentScheduled)
         return;
-    m_cardsScheduled = true;
-    QTimer::singleShot(0, this, [this] { makeVisibleCards(); });
+    m_contentScheduled = true;
+    QTimer::singleShot(0, this, [this] { makeVisibleContent(); });
 }
 
-void OverviewView::makeVisibleCards()
+void OverviewView::makeVisibleContent()
 {
-    m_cardsScheduled = false;
-    if (m_makingCards || !isVisible() || m_viewMode != MonitoringViewMode::cards || m_monitoring->isHidden())
+    m_contentScheduled = false;
+    if (m_makingContent || !isVisible())
         return;
-    m_makingCards = true;
+    // The attention list shows in both layouts; the card places only count while the cards are shown.
+    std::vector<AttentionRowSlot *> rowPlaces;
+    if (!m_attention->isHidden())
+        rowPlaces = m_attention->places();
+    const bool cards = m_viewMode == MonitoringViewMode::cards && !m_monitoring->isHidden();
+    if (rowPlaces.empty() && !cards)
+        return;
+    m_makingContent = true;
     QScrollBar *bar = m_scroll->verticalScrollBar();
     for (int round = 0; round < kMaxRounds; ++round) {
         settleLayouts();
         const int top = bar->value();
         const int height = m_scroll->viewport()->height();
         const int ahead = int(height * kLookAhead);
-        MonitorCardSlot *anchor = nullptr;
+        QWidget *anchor = nullptr;
         int anchorY = 0;
-        std::vector<MonitorCardSlot *> due;
-        for (MonitorCardSlot *slot : cardSlots()) {
-            const int y = slot->mapTo(m_page, QPoint(0, 0)).y();
-            const int bottom = y + slot->height();
+        std::vector<AttentionRowSlot *> dueRows;
+        std::vector<MonitorCardSlot *> dueCards;
+        // Places in page order: the attention list is above the cards.
+        const auto visit = [&](QWidget *place, bool made) {
+            const int y = place->mapTo(m_page, QPoint(0, 0)).y();
+            const int bottom = y + place->height();
             if (!anchor && bottom > top) {
-                anchor = slot;
+                anchor = place;
                 anchorY = y;
             }
-            if (!slot->hasCard() && bottom >= top - ahead && y <= top + height + ahead)
-                due.push_back(slot);
+            return !made && bottom >= top - ahead && y <= top + height + ahead;
+        };
+        for (AttentionRowSlot *place : rowPlaces) {
+            if (visit(place, place->hasRow()))
+                dueRows.push_back(place);
         }
-        if (due.empty())
+        if (cards) {
+            for (MonitorCardSlot *slot : cardSlots()) {
+                if (visit(slot, slot->hasCard()))
+                    dueCards.push_back(slot);
+            }
+        }
+        if (dueRows.empty() && dueCards.empty())
             break;
-        for (MonitorCardSlot *slot : due)
+        for (AttentionRowSlot *place : dueRows)
+            place->makeRow();
+        for (MonitorCardSlot *slot : dueCards)
             slot->makeCard();
         settleLayouts();
-        // Cards made above the first visible place change its height; keep what the user looks at where it was.
+        // What is made above the first visible place changes its height; keep what the user looks at where it was.
         if (anchor && top > 0) {
             const int moved = anchor->mapTo(m_page, QPoint(0, 0)).y() - anchorY;
             if (moved != 0)
                 bar->setValue(bar->value() + moved);
         }
     }
-    m_makingCards = false;
+    m_makingContent = false;
 }
 
 void OverviewView::showEvent(QShowEvent *event)
@@ -375,7 +396,7 @@ void OverviewView::showEvent(QShowEvent *event)
     if (!event->spontaneous() && m_wasHidden)
         resetViewState();
     m_wasHidden = false;
-    scheduleCards();
+    scheduleContent();
 }
 
 void OverviewView::hideEvent(QHideEvent *event)
@@ -394,10 +415,10 @@ void OverviewView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_End) {
-        // Cards made at the end are taller than the places kept for them, which moves the end further down.
+        // Rows and cards made at the end can be taller than the places kept for them, which moves the end further down.
         for (int round = 0; round < kMaxRounds; ++round) {
             bar->triggerAction(QAbstractSlider::SliderToMaximum);
-            makeVisibleCards();
+            makeVisibleContent();
             if (bar->value() == bar->maximum())
                 break;
         }
@@ -409,7 +430,7 @@ void OverviewView::keyPressEvent(QKeyEvent *event)
 bool OverviewView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
-        scheduleCards();
+        scheduleContent();
     return QWidget::eventFilter(watched, event);
 }
 

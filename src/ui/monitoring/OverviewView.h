@@ -30,9 +30,9 @@ class SummaryTile;
 // The dashboard of the overview and of each provider: summary tiles, the sample notice, the accounts that need
 // attention, and every account as a monitor card grouped by provider or as a matrix row.
 //
-// It scales with the accounts it is given: a card is made only when its place scrolls into view, and an update
-// redraws only what changed. The sort and the layout are the user's choices while the screen is shown: they
-// survive updates and go back to "Attention first" and cards when the screen is shown afresh (the host calls
+// It scales with the accounts it is given: an attention row or a card is made only when its place scrolls into view,
+// and an update redraws only what changed. The sort and the layout are the user's choices while the screen is shown:
+// they survive updates and go back to "Attention first" and cards when the screen is shown afresh (the host calls
 // resetViewState() when it shows the screen for another selection).
 class OverviewView : public QWidget {
     Q_OBJECT
@@ -78,8 +78,11 @@ public:
     int madeCardCount() const;
     SubscriptionMatrix *matrix() const { return m_matrix; }
 
-    // Makes the cards whose places are in (or near) view now rather than on the next turn of the event loop.
-    void makeVisibleCards();
+    AttentionSection *attentionSection() const { return m_attention; }
+
+    // Makes the attention rows and cards whose places are in (or near) view now rather than on the next turn of the
+    // event loop.
+    void makeVisibleContent();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -93,7 +96,7 @@ private:
     void updateContent();
     void updateCards(const AccountList &sorted);
     void updateMatrix(const AccountList &sorted);
-    void scheduleCards();
+    void scheduleContent();
 
     Callbacks m_callbacks;
     Input m_input;
@@ -113,8 +116,8 @@ private:
     std::vector<ProviderGroupView *> m_groups;
     QHash<QUuid, MonitorCardSlot *> m_slots;
     SubscriptionMatrix *m_matrix = nullptr;
-    bool m_cardsScheduled = false;
-    bool m_makingCards = false;
+    bool m_contentScheduled = false;
+    bool m_makingContent = false;
     bool m_wasHidden = false;
 };
 

@@ -258,7 +258,7 @@ TEST_P(OverviewPage, TwelveAccounts)
     view.resize(width, 6000);
     view.show();
     QCoreApplication::processEvents();
-    view.makeVisibleCards();
+    view.makeVisibleContent();
     EXPECT_EQ(view.madeCardCount(), 12);
     const QImage image = view.grab().toImage();
     // Cut the picture at the end of the page's content.

@@ -5,6 +5,8 @@
 
 #include "ui/components/ContentButton.h"
 #include "ui/components/EmptyStateCard.h"
+#include "ui/monitoring/AttentionRowSlot.h"
+#include "ui/monitoring/AttentionRowView.h"
 #include "ui/monitoring/AttentionSection.h"
 #include "ui/monitoring/MonitorCardSlot.h"
 #include "ui/monitoring/MonitoringHeader.h"
@@ -54,14 +56,57 @@ AccountList manyAccounts(int count)
     return accounts;
 }
 
-// Shows the overview in a window of the given size and lets it make the cards in view.
+// Accounts that all need attention, each with a status line of its own.
+AccountList staleAccounts(int count)
+{
+    AccountList accounts;
+    for (int index = 0; index < count; ++index) {
+        accounts.push_back(MonitoredAccount(QStringLiteral("Stale %1").arg(index))
+                               .usage(index % 100)
+                               .status(SyncStatus::stale, QStringLiteral("Last refreshed %1 days ago").arg(index + 1))
+                               .build());
+    }
+    return accounts;
+}
+
+// What the attention list shows: each place's name and description, and for a made row what its labels say.
+struct ListedRow {
+    QString name;
+    QString status;
+    QString description;
+    bool operator==(const ListedRow &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const ListedRow &row)
+{
+    return out << row.name.toStdString() << " | " << row.status.toStdString() << " | " << row.description.toStdString();
+}
+
+ListedRow listed(const AttentionRowSlot *place)
+{
+    EXPECT_TRUE(place->hasRow());
+    if (!place->hasRow())
+        return {};
+    const AttentionRowView *row = place->row();
+    EXPECT_EQ(place->accessibleName(), row->accessibleName());
+    EXPECT_EQ(place->accessibleDescription(), row->accessibleDescription());
+    return { test::labelText(row, QStringLiteral("displayName")), test::labelText(row, QStringLiteral("statusLine")),
+        place->accessibleDescription() };
+}
+
+ListedRow expected(const OverviewRules::AttentionRow &row)
+{
+    return { row.displayName, row.statusLine, row.statusLine + QStringLiteral("\nUsage pulse: ") + title(row.pulse) };
+}
+
+// Shows the overview in a window of the given size and lets it make the rows and cards in view.
 void showAt(OverviewView &view, QSize size)
 {
     view.resize(size);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QCoreApplication::processEvents();
-    view.makeVisibleCards();
+    view.makeVisibleContent();
 }
 
 TEST(OverviewView, EmptyViewOffersToAddAnAccount)
@@ -202,6 +247,98 @@ TEST(OverviewView, CardsAreMadeOnlyAsTheyScrollIntoView)
     EXPECT_LE(atEnd, first + 10);
     EXPECT_TRUE(view.cardSlots().back()->hasCard());
     EXPECT_FALSE(view.cardSlots().at(100)->hasCard());
+}
+
+TEST(OverviewView, AttentionRowsAreMadeAsTheyScrollIntoViewAndUnmadePlacesReadAsRows)
+{
+    for (MonitoringViewMode mode : allCases<MonitoringViewMode>()) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        OverviewView view({});
+        const AccountList accounts = staleAccounts(60);
+        view.setInput({ QStringLiteral("Overview"), accounts, kNow });
+        view.setViewMode(mode);
+        showAt(view, QSize(1200, 600));
+        const std::vector<OverviewRules::AttentionRow> rows = OverviewRules::attentionRows(accounts, kNow);
+        const std::vector<AttentionRowSlot *> places = view.attentionSection()->places();
+        ASSERT_EQ(rows.size(), 60U);
+        ASSERT_EQ(places.size(), rows.size());
+        EXPECT_EQ(view.attentionSection()->rowCount(), 60);
+
+        // Only the places in or near the short view hold rows: the first few, in order.
+        const int first = view.attentionSection()->madeRowCount();
+        EXPECT_GE(first, 1);
+        EXPECT_LE(first, 15);
+        for (size_t index = 0; index < places.size(); ++index) {
+            EXPECT_EQ(places[index]->hasRow(), int(index) < first) << index;
+            // Made or not, a place reads to a screen reader as the row does, and nothing in the list takes focus.
+            const ListedRow want = expected(rows[index]);
+            EXPECT_EQ(places[index]->accessibleName(), want.name) << index;
+            EXPECT_EQ(places[index]->accessibleDescription(), want.description) << index;
+            EXPECT_EQ(places[index]->focusPolicy(), Qt::NoFocus) << index;
+            if (places[index]->hasRow()) {
+                EXPECT_EQ(places[index]->row()->focusPolicy(), Qt::NoFocus) << index;
+                EXPECT_EQ(places[index]->height(), AttentionRowSlot::estimatedHeight())
+                    << "a one-line row is as tall as the place kept for it";
+            }
+        }
+
+        // Paging down reaches the end of the list and makes every row passed on the way, the last one too.
+        QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+        for (int page = 0; page < 20 && !places.back()->hasRow(); ++page) {
+            const int before = bar->value();
+            QTest::keyClick(view.scrollArea(), Qt::Key_PageDown);
+            ASSERT_GT(bar->value(), before);
+        }
+        EXPECT_EQ(view.attentionSection()->madeRowCount(), 60);
+        for (size_t index = 0; index < places.size(); ++index)
+            EXPECT_EQ(listed(places[index]), expected(rows[index])) << index;
+        for (size_t index = 1; index < places.size(); ++index)
+            EXPECT_GT(places[index]->y(), places[index - 1]->y() + places[index - 1]->height()) << index;
+    }
+}
+
+TEST(OverviewView, AttentionUpdatesTouchOnlyMadeRowsAndDropThePlacesOfRowsThatLeft)
+{
+    OverviewView view({});
+    AccountList accounts = staleAccounts(60);
+    view.setInput({ QStringLiteral("Overview"), accounts, kNow });
+    showAt(view, QSize(1200, 600));
+    AttentionSection *section = view.attentionSection();
+    const int made = section->madeRowCount();
+    ASSERT_GE(made, 1);
+    ASSERT_LT(made, 50);
+    const std::vector<AttentionRowSlot *> before = section->places();
+    QPointer<AttentionRowView> firstRow = before[0]->row();
+
+    accounts[0]->setSyncMessage(QStringLiteral("Refresh failed; existing snapshot was kept"));
+    accounts[50]->setSyncMessage(QStringLiteral("Refresh failed; existing snapshot was kept"));
+    view.setInput({ QStringLiteral("Overview"), accounts, kNow });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(section->places(), before) << "the same places, in the same order";
+    EXPECT_EQ(section->madeRowCount(), made) << "an update makes no row";
+    ASSERT_EQ(before[0]->row(), firstRow.data()) << "a made row is updated in place";
+    EXPECT_EQ(test::labelText(firstRow, QStringLiteral("statusLine")),
+        QStringLiteral("Refresh failed; existing snapshot was kept"));
+    EXPECT_FALSE(before[50]->hasRow());
+    EXPECT_EQ(before[50]->input().statusLine, QStringLiteral("Refresh failed; existing snapshot was kept"));
+    EXPECT_TRUE(before[50]->accessibleDescription().startsWith(before[50]->input().statusLine));
+
+    // The first and the last ten leave the list; their places go and the rest keep theirs, in order.
+    std::vector<QPointer<AttentionRowSlot>> watched(before.begin(), before.end());
+    const AccountList remaining(accounts.begin() + 1, accounts.end() - 10);
+    view.setInput({ QStringLiteral("Overview"), remaining, kNow });
+    QCoreApplication::processEvents();
+    const std::vector<AttentionRowSlot *> after = section->places();
+    ASSERT_EQ(after.size(), 49U);
+    EXPECT_EQ(section->rowCount(), 49);
+    EXPECT_TRUE(watched[0].isNull());
+    EXPECT_TRUE(firstRow.isNull());
+    for (size_t index = 50; index < watched.size(); ++index)
+        EXPECT_TRUE(watched[index].isNull()) << index;
+    for (size_t index = 0; index < after.size(); ++index) {
+        EXPECT_EQ(after[index], watched[index + 1].data()) << index;
+        EXPECT_EQ(after[index]->input().id, remaining[index]->id()) << index;
+    }
 }
 
 TEST(OverviewView, ClickingACardSelectsItsAccount)

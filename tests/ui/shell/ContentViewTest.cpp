@@ -403,7 +403,7 @@ TEST_F(ContentViewTest, DashboardCardSelectsItsAccountAndAsksBeforeClearingSampl
     showView();
     view->resize(1200, 900);
     settle();
-    overview()->makeVisibleCards();
+    overview()->makeVisibleContent();
     MonitorCardSlot *slot = nullptr;
     for (MonitorCardSlot *candidate : overview()->cardSlots()) {
         if (candidate->accountID() == grok->id())
