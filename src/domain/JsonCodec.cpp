@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <type_traits>
@@ -496,6 +498,278 @@ template <typename T> std::optional<T> decodeValue(const QByteArray &json, QStri
     return value;
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// Skimming. A snapshot's series (daily points and model summaries) are most of its bytes, while most screens read
+// only its windows. Skimming checks the series' JSON syntax and UTF-8 without building anything of them and hands
+// the rest to the reader; whatever it is not sure of (escaped or repeated keys, control characters, deep nesting)
+// goes to the full reader instead.
+
+class JsonSkimmer {
+public:
+    explicit JsonSkimmer(const QByteArray &json)
+        : m_at(json.constData())
+        , m_end(json.constData() + json.size())
+    {
+    }
+
+    const char *at() const { return m_at; }
+    void checkText(bool check) { m_checkText = check; }
+    bool atEnd() const { return m_at == m_end; }
+
+    void whitespace()
+    {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r'))
+            ++m_at;
+    }
+
+    bool take(char expected)
+    {
+        if (m_at == m_end || *m_at != expected)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    bool string()
+    {
+        if (!take('"'))
+            return false;
+        while (m_at != m_end) {
+            const auto byte = static_cast<unsigned char>(*m_at++);
+            if (byte == '"')
+                return true;
+            if (byte < 0x20)
+                return false;
+            // What the reader reads it checks itself; what is skipped must be well-formed UTF-8 here.
+            if (byte >= 0x80 && m_checkText && !utf8Sequence(byte))
+                return false;
+            if (byte == '\\' && !escape())
+                return false;
+        }
+        return false;
+    }
+
+    bool value(int depth = 0)
+    {
+        if (m_at == m_end || depth > kMaxDepth)
+            return false;
+        switch (*m_at) {
+        case '{':
+            return object(depth);
+        case '[':
+            return array(depth);
+        case '"':
+            return string();
+        case 't':
+            return word("true");
+        case 'f':
+            return word("false");
+        case 'n':
+            return word("null");
+        default:
+            return number();
+        }
+    }
+
+private:
+    static constexpr int kMaxDepth = 32;
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    bool escape()
+    {
+        if (m_at == m_end)
+            return false;
+        switch (*m_at++) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            return true;
+        case 'u':
+            for (int index = 0; index < 4; ++index) {
+                if (m_at == m_end || !std::isxdigit(static_cast<unsigned char>(*m_at++)))
+                    return false;
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The rest of a character whose first byte was `lead` (not ASCII): no overlong forms, no surrogates, nothing
+    // beyond U+10FFFF.
+    bool utf8Sequence(unsigned char lead)
+    {
+        int more = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        for (int index = 0; index < more; ++index) {
+            if (m_at == m_end)
+                return false;
+            const auto byte = static_cast<unsigned char>(*m_at++);
+            if (byte < low || byte > high)
+                return false;
+            low = 0x80;
+            high = 0xBF;
+        }
+        return true;
+    }
+
+    bool digits()
+    {
+        const char *start = m_at;
+        while (m_at != m_end && isDigit(*m_at))
+            ++m_at;
+        return m_at != start;
+    }
+
+    bool number()
+    {
+        take('-');
+        if (!take('0') && !digits())
+            return false;
+        if (take('.') && !digits())
+            return false;
+        if (m_at != m_end && (*m_at == 'e' || *m_at == 'E')) {
+            ++m_at;
+            if (!take('+'))
+                take('-');
+            if (!digits())
+                return false;
+        }
+        return true;
+    }
+
+    bool word(const char *text)
+    {
+        for (; *text; ++text) {
+            if (!take(*text))
+                return false;
+        }
+        return true;
+    }
+
+    bool array(int depth)
+    {
+        take('[');
+        whitespace();
+        if (take(']'))
+            return true;
+        do {
+            whitespace();
+            if (!value(depth + 1))
+                return false;
+            whitespace();
+        } while (take(','));
+        return take(']');
+    }
+
+    bool object(int depth)
+    {
+        take('{');
+        whitespace();
+        if (take('}'))
+            return true;
+        do {
+            whitespace();
+            if (!string())
+                return false;
+            whitespace();
+            if (!take(':'))
+                return false;
+            whitespace();
+            if (!value(depth + 1))
+                return false;
+            whitespace();
+        } while (take(','));
+        return take('}');
+    }
+
+    const char *m_at;
+    const char *m_end;
+    bool m_checkText = false;
+};
+
+// The snapshot's JSON with each series array emptied, or nothing when only the full reader can say.
+std::optional<QByteArray> withoutSeries(const QByteArray &json)
+{
+    static const QByteArrayView kSeries[] = { "history", "billingHistory", "modelSummaries" };
+    bool seen[std::size(kSeries)] = {};
+    JsonSkimmer skimmer(json);
+    QByteArray out;
+    out.reserve(json.size() / 4);
+    skimmer.whitespace();
+    if (!skimmer.take('{'))
+        return std::nullopt;
+    out += '{';
+    skimmer.whitespace();
+    if (skimmer.take('}'))
+        return std::nullopt;
+    do {
+        skimmer.whitespace();
+        const char *keyStart = skimmer.at();
+        if (!skimmer.string())
+            return std::nullopt;
+        const char *keyEnd = skimmer.at();
+        const QByteArrayView key(keyStart + 1, keyEnd - keyStart - 2);
+        if (key.contains('\\'))
+            return std::nullopt;
+        skimmer.whitespace();
+        if (!skimmer.take(':'))
+            return std::nullopt;
+        skimmer.whitespace();
+        const auto series = std::find(std::begin(kSeries), std::end(kSeries), key);
+        const char *valueStart = skimmer.at();
+        skimmer.checkText(series != std::end(kSeries));
+        if (!skimmer.value())
+            return std::nullopt;
+        if (out.size() > 1)
+            out += ',';
+        if (series != std::end(kSeries)) {
+            bool &repeated = seen[series - std::begin(kSeries)];
+            if (repeated)
+                return std::nullopt;
+            repeated = true;
+        }
+        if (series != std::end(kSeries) && *valueStart == '[') {
+            out.append(keyStart, keyEnd - keyStart);
+            out.append(":[]");
+        } else {
+            out.append(keyStart, skimmer.at() - keyStart);
+        }
+        skimmer.whitespace();
+    } while (skimmer.take(','));
+    if (!skimmer.take('}'))
+        return std::nullopt;
+    skimmer.whitespace();
+    if (!skimmer.atEnd())
+        return std::nullopt;
+    out += '}';
+    return out;
+}
+
 } // namespace
 
 std::optional<QByteArray> JsonCodec::encode(const UsageWindow &value)
@@ -577,5 +851,18 @@ TALLYVANE_JSON_DECODE(UsageSnapshot)
 TALLYVANE_JSON_DECODE(ProviderConnectionMetadata)
 
 #undef TALLYVANE_JSON_DECODE
+
+std::optional<UsageSnapshot> JsonCodec::decodeSnapshotWithoutSeries(const QByteArray &json, QString *error)
+{
+    if (const std::optional<QByteArray> skimmed = withoutSeries(json))
+        return decodeValue<UsageSnapshot>(*skimmed, error);
+    std::optional<UsageSnapshot> snapshot = decodeValue<UsageSnapshot>(json, error);
+    if (snapshot) {
+        snapshot->history.clear();
+        snapshot->billingHistory.clear();
+        snapshot->modelSummaries.clear();
+    }
+    return snapshot;
+}
 
 } // namespace tallyvane

@@ -41,6 +41,11 @@ public:
 
     // Defined for the six records above and for std::vector of each.
     template <typename T> static std::optional<T> decode(const QByteArray &json, QString *error = nullptr);
+
+    // A snapshot with its series (history, billingHistory and modelSummaries) left empty: the same answer and error
+    // as decode() would give for the rest, without building the series. For reading statuses, resets and spend of
+    // many accounts at once.
+    static std::optional<UsageSnapshot> decodeSnapshotWithoutSeries(const QByteArray &json, QString *error = nullptr);
 };
 
 template <> std::optional<UsageWindow> JsonCodec::decode<UsageWindow>(const QByteArray &json, QString *error);

@@ -111,6 +111,7 @@ void ProviderAccount::write(Attribute attribute, Field ProviderAccountValues::*f
     switch (attribute) {
     case Attribute::snapshotData:
         m_snapshotCache = {};
+        m_windowsCache = {};
         break;
     case Attribute::detectedMetadataData:
         m_metadataCache = {};
@@ -347,6 +348,19 @@ const std::optional<UsageSnapshot> &ProviderAccount::cachedSnapshot() const
     return decodeInto<UsageSnapshot>(m_snapshotCache, m_values.snapshotData);
 }
 
+const std::optional<UsageSnapshot> &ProviderAccount::snapshotWithoutSeries() const
+{
+    // A decoded whole snapshot answers as well (its series are simply not read).
+    if (m_snapshotCache.valid)
+        return m_snapshotCache.value;
+    if (!m_windowsCache.valid) {
+        const std::optional<QByteArray> &bytes = m_values.snapshotData;
+        m_windowsCache.value = bytes ? JsonCodec::decodeSnapshotWithoutSeries(*bytes) : std::nullopt;
+        m_windowsCache.valid = true;
+    }
+    return m_windowsCache.value;
+}
+
 const std::vector<UsageSnapshot> &ProviderAccount::cachedHistory() const
 {
     if (!m_historyCache.valid) {
@@ -531,7 +545,7 @@ SyncStatus ProviderAccount::effectiveSyncStatus(Instant now) const
     const Instant lastRefresh = *m_values.lastRefreshAt;
 
     // A window that reset after the last refresh means the numbers shown are from before the reset.
-    if (const auto &current = cachedSnapshot()) {
+    if (const auto &current = snapshotWithoutSeries()) {
         if (const std::optional<Instant> reset = current->nextReset(); reset && *reset < now && lastRefresh < *reset)
             return SyncStatus::stale;
     }
@@ -542,7 +556,7 @@ SyncStatus ProviderAccount::effectiveSyncStatus(Instant now) const
 
 UsageHealth ProviderAccount::pulse(Instant now) const
 {
-    const auto &current = cachedSnapshot();
+    const auto &current = snapshotWithoutSeries();
     const UsageHealth base
         = aggregateHealth({ current ? current->monitorHealth() : UsageHealth::unavailable, agentBudgetHealth() });
     const UsageHealth atLeastWatch = base == UsageHealth::urgent ? UsageHealth::urgent : UsageHealth::watch;

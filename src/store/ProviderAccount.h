@@ -178,6 +178,9 @@ public:
     // metadata stores the JSON text "null". A value that cannot be encoded (a non-finite amount) leaves the attribute
     // untouched and answers false.
     std::optional<UsageSnapshot> snapshot() const;
+    // The current snapshot without its series (history, billingHistory and modelSummaries are empty), decoded without
+    // reading them: enough for statuses, health, resets and spend, which every account on a screen needs at once.
+    const std::optional<UsageSnapshot> &snapshotWithoutSeries() const;
     std::vector<UsageSnapshot> snapshotHistory() const;
     std::optional<ProviderConnectionMetadata> detectedMetadata() const;
     std::vector<AgentBudget> agentBudgets() const;
@@ -275,6 +278,7 @@ private:
     QByteArray m_trendData;
 
     mutable CachedDecode<UsageSnapshot> m_snapshotCache;
+    mutable CachedDecode<UsageSnapshot> m_windowsCache;
     mutable CachedDecode<std::vector<UsageSnapshot>> m_historyCache;
     mutable CachedDecode<DailyTrends> m_trendCache;
     mutable CachedDecode<ProviderConnectionMetadata> m_metadataCache;

@@ -307,6 +307,83 @@ TEST(JsonCodec, StoredSnapshotsDecodeOrFailAsAWhole)
     }
 }
 
+// Reading a snapshot without its series answers exactly as the whole reading does for everything else, whichever
+// way the text is laid out; the series' own JSON syntax still counts.
+TEST(JsonCodec, SnapshotWithoutSeriesAgreesWithTheWholeReading)
+{
+    const QByteArray compact = *JsonCodec::encode(fullSnapshot());
+    const auto replaced = [&compact](const char *from, const char *to) {
+        QByteArray text = compact;
+        EXPECT_TRUE(text.contains(from)) << from;
+        return text.replace(from, to);
+    };
+    struct Case {
+        const char *name;
+        QByteArray json;
+        std::optional<bool> decodes;
+    };
+    const Case cases[] = {
+        { "as written", compact, true },
+        { "laid out with spaces and lines", QJsonDocument::fromJson(compact).toJson(QJsonDocument::Indented), true },
+        { "text beyond ASCII in a window", replaced("Tokens / minute", "Tokens · minute ☕"), true },
+        { "text beyond ASCII in a series", replaced("\"modelName\":\"gpt-4o\"}", "\"modelName\":\"gpt-4o é\"}"), true },
+        { "escapes in a series", replaced("\"agentLabel\":\"a\"", "\"agentLabel\":\"a\\\"\\u00e9\\n\""), true },
+        { "a series key written with an escape", replaced("\"history\"", "\"hist\\u006fry\""), true },
+        { "null series where they may be missing",
+            replaced("\"billingHistory\":[", "\"billingHistory\":null,\"x\":[")
+                .replace("\"modelSummaries\":[", "\"modelSummaries\":null,\"y\":["),
+            true },
+        { "keys in another order",
+            R"({"modelSummaries":[{"modelName":"m","windows":[]}],"warnings":[],"history":[{"date":1,"value":2,
+                "unit":"items"}],"windows":[],"capturedAt":1,"source":"manual"})",
+            true },
+        // Which of two equal keys counts is the whole reading's business; the answer is the same.
+        { "a series given twice", replaced("\"source\"", "\"history\":[],\"source\""), std::nullopt },
+        { "history that is not an array", replaced("\"history\":[", "\"history\":3,\"x\":["), false },
+        { "null history", replaced("\"history\":[", "\"history\":null,\"x\":["), false },
+        { "series with a broken point", replaced("\"value\":42", "\"value\":4 2"), false },
+        { "series with a bare word", replaced("\"value\":42", "\"value\":forty"), false },
+        { "series with a raw line break in text", replaced("\"agentLabel\":\"a\"", "\"agentLabel\":\"a\nb\""),
+            std::nullopt },
+        { "series with invalid UTF-8", replaced("\"modelName\":\"gpt-4o\"}", "\"modelName\":\"gpt-4o \xff\"}"), false },
+        { "series with an overlong character", replaced("\"modelName\":\"gpt-4o\"}", "\"modelName\":\"\xc0\xaf\"}"),
+            false },
+        { "series with an encoded surrogate", replaced("\"modelName\":\"gpt-4o\"}", "\"modelName\":\"\xed\xa0\x80\"}"),
+            false },
+        { "series with a character cut short", replaced("\"modelName\":\"gpt-4o\"}", "\"modelName\":\"\xe2\x98\"}"),
+            false },
+        { "series with four-byte characters",
+            replaced("\"modelName\":\"gpt-4o\"}", "\"modelName\":\"\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf\"}"), true },
+        { "cut short in a series", compact.left(compact.indexOf("\"billingHistory\"") + 30), false },
+        { "text after the object", compact + " {}", false },
+        { "window with an unknown unit", replaced("\"unit\":\"tokens\"", "\"unit\":\"Tokens\""), false },
+        { "not an object", "[]", false },
+        { "empty", "", false },
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QString wholeError;
+        std::optional<UsageSnapshot> whole = JsonCodec::decode<UsageSnapshot>(testCase.json, &wholeError);
+        QString error = QStringLiteral("not set");
+        const std::optional<UsageSnapshot> withoutSeries
+            = JsonCodec::decodeSnapshotWithoutSeries(testCase.json, &error);
+        if (testCase.decodes) {
+            EXPECT_EQ(whole.has_value(), *testCase.decodes) << wholeError.toStdString();
+        }
+        if (whole) {
+            whole->history.clear();
+            whole->billingHistory.clear();
+            whole->modelSummaries.clear();
+        }
+        EXPECT_EQ(withoutSeries, whole);
+        EXPECT_EQ(error.isEmpty(), whole.has_value()) << error.toStdString();
+    }
+    // Only the syntax of what is skipped is checked: a point the whole reading refuses does not stop the rest.
+    const QByteArray pointWithoutValue = replaced("\"value\":42,", "");
+    EXPECT_FALSE(JsonCodec::decode<UsageSnapshot>(pointWithoutValue).has_value());
+    EXPECT_TRUE(JsonCodec::decodeSnapshotWithoutSeries(pointWithoutValue).has_value());
+}
+
 TEST(JsonCodec, SnapshotWithoutLaterListsIsWrittenBackWithThem)
 {
     const QByteArray stored = R"({"source":"manual","capturedAt":760000000.5,"windows":[],"history":[],

@@ -38,7 +38,7 @@ struct SortKey {
 
 std::optional<Instant> finiteReset(const ProviderAccount &account)
 {
-    const auto &snapshot = account.snapshot();
+    const auto &snapshot = account.snapshotWithoutSeries();
     if (!snapshot)
         return std::nullopt;
     const std::optional<Instant> reset = snapshot->nextReset();
@@ -155,7 +155,7 @@ std::vector<OverviewRules::Tile> OverviewRules::tiles(const AccountList &account
         const UsageHealth pulse = account->pulse(now);
         urgent += pulse == UsageHealth::urgent;
         watch += pulse == UsageHealth::watch;
-        const auto &snapshot = account->snapshot();
+        const auto &snapshot = account->snapshotWithoutSeries();
         if (!snapshot)
             continue;
         if (const auto reset = snapshot->nextReset(); reset && (!earliestReset || *reset < *earliestReset))

@@ -58,7 +58,7 @@ SubscriptionMatrix::Row SubscriptionMatrix::Row::from(const ProviderAccount &acc
     row.id = account.id();
     row.displayName = account.displayName();
     row.identityLine = shortName(account.provider()) + QStringLiteral(" · #") + account.shortIdentifier();
-    const std::optional<UsageSnapshot> snapshot = account.snapshot();
+    const std::optional<UsageSnapshot> &snapshot = account.snapshotWithoutSeries();
     if (snapshot) {
         row.shortTerm = snapshot->shortTermWindows();
         row.weekly = snapshot->weeklyWindows();

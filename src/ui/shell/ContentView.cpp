@@ -62,7 +62,6 @@ ContentView::ContentView(MainWindowController &controller, QWidget *parent)
           = [this](const QUuid &id) { m_controller.windowState().setSelection(SidebarSelection::ofAccount(id)); },
           .onClearSampleData = [this] { m_controller.windowState().setSampleClearConfirmationShown(true); },
       }))
-    , m_accountPage(new AccountDetailView({}, {}))
     , m_unavailablePage(makeUnavailablePage())
 {
     setObjectName(QStringLiteral("contentView"));
@@ -71,26 +70,10 @@ ContentView::ContentView(MainWindowController &controller, QWidget *parent)
     m_sidebar->setObjectName(QStringLiteral("sidebar"));
     m_sidebar->setMinimumWidth(kSidebarMinimumWidth);
 
-    // The page's actions find their account by id when they run: by then it may be gone.
-    m_accountPage->setCallbacks({
-        .onRefresh =
-            [this] {
-                if (auto account = m_controller.account(m_shownAccountID))
-                    m_controller.refresh().refresh(account);
-            },
-        .onEdit = [this] { m_controller.windowState().setEditorState(EditorState::forAccount(m_shownAccountID)); },
-        .onLogout =
-            [this] {
-                if (auto account = m_controller.account(m_shownAccountID))
-                    m_controller.actions().logout(account);
-            },
-    });
-
     m_stack->setObjectName(QStringLiteral("detailStack"));
     // The dashboard pads itself and scrolls; like every page it stays alive across selections, so its choices
     // and scroll are kept.
     m_stack->addWidget(m_overview);
-    m_stack->addWidget(m_accountPage);
     m_stack->addWidget(m_unavailablePage);
 
     auto *detail = new QWidget;
@@ -171,12 +154,15 @@ void ContentView::makeToolbar()
     auto *spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolbar->addWidget(spacer);
-    m_toolbar->addAction(m_accountPage->refreshAction());
-    m_toolbar->addAction(m_accountPage->editAction());
     m_routeAction = new QAction(this);
     m_routeAction->setObjectName(QStringLiteral("toolbarRouteAction"));
     connect(m_routeAction, &QAction::triggered, this, [this] { triggerRouteAction(); });
     m_toolbar->addAction(m_routeAction);
+    makeToolButtonsFocusable();
+}
+
+void ContentView::makeToolButtonsFocusable()
+{
     // Tool buttons take no focus by default; every control must be reachable by keyboard. Only the buttons: the
     // spacer is a widget too, and as a Tab stop it would hold the focus where nothing shows it.
     for (QAction *action : m_toolbar->actions()) {
@@ -185,6 +171,44 @@ void ContentView::makeToolbar()
             button->setObjectName(action->objectName() + QStringLiteral("Button"));
         }
     }
+}
+
+AccountDetailView *ContentView::accountPage()
+{
+    if (m_accountPage)
+        return m_accountPage;
+    m_accountPage = new AccountDetailView({}, {});
+    // The page's actions find their account by id when they run: by then it may be gone.
+    m_accountPage->setCallbacks({
+        .onRefresh =
+            [this] {
+                if (auto account = m_controller.account(m_shownAccountID))
+                    m_controller.refresh().refresh(account);
+            },
+        .onEdit = [this] { m_controller.windowState().setEditorState(EditorState::forAccount(m_shownAccountID)); },
+        .onLogout =
+            [this] {
+                if (auto account = m_controller.account(m_shownAccountID))
+                    m_controller.actions().logout(account);
+            },
+    });
+    m_stack->addWidget(m_accountPage);
+    // Its Refresh and Edit come before the route's item, and show only on an account page.
+    const bool shown = m_shownRoute == DetailRoute::Kind::account;
+    m_accountPage->refreshAction()->setVisible(shown);
+    m_accountPage->editAction()->setVisible(shown);
+    QWidget *routeButton = m_toolbar->widgetForAction(m_routeAction);
+    QWidget *beforeRoute = routeButton->previousInFocusChain();
+    m_toolbar->insertAction(m_routeAction, m_accountPage->refreshAction());
+    m_toolbar->insertAction(m_routeAction, m_accountPage->editAction());
+    makeToolButtonsFocusable();
+    // New widgets join the end of the focus chain; Tab goes through the toolbar in its order all the same.
+    QWidget *refreshButton = m_toolbar->widgetForAction(m_accountPage->refreshAction());
+    QWidget *editButton = m_toolbar->widgetForAction(m_accountPage->editAction());
+    QWidget::setTabOrder(beforeRoute, refreshButton);
+    QWidget::setTabOrder(refreshButton, editButton);
+    QWidget::setTabOrder(editButton, routeButton);
+    return m_accountPage;
 }
 
 void ContentView::showEvent(QShowEvent *event)
@@ -241,7 +265,7 @@ void ContentView::updateDetail()
         const QUuid id = route.account->id();
         const bool otherAccount = id != m_shownAccountID || m_shownRoute != DetailRoute::Kind::account;
         m_shownAccountID = id;
-        m_accountPage->setInput(AccountDetailRules::input(
+        accountPage()->setInput(AccountDetailRules::input(
             *route.account, m_controller.refresh().refreshingIDs().contains(id), m_controller.clock().now()));
         // Another account starts at its top; the same account keeps its place through updates.
         if (otherAccount)
@@ -262,8 +286,10 @@ void ContentView::updateDetail()
 void ContentView::updateToolbar(const DetailRoute &route)
 {
     const bool accountPage = route.kind == DetailRoute::Kind::account;
-    m_accountPage->refreshAction()->setVisible(accountPage);
-    m_accountPage->editAction()->setVisible(accountPage);
+    if (m_accountPage) {
+        m_accountPage->refreshAction()->setVisible(accountPage);
+        m_accountPage->editAction()->setVisible(accountPage);
+    }
     m_toolbarAction = route.toolbarAction;
     m_routeAction->setVisible(route.toolbarAction != DetailRoute::ToolbarAction::none);
     m_routeAction->setText(ActionText::escaped(DetailRoute::toolbarTitle(route.toolbarAction)));

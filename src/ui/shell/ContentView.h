@@ -54,7 +54,8 @@ public:
     DetailRoute::Kind shownRoute() const { return m_shownRoute; }
     QStackedWidget *detailStack() const { return m_stack; }
     OverviewView *overview() const { return m_overview; }
-    AccountDetailView *accountPage() const { return m_accountPage; }
+    // Made when first asked for: a window that never opens an account does not build its page.
+    AccountDetailView *accountPage();
     QToolBar *toolbar() const { return m_toolbar; }
     // The toolbar item of the shown route ("Add Account", "Delete Account"); hidden when it has none.
     QAction *routeAction() const { return m_routeAction; }
@@ -68,6 +69,7 @@ protected:
 private:
     QWidget *makeUnavailablePage();
     void makeToolbar();
+    void makeToolButtonsFocusable();
     void scheduleUpdate();
     void updateViews();
     void updateDetail();
@@ -93,7 +95,7 @@ private:
     QAction *m_routeAction = nullptr;
     QStackedWidget *m_stack;
     OverviewView *m_overview;
-    AccountDetailView *m_accountPage;
+    AccountDetailView *m_accountPage = nullptr;
     QWidget *m_unavailablePage;
     // The overview or provider the dashboard last showed; another one shows it afresh.
     std::optional<SidebarSelection> m_dashboardSelection;

@@ -198,12 +198,13 @@ TEST_F(DetailRoutingTest, AnAccountShowsItsPageWithRefreshEditAndDelete)
     show();
     EXPECT_EQ(view->shownRoute(), DetailRoute::Kind::overview);
     EXPECT_EQ(view->routeAction()->text(), QStringLiteral("Add Account"));
-    EXPECT_FALSE(view->accountPage()->refreshAction()->isVisible());
+    // The account page is made only once an account is shown.
+    EXPECT_EQ(view->findChild<AccountDetailView *>(), nullptr);
 
     QWidget *const overviewPage = view->detailStack()->currentWidget();
-    AccountDetailView *const page = view->accountPage();
     select(SidebarSelection::ofAccount(account->id()));
     EXPECT_EQ(view->shownRoute(), DetailRoute::Kind::account);
+    AccountDetailView *const page = view->accountPage();
     EXPECT_EQ(view->detailStack()->currentWidget(), page);
     EXPECT_EQ(page->input().header.displayName, QStringLiteral("Grok · Labs"));
     EXPECT_TRUE(page->refreshAction()->isVisible());
@@ -211,10 +212,16 @@ TEST_F(DetailRoutingTest, AnAccountShowsItsPageWithRefreshEditAndDelete)
     EXPECT_TRUE(page->editAction()->isVisible());
     EXPECT_TRUE(view->routeAction()->isVisible());
     EXPECT_EQ(view->routeAction()->text(), QStringLiteral("Delete Account"));
+    QWidget *previous = nullptr;
     for (QAction *action : { page->refreshAction(), page->editAction(), view->routeAction() }) {
         QWidget *button = view->toolbar()->widgetForAction(action);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        // Tab goes through the toolbar in its order, though the page's buttons were made after the route's.
+        if (previous) {
+            EXPECT_EQ(previous->nextInFocusChain(), button) << action->objectName().toStdString();
+        }
+        previous = button;
     }
 
     page->editAction()->trigger();
