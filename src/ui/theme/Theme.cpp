@@ -5,7 +5,11 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 #include <array>
@@ -47,6 +51,51 @@ QPalette lightPalette()
     return palette;
 }
 
+// Fusion, with the text fields' clear button drawn here: Fusion looks for it in the desktop's icon theme, which
+// means reading the theme folders from disk while the first window is built.
+class AppStyle : public QProxyStyle {
+public:
+    AppStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (icon != SP_LineEditClearButton)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        if (m_clearIcon.isNull()) {
+            for (const int side : { 16, 32 })
+                m_clearIcon.addPixmap(clearPixmap(side));
+        }
+        return m_clearIcon;
+    }
+
+private:
+    // A grey disc with a white cross.
+    static QPixmap clearPixmap(int side)
+    {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::tertiaryText());
+        const qreal inset = side / 8.0;
+        const QRectF disc(inset, inset, side - 2 * inset, side - 2 * inset);
+        painter.drawEllipse(disc);
+        QPen cross(Qt::white, side / 10.0, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(cross);
+        const qreal arm = disc.width() * 0.2;
+        const QPointF center = disc.center();
+        painter.drawLine(center + QPointF(-arm, -arm), center + QPointF(arm, arm));
+        painter.drawLine(center + QPointF(-arm, arm), center + QPointF(arm, -arm));
+        return pixmap;
+    }
+
+    mutable QIcon m_clearIcon;
+};
+
 } // namespace
 
 void install()
@@ -58,7 +107,7 @@ void install()
     for (const char *resource : kFontResources)
         allFonts = QFontDatabase::addApplicationFont(QString::fromLatin1(resource)) >= 0 && allFonts;
     g_fontsInstalled = allFonts;
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new AppStyle);
     QApplication::setPalette(lightPalette());
     QApplication::setFont(Typography::font(TextStyle::body));
 }
