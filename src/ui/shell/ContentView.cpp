@@ -197,8 +197,11 @@ AccountDetailView *ContentView::accountPage()
     const bool shown = m_shownRoute == DetailRoute::Kind::account;
     m_accountPage->refreshAction()->setVisible(shown);
     m_accountPage->editAction()->setVisible(shown);
+    // The Tab stop before the route's button (Qt orders Tab stops only after widgets that take focus).
     QWidget *routeButton = m_toolbar->widgetForAction(m_routeAction);
     QWidget *beforeRoute = routeButton->previousInFocusChain();
+    while (beforeRoute != routeButton && !(beforeRoute->focusPolicy() & Qt::TabFocus))
+        beforeRoute = beforeRoute->previousInFocusChain();
     m_toolbar->insertAction(m_routeAction, m_accountPage->refreshAction());
     m_toolbar->insertAction(m_routeAction, m_accountPage->editAction());
     makeToolButtonsFocusable();

@@ -219,7 +219,10 @@ TEST_F(DetailRoutingTest, AnAccountShowsItsPageWithRefreshEditAndDelete)
         EXPECT_EQ(button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
         // Tab goes through the toolbar in its order, though the page's buttons were made after the route's.
         if (previous) {
-            EXPECT_EQ(previous->nextInFocusChain(), button) << action->objectName().toStdString();
+            QWidget *next = previous->nextInFocusChain();
+            while (next != previous && !(next->isVisible() && (next->focusPolicy() & Qt::TabFocus)))
+                next = next->nextInFocusChain();
+            EXPECT_EQ(next, button) << action->objectName().toStdString();
         }
         previous = button;
     }
