@@ -1,11 +1,13 @@
 // The overview in cards mode, built, laid out at 1200 × 800 and drawn once, for 20 and for 200 accounts of the
-// seeded store the dashboard and startup benches read (90 snapshots each). Cards are made only as they come into view,
-// so the larger set may cost at most kAllowedRatio times the smaller one. Also prints the process's peak resident
-// memory while the 200-account overview is built.
+// seeded store the dashboard and startup benches read (90 snapshots each): once as refreshed a minute ago, and once a
+// week later, when every account is stale and listed under "Needs attention". Attention rows and cards are made only
+// as they come into view, so in each case the larger set may cost at most kAllowedRatio times the smaller one. Also
+// prints the process's peak resident memory while the 200-account overview is built.
 #include "MeanTimeReporter.h"
 #include "SeededStore.h"
 #include "store/AccountStore.h"
 #include "store/ProviderAccount.h"
+#include "ui/monitoring/AttentionSection.h"
 #include "ui/monitoring/OverviewView.h"
 #include "ui/theme/Theme.h"
 
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace tallyvane;
 
@@ -28,6 +31,8 @@ constexpr int kSmallCount = 20;
 constexpr int kLargeCount = 200;
 constexpr double kAllowedRatio = 2.0;
 constexpr QSize kWindowSize(1200, 800);
+// Long enough after the last refresh for every account to be stale.
+constexpr Instant kStaleNow = bench::kSeededNow + 7 * bench::kDay;
 
 struct LoadedAccounts {
     QTemporaryDir directory;
@@ -49,18 +54,20 @@ std::unique_ptr<LoadedAccounts> load(int count)
     return loaded;
 }
 
-void buildOverview(benchmark::State &state, const AccountList &accounts)
+void buildOverview(benchmark::State &state, const AccountList &accounts, Instant now = bench::kSeededNow)
 {
     for (auto _ : state) {
         OverviewView view({});
-        view.setInput({ QStringLiteral("Overview"), accounts, bench::kSeededNow });
+        view.setInput({ QStringLiteral("Overview"), accounts, now });
         view.resize(kWindowSize);
         view.show();
         view.makeVisibleContent();
         const QPixmap picture = view.grab();
         benchmark::DoNotOptimize(picture.cacheKey());
-        if (view.madeCardCount() == 0)
-            state.SkipWithError("no card was made");
+        if (view.madeCardCount() == 0 && view.attentionSection()->madeRowCount() == 0)
+            state.SkipWithError("nothing was made");
+        if (now == kStaleNow && view.attentionSection()->rowCount() != int(accounts.size()))
+            state.SkipWithError("not every stale account is listed");
     }
 }
 
@@ -127,17 +134,38 @@ int main(int argc, char **argv)
         ->UseRealTime()
         ->MinTime(2.0);
 
+    const char *staleSmallName = "stale overview of 20 accounts";
+    const char *staleLargeName = "stale overview of 200 accounts";
+    benchmark::RegisterBenchmark(
+        staleLargeName, [&large](benchmark::State &state) { buildOverview(state, large->accounts, kStaleNow); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark(
+        staleSmallName, [&small](benchmark::State &state) { buildOverview(state, small->accounts, kStaleNow); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+
     bench::MeanTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    if (!reporter.seconds.contains(smallName) || !reporter.seconds.contains(largeName))
+    const auto ratioOf = [&reporter](const char *smallBench, const char *largeBench) -> std::optional<double> {
+        if (!reporter.seconds.contains(smallBench) || !reporter.seconds.contains(largeBench))
+            return std::nullopt;
+        const double ratio = reporter.seconds[largeBench] / reporter.seconds[smallBench];
+        std::printf("%s: %.1f ms\n%s: %.1f ms\nratio %.2f (allowed %.1f)\n", smallBench,
+            reporter.seconds[smallBench] * 1e3, largeBench, reporter.seconds[largeBench] * 1e3, ratio, kAllowedRatio);
+        return ratio;
+    };
+    const std::optional<double> ratio = ratioOf(smallName, largeName);
+    const std::optional<double> staleRatio = ratioOf(staleSmallName, staleLargeName);
+    if (!ratio && !staleRatio)
         return reporter.failed ? 1 : 0;
-    const double ratio = reporter.seconds[largeName] / reporter.seconds[smallName];
-    std::printf("%s: %.1f ms\n%s: %.1f ms\nratio %.2f (allowed %.1f)\n", smallName, reporter.seconds[smallName] * 1e3,
-        largeName, reporter.seconds[largeName] * 1e3, ratio, kAllowedRatio);
     std::printf("peak resident memory with the 200-account overview: %.1f MB%s\n", largePeak / 1024.0,
         peakReset ? "" : " (stores included: the peak could not be reset)");
     std::printf("resident memory with both account lists loaded, before any overview: %.1f MB\n", loaded / 1024.0);
-    return ratio <= kAllowedRatio && !reporter.failed ? 0 : 1;
+    const bool within = ratio.value_or(0) <= kAllowedRatio && staleRatio.value_or(0) <= kAllowedRatio;
+    return within && !reporter.failed ? 0 : 1;
 }
