@@ -10,9 +10,7 @@ AttentionRowSlot::AttentionRowSlot(const OverviewRules::AttentionRow &input, QWi
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("attentionRowSlot"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // No layout until the row is made: an unmade place is only a height, and hundreds of them start with the window.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setFixedHeight(estimatedHeight());
     setInput(input);
@@ -34,7 +32,10 @@ void AttentionRowSlot::makeRow()
     m_row = new AttentionRowView(m_input);
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
-    layout()->addWidget(m_row);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_row);
     // Shown now rather than on the next turn of the event loop, so the real height counts at once.
     m_row->show();
 }
