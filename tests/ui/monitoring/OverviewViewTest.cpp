@@ -18,6 +18,8 @@
 #include "ui/shell/ContentView.h"
 #include "ui/theme/ElidedNote.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -272,9 +274,13 @@ TEST(OverviewView, AttentionRowsAreMadeAsTheyScrollIntoViewAndUnmadePlacesReadAs
             EXPECT_EQ(places[index]->hasRow(), int(index) < first) << index;
             // Made or not, a place reads to a screen reader as the row does, and nothing in the list takes focus.
             const ListedRow want = expected(rows[index]);
-            EXPECT_EQ(places[index]->accessibleName(), want.name) << index;
-            EXPECT_EQ(places[index]->accessibleDescription(), want.description) << index;
-            EXPECT_EQ(places[index]->focusPolicy(), Qt::NoFocus) << index;
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(places[index]);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->text(QAccessible::Name), want.name) << index;
+            EXPECT_EQ(read->text(QAccessible::Description), want.description) << index;
+            EXPECT_FALSE(read->state().focusable) << index;
+            EXPECT_TRUE(read->actionInterface() == nullptr || read->actionInterface()->actionNames().isEmpty())
+                << index;
             if (places[index]->hasRow()) {
                 EXPECT_EQ(places[index]->row()->focusPolicy(), Qt::NoFocus) << index;
                 EXPECT_EQ(places[index]->height(), AttentionRowSlot::estimatedHeight())
