@@ -1,7 +1,8 @@
 // Start-up with a busy store: the time until the main window's first frame is on screen, and the peak resident
 // memory by then, for the app with 200 accounts of full histories against an empty Qt window started the same way
 // (the same program, a fresh process each time). The app must stay within kAllowedTimeRatio of the empty window's
-// time and kAllowedMemoryRatio of its memory.
+// time and kAllowedMemoryRatio of its memory. The app with one account is measured too, for reference: what the
+// first screen costs whatever the number of accounts (fonts, styles, the store), apart from what 200 accounts add.
 #include "MeanTimeReporter.h"
 #include "SeededStore.h"
 #include "app/Application.h"
@@ -97,7 +98,7 @@ void installFrameProbe()
     const QByteArray child = qgetenv(kChildVariable);
     if (child.isEmpty())
         return;
-    auto *probe = new FrameProbe(child == "app" ? kMainWindow : kEmptyWindow);
+    auto *probe = new FrameProbe(child == "empty" ? kEmptyWindow : kMainWindow);
     probe->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(probe);
 }
@@ -124,6 +125,7 @@ struct Measurement {
 struct Run {
     QTemporaryDir home;
     QString storePath;
+    QString oneAccountStorePath;
     std::map<std::string, std::vector<Measurement>> measured;
 };
 
@@ -139,7 +141,8 @@ std::optional<Measurement> startChild(const char *kind)
     const QString home = run().home.path();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildVariable), QString::fromLatin1(kind));
-    environment.insert(QStringLiteral("TALLYVANE_STORE_PATH"), run().storePath);
+    environment.insert(QStringLiteral("TALLYVANE_STORE_PATH"),
+        std::string(kind) == "app1" ? run().oneAccountStorePath : run().storePath);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     // No desktop services: a missing bus is a silent no-op for the app.
@@ -201,7 +204,7 @@ int main(int argc, char **argv)
     const QByteArray child = qgetenv(kChildVariable);
     if (child == "empty")
         return runEmptyWindow(argc, argv);
-    if (child == "app")
+    if (child == "app" || child == "app1")
         return Application::run(argc, argv);
 
     QCoreApplication app(argc, argv);
@@ -210,10 +213,17 @@ int main(int argc, char **argv)
     const qint64 bytes = bench::seedStore(run().storePath, kAccountCount);
     std::printf("Store of %d accounts with %d snapshots each, %.1f MB of JSON written\n", kAccountCount,
         bench::kSnapshotsPerAccount, double(bytes) / 1e6);
+    run().oneAccountStorePath = QDir(run().home.path()).filePath(QStringLiteral("one.store"));
+    bench::seedStore(run().oneAccountStorePath, 1);
 
     const char *empty = "empty Qt window, first frame";
+    const char *one = "main window with 1 account, first frame";
     const char *full = "main window with 200 accounts, first frame";
     benchmark::RegisterBenchmark(empty, [](benchmark::State &state) { startUp(state, "empty"); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(kRuns);
+    benchmark::RegisterBenchmark(one, [](benchmark::State &state) { startUp(state, "app1"); })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(kRuns);
@@ -247,6 +257,10 @@ int main(int argc, char **argv)
     const double memoryRatio = megabytes["app"] / megabytes["empty"];
     std::printf("\n%-44s %12s %16s\n", "median of each start", "first frame", "peak resident");
     std::printf("%-44s %9.1f ms %13.1f MB\n", empty, seconds["empty"] * 1e3, megabytes["empty"]);
+    if (seconds.contains("app1")) {
+        std::printf("%-44s %9.1f ms %13.1f MB   (%.2f x, %.2f x)\n", one, seconds["app1"] * 1e3, megabytes["app1"],
+            seconds["app1"] / seconds["empty"], megabytes["app1"] / megabytes["empty"]);
+    }
     std::printf("%-44s %9.1f ms %13.1f MB\n", full, seconds["app"] * 1e3, megabytes["app"]);
     std::printf("%-44s %9.2f x  %13.2f x\n", "ratio", timeRatio, memoryRatio);
     std::printf("%-44s %9.2f x  %13.2f x\n", "allowed", kAllowedTimeRatio, kAllowedMemoryRatio);

@@ -13,6 +13,7 @@
 #include "ui/theme/SymbolView.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/Typography.h"
+#include "ui/theme/WrapMeasure.h"
 #include "ui/theme/WrappedLabel.h"
 
 #include <QFile>
@@ -279,6 +280,81 @@ TEST(WrappedLabel, KeptHeightsFollowTextFontMarginsAndMaximumWidth)
     }
     label.setText(shortText);
     EXPECT_EQ(label.heightForWidth(200), freshHeight(label, 200));
+}
+
+// Measured from one shaping, a wrapped text gets the height Qt's own wrapping gives it at every width, or no answer;
+// and the texts it models get an answer nearly everywhere, or the measure saves nothing.
+TEST(WrapMeasure, AgreesWithQtsWrappingAtEveryWidthItAnswers)
+{
+    const QString texts[] = {
+        QStringLiteral("Removed."),
+        QStringLiteral("Historical usage from the official organization endpoint; not a rate-limit ceiling"),
+        QStringLiteral("Tokens · current rate window — 1,816,789 remaining of 2,000,000 (resets in 6 min)"),
+        QStringLiteral("A supercalifragilisticexpialidociouslylongword then short words"),
+        QStringLiteral("  spaces   between    words and at the end   "),
+        QStringLiteral("Emoji ☕ and accents: café, naïve, Zürich"),
+        QStringLiteral("Line one\nline two"),
+        QStringLiteral("עברית mixed with English"),
+    };
+    int asked = 0;
+    int answered = 0;
+    for (TextStyle style :
+        { TextStyle::caption2, TextStyle::caption, TextStyle::body, TextStyle::headline, TextStyle::largeTitle }) {
+        const QFont font = Typography::font(style);
+        const QFontMetrics metrics(font);
+        for (const QString &text : texts) {
+            const WrapMeasure measure(text, font);
+            for (int width = 0; width <= 700; width += 3) {
+                const int qt = metrics.boundingRect(QRect(0, 0, width, 2000), Qt::TextWordWrap, text).height();
+                const std::optional<int> height = measure.height(width);
+                // Only texts the measure models count toward how often it answers.
+                asked += measure.widestPiece().has_value();
+                if (!height)
+                    continue;
+                ++answered;
+                EXPECT_EQ(*height, qt) << text.toStdString() << " at " << width << " in style " << int(style);
+            }
+            if (const std::optional<int> widest = measure.widestPiece()) {
+                EXPECT_EQ(*widest, metrics.boundingRect(QRect(0, 0, 0, 2000), Qt::TextWordWrap, text).width())
+                    << text.toStdString();
+                EXPECT_EQ(*measure.advance(), metrics.horizontalAdvance(text)) << text.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(answered, asked * 9 / 10);
+    EXPECT_FALSE(WrapMeasure(QStringLiteral("Line one\nline two"), QFont()).height(100).has_value());
+}
+
+// The label's hints are QLabel's own, whichever way they were found.
+TEST(WrappedLabel, HintsAreThoseOfAPlainWrappedLabel)
+{
+    const QString text
+        = QStringLiteral("Cost from the official organization costs endpoint; no budget ceiling reported");
+    const struct {
+        const char *name;
+        std::function<void(QLabel &)> apply;
+    } setups[] = {
+        { "plain", [](QLabel &) {} },
+        { "margins", [](QLabel &l) { l.setContentsMargins(3, 5, 7, 2); } },
+        { "margin", [](QLabel &l) { l.setMargin(4); } },
+        { "minimum size", [](QLabel &l) { l.setMinimumSize(120, 40); } },
+        { "centred", [](QLabel &l) { l.setAlignment(Qt::AlignCenter); } },
+        { "bottom", [](QLabel &l) { l.setAlignment(Qt::AlignBottom | Qt::AlignRight); } },
+        { "indent", [](QLabel &l) { l.setIndent(9); } },
+        { "selectable", [](QLabel &l) { l.setTextInteractionFlags(Qt::TextSelectableByMouse); } },
+        { "caption", [](QLabel &l) { Typography::apply(&l, TextStyle::caption); } },
+    };
+    for (const auto &setup : setups) {
+        WrappedLabel wrapped(text);
+        QLabel plain(text);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setWordWrap(true);
+        setup.apply(wrapped);
+        setup.apply(plain);
+        EXPECT_EQ(wrapped.minimumSizeHint(), plain.minimumSizeHint()) << setup.name;
+        for (int width = 40; width <= 600; width += 7)
+            EXPECT_EQ(wrapped.heightForWidth(width), plain.heightForWidth(width)) << setup.name << " at " << width;
+    }
 }
 
 TEST(ElidedNote, ShowsAtMostItsLinesAndEndsACutNoteInAnEllipsis)
