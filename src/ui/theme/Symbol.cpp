@@ -2,9 +2,13 @@
 
 #include "ui/theme/Palette.h"
 
+#include <QFile>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QRawFont>
 
 #include <algorithm>
 #include <array>
@@ -85,6 +89,49 @@ constexpr std::array kTable {
 constexpr qreal kPlaceholderInset = 0.2;
 constexpr qreal kPlaceholderPenWidth = 1.2;
 
+// The embedded icon font at one pixel size, read from the app's own copy. The desktop may have other builds of the
+// same family (Debian's package also installs it as compressed web fonts), and a font matched by name could be any of
+// them: another build draws other glyphs, and a compressed one is unpacked while the first window is drawn.
+const QRawFont &rawFont(int pixelSize)
+{
+    static const QRawFont base = [] {
+        QFile file(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        return file.open(QIODevice::ReadOnly) ? QRawFont(file.readAll(), 16) : QRawFont();
+    }();
+    static QHash<int, QRawFont> sized;
+    auto found = sized.find(pixelSize);
+    if (found == sized.end()) {
+        QRawFont font = base;
+        if (font.isValid())
+            font.setPixelSize(pixelSize);
+        found = sized.insert(pixelSize, font);
+    }
+    return *found;
+}
+
+// Draws one glyph of the embedded font centred in the square, as centred text would sit; false where the font or
+// the glyph is missing.
+bool drawGlyph(QPainter &painter, const QRectF &square, char32_t glyph)
+{
+    const QRawFont &font = rawFont(qRound(square.height()));
+    if (!font.isValid())
+        return false;
+    const char32_t text[] = { glyph };
+    const QList<quint32> indexes = font.glyphIndexesForString(QString::fromUcs4(text, 1));
+    if (indexes.size() != 1 || indexes.front() == 0)
+        return false;
+    const qreal advance = font.advancesForGlyphIndexes(indexes).front().x();
+    const qreal height = font.ascent() + font.descent();
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(indexes);
+    run.setPositions({ QPointF(0, 0) });
+    painter.drawGlyphRun(QPointF(square.x() + (square.width() - advance) / 2,
+                             square.y() + (square.height() - height) / 2 + font.ascent()),
+        run);
+    return true;
+}
+
 } // namespace
 
 std::optional<char32_t> codepoint(const QString &name)
@@ -122,10 +169,12 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, const QCo
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (const auto glyph = codepoint(name)) {
-        painter.setFont(font(qRound(side)));
         painter.setPen(color);
-        const char32_t text[] = { *glyph };
-        painter.drawText(square, Qt::AlignCenter, QString::fromUcs4(text, 1));
+        if (!drawGlyph(painter, square, *glyph)) {
+            painter.setFont(font(qRound(side)));
+            const char32_t text[] = { *glyph };
+            painter.drawText(square, Qt::AlignCenter, QString::fromUcs4(text, 1));
+        }
     } else {
         QPen pen(Palette::tertiaryText(), kPlaceholderPenWidth, Qt::DashLine);
         painter.setPen(pen);
