@@ -357,6 +357,28 @@ TEST(WrappedLabel, HintsAreThoseOfAPlainWrappedLabel)
     }
 }
 
+// However the height is found, it is that of the lines drawn.
+TEST(ElidedNote, HeightIsThatOfTheLinesItDraws)
+{
+    const QString texts[] = {
+        QStringLiteral("Historical input + output tokens; not a rate-limit ceiling"),
+        QStringLiteral("Short"),
+        QStringLiteral("Averyveryverylongwordthatcannotbreakanywhereatall and more"),
+        QStringLiteral("One\nTwo"),
+    };
+    for (int maxLines : { 1, 2, 3 }) {
+        for (const QString &text : texts) {
+            ElidedNote note(text, maxLines);
+            note.setFont(Typography::font(TextStyle::caption2));
+            for (int width = 20; width <= 500; width += 9) {
+                const int lines = std::max(1, int(ElidedNote::wrap(text, note.font(), width, maxLines).size()));
+                EXPECT_EQ(note.heightForWidth(width), lines * note.fontMetrics().lineSpacing())
+                    << text.toStdString() << " at " << width << " in " << maxLines;
+            }
+        }
+    }
+}
+
 TEST(ElidedNote, ShowsAtMostItsLinesAndEndsACutNoteInAnEllipsis)
 {
     const QFont font = Typography::font(TextStyle::caption2);

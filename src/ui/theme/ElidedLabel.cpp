@@ -26,7 +26,12 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
 
 QString ElidedLabel::visibleText() const
 {
-    return fontMetrics().elidedText(singleLine(text()), Qt::ElideRight, contentsRect().width());
+    const QString line = singleLine(text());
+    // QLabel keeps its size hint, the whole text on one line; a text that fits needs no measuring again (eliding
+    // means shaping the text once more, on every paint).
+    if (line == text() && sizeHint().width() <= width())
+        return line;
+    return fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width());
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -72,17 +72,30 @@ QStringList ElidedNote::visibleLines() const
     return wrap(text(), font(), contentsRect().width(), m_maxLines);
 }
 
+const WrapMeasure &ElidedNote::measure() const
+{
+    if (!m_measure || m_measure->text() != text() || m_measure->font() != font())
+        m_measure.emplace(text(), font());
+    return *m_measure;
+}
+
 int ElidedNote::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
-    const int lineCount
-        = static_cast<int>(wrap(text(), font(), width - margins.left() - margins.right(), m_maxLines).size());
+    const int textWidth = width - margins.left() - margins.right();
+    // Where every word fits the width, breaking anywhere changes nothing and the measured lines are those drawn.
+    const std::optional<int> widest = measure().widestPiece();
+    const std::optional<int> measured
+        = widest && *widest < textWidth ? measure().lineCount(textWidth) : std::optional<int>();
+    const int lineCount = measured ? std::min(*measured, m_maxLines)
+                                   : static_cast<int>(wrap(text(), font(), textWidth, m_maxLines).size());
     return std::max(1, lineCount) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
 }
 
 QSize ElidedNote::sizeHint() const
 {
-    const int width = std::min(kPreferredWidth, fontMetrics().horizontalAdvance(text()) + 1);
+    const std::optional<int> advance = measure().advance();
+    const int width = std::min(kPreferredWidth, (advance ? *advance : fontMetrics().horizontalAdvance(text())) + 1);
     return QSize(width, heightForWidth(width));
 }
 

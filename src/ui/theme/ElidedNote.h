@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/theme/WrapMeasure.h"
+
 #include <QLabel>
 #include <QStringList>
+
+#include <optional>
 
 class QFont;
 
@@ -34,6 +38,10 @@ protected:
 
 private:
     int m_maxLines;
+    // The text measured once, for the heights a layout asks at many widths.
+    mutable std::optional<WrapMeasure> m_measure;
+
+    const WrapMeasure &measure() const;
 };
 
 } // namespace tallyvane

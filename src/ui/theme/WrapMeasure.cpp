@@ -92,7 +92,7 @@ WrapMeasure::WrapMeasure(const QString &text, const QFont &font)
     m_usable = !m_pieces.empty() && start == text.size();
 }
 
-std::optional<int> WrapMeasure::height(int width) const
+std::optional<int> WrapMeasure::lineCount(int width) const
 {
     if (!m_usable)
         return std::nullopt;
@@ -109,9 +109,17 @@ std::optional<int> WrapMeasure::height(int width) const
             lineStart = piece.start;
         }
     }
+    return lines;
+}
+
+std::optional<int> WrapMeasure::height(int width) const
+{
+    const std::optional<int> lines = lineCount(width);
+    if (!lines)
+        return std::nullopt;
     // As Qt stacks the lines: each one starts on a whole pixel, a leading apart.
     qreal height = -m_leading;
-    for (int line = 0; line < lines; ++line) {
+    for (int line = 0; line < *lines; ++line) {
         height += m_leading;
         height = std::ceil(height);
         height += m_lineHeight;

@@ -24,6 +24,8 @@ public:
     const QString &text() const { return m_text; }
     const QFont &font() const { return m_font; }
 
+    // The lines of the text wrapped at words within `width`.
+    std::optional<int> lineCount(int width) const;
     // The bounding height QFontMetrics::boundingRect gives for the text wrapped at words within `width`.
     std::optional<int> height(int width) const;
     // The width of its widest unbreakable piece, as wrapping within no width at all gives it.
