@@ -1,6 +1,7 @@
 // Every reader of the stored JSON of the usage records, each given the same bytes. Whatever one of them reads must
 // be written by the encoder and read back as the same value, and writing that again gives the same bytes: a stored
-// value never changes by being loaded and saved.
+// value never changes by being loaded and saved. A snapshot read without its series is the whole reading's with
+// the series left out; it may read more than the whole reading (the series' values are not checked), never less.
 #include "FuzzCheck.h"
 
 #include "domain/JsonCodec.h"
@@ -30,6 +31,19 @@ template <typename T> void roundTrip(const QByteArray &input)
     TALLYVANE_FUZZ_CHECK(JsonCodec::encode(*again) == encoded);
 }
 
+void withoutSeries(const QByteArray &input)
+{
+    std::optional<UsageSnapshot> whole = JsonCodec::decode<UsageSnapshot>(input);
+    const std::optional<UsageSnapshot> skimmed = JsonCodec::decodeSnapshotWithoutSeries(input);
+    if (!whole)
+        return;
+    whole->history.clear();
+    whole->billingHistory.clear();
+    whole->modelSummaries.clear();
+    TALLYVANE_FUZZ_CHECK(skimmed.has_value());
+    TALLYVANE_FUZZ_CHECK(*skimmed == *whole);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -40,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     roundTrip<UsageModelSummary>(input);
     roundTrip<AgentBudget>(input);
     roundTrip<UsageSnapshot>(input);
+    withoutSeries(input);
     roundTrip<ProviderConnectionMetadata>(input);
     roundTrip<std::vector<UsageWindow>>(input);
     roundTrip<std::vector<UsagePoint>>(input);
