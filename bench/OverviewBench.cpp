@@ -12,6 +12,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -68,6 +69,9 @@ void buildOverview(benchmark::State &state, const AccountList &accounts, Instant
             state.SkipWithError("nothing was made");
         if (now == kStaleNow && view.attentionSection()->rowCount() != int(accounts.size()))
             state.SkipWithError("not every stale account is listed");
+        // What the event loop would have delivered by now, as it does in the app: otherwise every widget deleted
+        // with the view searches a queue that only grows.
+        QCoreApplication::sendPostedEvents();
     }
 }
 
