@@ -41,7 +41,7 @@ QWidget *AccountHeaderView::makeTag(QLabel **text, SymbolView **symbol)
 AccountHeaderView::AccountHeaderView(const Input &input, QWidget *parent)
     : QWidget(parent)
     , m_logo(new ProviderLogo({ input.provider, kLogoSize }))
-    , m_name(Labels::plain(QString(), TextStyle::largeTitle, Palette::text(), QFont::Bold))
+    , m_name(Labels::wrapped(QString(), TextStyle::largeTitle, Palette::text(), QFont::Bold))
     , m_identity(Labels::plain(QString(), TextStyle::body, Palette::secondaryText()))
     , m_planRow(new QWidget)
     , m_plan(Labels::plain(QString(), TextStyle::caption, Palette::secondaryText()))
@@ -56,7 +56,6 @@ AccountHeaderView::AccountHeaderView(const Input &input, QWidget *parent)
     m_logo->setObjectName(QStringLiteral("logo"));
     Labels::setColor(m_logo, Palette::accent());
     m_name->setObjectName(QStringLiteral("name"));
-    m_name->setWordWrap(true);
     m_identity->setObjectName(QStringLiteral("identity"));
     m_planRow->setObjectName(QStringLiteral("planRow"));
     m_plan->setObjectName(QStringLiteral("plan"));

@@ -29,7 +29,7 @@ ConnectionPanel::ConnectionPanel(const Input &input, const Callbacks &callbacks,
     , m_iconTile(new RoundedBox(RoundedBox::tinted(input.color, kIconTileOpacity, kIconTileRadius)))
     , m_icon(new SymbolView(input.icon, Typography::pixelSize(TextStyle::title3), input.color))
     , m_title(Labels::plain(QString(), TextStyle::headline, Palette::text()))
-    , m_message(Labels::plain(QString(), TextStyle::caption, Palette::secondaryText()))
+    , m_message(Labels::wrapped(QString(), TextStyle::caption, Palette::secondaryText()))
     , m_status(new StatusBadge({ input.status }))
     , m_refresh(new ProminentButton)
     , m_editConnection(new BorderedButton(ActionText::escaped(tr("Edit connection"))))
@@ -40,7 +40,6 @@ ConnectionPanel::ConnectionPanel(const Input &input, const Callbacks &callbacks,
     m_icon->setObjectName(QStringLiteral("icon"));
     m_title->setObjectName(QStringLiteral("title"));
     m_message->setObjectName(QStringLiteral("message"));
-    m_message->setWordWrap(true);
     m_status->setObjectName(QStringLiteral("statusBadge"));
     m_refresh->setObjectName(QStringLiteral("smartRefresh"));
     m_refresh->setIcon(Symbol::icon(QStringLiteral("arrow.clockwise"), Qt::white, kButtonIconSize));

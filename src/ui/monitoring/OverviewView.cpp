@@ -170,10 +170,10 @@ QWidget *OverviewView::makeHeader()
     texts->setSpacing(kTitleSpacing);
     m_title->setObjectName(QStringLiteral("title"));
     texts->addWidget(m_title);
-    auto *tagline = Labels::plain(tr("A calm view of usage, allowances, and reset timing across independent accounts."),
-        TextStyle::body, Palette::secondaryText());
+    auto *tagline
+        = Labels::wrapped(tr("A calm view of usage, allowances, and reset timing across independent accounts."),
+            TextStyle::body, Palette::secondaryText());
     tagline->setObjectName(QStringLiteral("tagline"));
-    tagline->setWordWrap(true);
     texts->addWidget(tagline);
     row->addLayout(texts, 1);
     return header;

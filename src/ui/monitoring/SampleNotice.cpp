@@ -45,9 +45,8 @@ SampleNotice::SampleNotice(Callbacks callbacks, QWidget *parent)
     auto *titleLabel = Labels::plain(title, TextStyle::subheadline, Palette::text(), QFont::DemiBold);
     titleLabel->setObjectName(QStringLiteral("title"));
     texts->addWidget(titleLabel);
-    auto *messageLabel = Labels::plain(message, TextStyle::caption, Palette::secondaryText());
+    auto *messageLabel = Labels::wrapped(message, TextStyle::caption, Palette::secondaryText());
     messageLabel->setObjectName(QStringLiteral("message"));
-    messageLabel->setWordWrap(true);
     texts->addWidget(messageLabel);
     row->addLayout(texts, 1);
 

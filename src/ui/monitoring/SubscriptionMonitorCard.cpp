@@ -145,8 +145,7 @@ void SubscriptionMonitorCard::build()
             named(Labels::plain(tr("No snapshot yet"), TextStyle::subheadline, Palette::text(), QFont::Medium),
                 "noSnapshotTitle"));
         auto *message
-            = named(Labels::plain(m_input.syncMessage, TextStyle::caption, Palette::secondaryText()), "syncMessage");
-        message->setWordWrap(true);
+            = named(Labels::wrapped(m_input.syncMessage, TextStyle::caption, Palette::secondaryText()), "syncMessage");
         texts->addWidget(message);
         row->addLayout(texts, 1);
         stack->addWidget(body);
@@ -243,9 +242,8 @@ void SubscriptionMonitorCard::addSnapshotBody(QBoxLayout *stack)
         row->addWidget(new SymbolView(QStringLiteral("creditcard.fill"), Typography::pixelSize(TextStyle::caption) + 2,
                            Palette::secondaryText()),
             0, Qt::AlignVCenter);
-        auto *text = Labels::plain(tr("Billing-only signal — no short-term or weekly quota is published"),
+        auto *text = Labels::wrapped(tr("Billing-only signal — no short-term or weekly quota is published"),
             TextStyle::caption, Palette::secondaryText());
-        text->setWordWrap(true);
         row->addWidget(text, 1);
         row->addWidget(new PulseBadge({ *m_input.billingOnlyHealth }), 0, Qt::AlignVCenter);
         stack->addWidget(callout);

@@ -1,5 +1,7 @@
 #include "ui/theme/Labels.h"
 
+#include "ui/theme/WrappedLabel.h"
+
 #include <QLabel>
 #include <QPalette>
 
@@ -11,6 +13,15 @@ QLabel *plain(
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
+    Typography::apply(label, style, weight);
+    setColor(label, color);
+    return label;
+}
+
+QLabel *wrapped(
+    const QString &text, TextStyle style, const QColor &color, std::optional<QFont::Weight> weight, QWidget *parent)
+{
+    auto *label = new WrappedLabel(text, parent);
     Typography::apply(label, style, weight);
     setColor(label, color);
     return label;

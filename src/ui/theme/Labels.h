@@ -16,6 +16,9 @@ namespace tallyvane::Labels {
 // providers.
 QLabel *plain(const QString &text, TextStyle style, const QColor &color,
     std::optional<QFont::Weight> weight = std::nullopt, QWidget *parent = nullptr);
+// The same, wrapped at words (a WrappedLabel).
+QLabel *wrapped(const QString &text, TextStyle style, const QColor &color,
+    std::optional<QFont::Weight> weight = std::nullopt, QWidget *parent = nullptr);
 
 // Sets the text colour through the widget's palette, the one place widgets read it from; the widget keeps that
 // colour wherever it sits, inside a button too.
