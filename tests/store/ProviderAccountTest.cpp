@@ -122,10 +122,15 @@ TEST(ProviderAccountTest, BlobViewsReadWhatWasWritten)
     EXPECT_EQ(account->detectedMetadata(), metadata);
     EXPECT_EQ(account->agentBudgets(), std::vector<AgentBudget> { budget });
 
-    // A cached value never outlives a write of the bytes.
+    // A cached value never outlives a write of the bytes, whether the whole snapshot or only its windows were read.
     account->setSnapshotData(QByteArray("{"));
+    EXPECT_FALSE(account->snapshotWithoutSeries().has_value());
     EXPECT_FALSE(account->snapshot().has_value());
     account->setSnapshotData(JsonCodec::encode(current));
+    UsageSnapshot windowsOnly = current;
+    windowsOnly.history.clear();
+    ASSERT_TRUE(account->snapshotWithoutSeries().has_value());
+    EXPECT_EQ(*account->snapshotWithoutSeries(), windowsOnly);
     EXPECT_EQ(account->snapshot(), current);
 }
 
