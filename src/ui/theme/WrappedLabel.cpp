@@ -68,6 +68,8 @@ std::optional<int> WrappedLabel::measuredHeight(int width) const
 
 QSize WrappedLabel::minimumSizeHint() const
 {
+    // As QLabel does: a style's polish may still set the font.
+    ensurePolished();
     if (const WrapMeasure *wrap = measure()) {
         const std::optional<int> widest = wrap->widestPiece();
         const std::optional<int> oneLine = wrap->height(QWIDGETSIZE_MAX);
