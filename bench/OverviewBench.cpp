@@ -121,35 +121,22 @@ int main(int argc, char **argv)
     const long loaded = residentKilobytes("VmRSS:");
     const bool peakReset = resetPeakResident();
 
+    const auto timed = [](const char *name, auto run) {
+        benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    };
     const char *smallName = "overview of 20 accounts";
     const char *largeName = "overview of 200 accounts";
     long largePeak = -1;
-    benchmark::RegisterBenchmark(largeName,
-        [&large, &largePeak](benchmark::State &state) {
-            buildOverview(state, large->accounts);
-            largePeak = residentKilobytes("VmHWM:");
-        })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(2.0);
-    benchmark::RegisterBenchmark(
-        smallName, [&small](benchmark::State &state) { buildOverview(state, small->accounts); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(2.0);
+    timed(largeName, [&large, &largePeak](benchmark::State &state) {
+        buildOverview(state, large->accounts);
+        largePeak = residentKilobytes("VmHWM:");
+    });
+    timed(smallName, [&small](benchmark::State &state) { buildOverview(state, small->accounts); });
 
     const char *staleSmallName = "stale overview of 20 accounts";
     const char *staleLargeName = "stale overview of 200 accounts";
-    benchmark::RegisterBenchmark(
-        staleLargeName, [&large](benchmark::State &state) { buildOverview(state, large->accounts, kStaleNow); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(2.0);
-    benchmark::RegisterBenchmark(
-        staleSmallName, [&small](benchmark::State &state) { buildOverview(state, small->accounts, kStaleNow); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(2.0);
+    timed(staleLargeName, [&large](benchmark::State &state) { buildOverview(state, large->accounts, kStaleNow); });
+    timed(staleSmallName, [&small](benchmark::State &state) { buildOverview(state, small->accounts, kStaleNow); });
 
     bench::MeanTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

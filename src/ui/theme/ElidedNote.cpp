@@ -74,9 +74,7 @@ QStringList ElidedNote::visibleLines() const
 
 const WrapMeasure &ElidedNote::measure() const
 {
-    if (!m_measure || m_measure->text() != text() || m_measure->font() != font())
-        m_measure.emplace(text(), font());
-    return *m_measure;
+    return WrapMeasure::of(m_measure, text(), font());
 }
 
 int ElidedNote::heightForWidth(int width) const

@@ -92,6 +92,13 @@ WrapMeasure::WrapMeasure(const QString &text, const QFont &font)
     m_usable = !m_pieces.empty() && start == text.size();
 }
 
+const WrapMeasure &WrapMeasure::of(std::optional<WrapMeasure> &kept, const QString &text, const QFont &font)
+{
+    if (!kept || kept->m_text != text || kept->m_font != font)
+        kept.emplace(text, font);
+    return *kept;
+}
+
 std::optional<int> WrapMeasure::lineCount(int width) const
 {
     if (!m_usable)

@@ -24,6 +24,9 @@ public:
     const QString &text() const { return m_text; }
     const QFont &font() const { return m_font; }
 
+    // The measure kept in `kept`, made again when the text or font is no longer the one it measured.
+    static const WrapMeasure &of(std::optional<WrapMeasure> &kept, const QString &text, const QFont &font);
+
     // The lines of the text wrapped at words within `width`.
     std::optional<int> lineCount(int width) const;
     // The bounding height QFontMetrics::boundingRect gives for the text wrapped at words within `width`.

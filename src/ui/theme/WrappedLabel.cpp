@@ -45,9 +45,7 @@ const WrapMeasure *WrappedLabel::measure() const
     if (textFormat() != Qt::PlainText || indent() > 0 || frameWidth() > 0 || (textInteractionFlags() & selectable)
         || (alignment() & Qt::AlignBottom) || buddy())
         return nullptr;
-    if (!m_measure || m_measure->text() != text() || m_measure->font() != font())
-        m_measure.emplace(text(), font());
-    return &*m_measure;
+    return &WrapMeasure::of(m_measure, text(), font());
 }
 
 // As QLabel finds its height: the text wrapped within what the margins leave, the margins added back, and never less
