@@ -121,6 +121,9 @@ void AccountEditorSession::setError(const QString &message)
 
 bool AccountEditorSession::save()
 {
+    // The plan reads the toggle as it was when Save was pressed: a connected account that had it on loses the
+    // sample data it carried.
+    const EditorForm remembered = m_form;
     // The toggle does not apply to these modes; the form shows that even when the save fails later.
     if (m_form.connectionMode == ConnectionMode::apiKey || m_form.connectionMode == ConnectionMode::browser)
         m_form.sampleDataEnabled = false;
@@ -132,7 +135,7 @@ bool AccountEditorSession::save()
         return false;
     }
 
-    auto plan = AccountEditPlan::make(m_form, account.get(), m_clock->now(), QUuid::createUuid());
+    auto plan = AccountEditPlan::make(remembered, account.get(), m_clock->now(), QUuid::createUuid());
     if (const QString *message = std::get_if<QString>(&plan)) {
         setError(*message);
         return false;

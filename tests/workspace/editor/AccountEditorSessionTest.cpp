@@ -1,5 +1,6 @@
 #include "workspace/editor/AccountEditorSession.h"
 
+#include "domain/MockDataFactory.h"
 #include "domain/ProviderAuthentication.h"
 
 #include "workspace/UrlOpener.h"
@@ -175,6 +176,28 @@ TEST_F(AccountEditorSessionTest, FailedCheckWritesNothing)
     EXPECT_FALSE(m_store->hasChanges());
     EXPECT_EQ(fileValues(), before);
     EXPECT_EQ(m_secrets->read(account->secretReference()), u"sk-previous"_qs);
+}
+
+TEST_F(AccountEditorSessionTest, ConnectedAccountLoadedWithTheSampleToggleOnLosesItsSampleData)
+{
+    for (const ConnectionMode mode : { ConnectionMode::apiKey, ConnectionMode::browser }) {
+        const auto account = addAccount(this->account(AIProvider::openAI).mode(mode).sample(true));
+        ASSERT_TRUE(account->adoptSnapshot(
+            MockDataFactory::snapshot(account->id(), account->provider(), m_clock->now()), m_clock->now()));
+        ASSERT_TRUE(m_store->save());
+        const auto session = open(account->id());
+        ASSERT_TRUE(session->form().sampleDataEnabled) << rawValue(mode).toStdString();
+        ASSERT_TRUE(session->save());
+        EXPECT_FALSE(session->form().sampleDataEnabled);
+        for (const auto &stored : reopenedAccounts()) {
+            if (stored->id() != account->id())
+                continue;
+            EXPECT_FALSE(stored->snapshot().has_value()) << rawValue(mode).toStdString();
+            EXPECT_FALSE(stored->snapshotHistoryData().has_value()) << rawValue(mode).toStdString();
+            EXPECT_FALSE(stored->lastRefreshAt().has_value()) << rawValue(mode).toStdString();
+            EXPECT_FALSE(stored->sampleDataEnabled());
+        }
+    }
 }
 
 struct SwitchCase {
