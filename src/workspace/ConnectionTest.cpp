@@ -9,6 +9,9 @@
 #include <QCoroTimer>
 #include <QPointer>
 
+#include <algorithm>
+#include <ctime>
+
 namespace tallyvane {
 
 namespace {
@@ -85,11 +88,35 @@ ConnectionTest::ConnectionTest(ConnectorMaker makeConnector, QObject *parent)
 {
     m_deadline.setSingleShot(true);
     m_deadline.setTimerType(Qt::PreciseTimer);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
+    connect(&m_deadline, &QTimer::timeout, this, &ConnectionTest::watchDeadline);
+}
+
+ConnectionTest::ElapsedClock ConnectionTest::bootClock()
+{
+    return [] {
+#ifdef CLOCK_BOOTTIME
+        timespec now {};
+        if (clock_gettime(CLOCK_BOOTTIME, &now) == 0)
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+#endif
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    };
+}
+
+void ConnectionTest::watchDeadline()
+{
+    if (!m_running)
+        return;
+    const std::chrono::milliseconds left = m_deadlineAt - m_elapsed();
+    if (left <= std::chrono::milliseconds(0)) {
         Outcome outcome;
         outcome.kind = Outcome::Kind::timedOut;
         settle(m_generation, outcome);
-    });
+        return;
+    }
+    m_deadline.start(std::min(left, m_recheckInterval));
 }
 
 ConnectionTest::~ConnectionTest() = default;
@@ -110,8 +137,10 @@ quint64 ConnectionTest::start(const Request &request, OutcomeHandler onOutcome)
     const quint64 generation = ++m_generation;
     m_running = true;
     m_onOutcome = std::move(onOutcome);
-    if (m_timeLimit)
-        m_deadline.start(*m_timeLimit);
+    if (m_timeLimit) {
+        m_deadlineAt = m_elapsed() + *m_timeLimit;
+        m_deadline.start(std::min(*m_timeLimit, m_recheckInterval));
+    }
     // Fire and forget: the coroutine frees itself when the call ends.
     runCheck(QPointer<ConnectionTest>(this), m_makeConnector(request.key),
         request.account ? request.account : temporaryAccount(request),

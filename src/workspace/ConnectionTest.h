@@ -74,9 +74,22 @@ public:
     explicit ConnectionTest(ConnectorMaker makeConnector = openAIConnector(), QObject *parent = nullptr);
     ~ConnectionTest() override;
 
+    // How often a running deadline looks at the clock again. A timer stands still while the machine sleeps; the
+    // deadline is kept on a clock that does not, and this many milliseconds after waking at the latest the check
+    // sees that its time is up.
+    static constexpr std::chrono::milliseconds kDefaultRecheckInterval { 1000 };
+
+    // Time since some fixed point, on a clock that keeps counting while the machine sleeps.
+    using ElapsedClock = std::function<std::chrono::milliseconds()>;
+    // The boot-time clock on Linux (a steady clock elsewhere).
+    static ElapsedClock bootClock();
+
     // Nothing means no deadline: the connector's own request timeouts end the check.
     std::optional<std::chrono::milliseconds> timeLimit() const { return m_timeLimit; }
     void setTimeLimit(std::optional<std::chrono::milliseconds> limit) { m_timeLimit = limit; }
+    // Tests count the deadline on a clock of their own, looked at as often as they choose.
+    void setElapsedClock(ElapsedClock clock) { m_elapsed = std::move(clock); }
+    void setRecheckInterval(std::chrono::milliseconds interval) { m_recheckInterval = interval; }
 
     // The temporary account a request without an account is checked with.
     static std::shared_ptr<ProviderAccount> temporaryAccount(const Request &request);
@@ -98,9 +111,14 @@ signals:
 private:
     void settle(quint64 generation, const Outcome &outcome);
     void connectorReturned(quint64 generation, const Outcome &outcome);
+    // Times out when the deadline has passed, otherwise waits until it passes or the next look at the clock.
+    void watchDeadline();
 
     ConnectorMaker m_makeConnector;
     std::optional<std::chrono::milliseconds> m_timeLimit = kDefaultTimeLimit;
+    ElapsedClock m_elapsed = bootClock();
+    std::chrono::milliseconds m_recheckInterval = kDefaultRecheckInterval;
+    std::chrono::milliseconds m_deadlineAt { 0 };
     QTimer m_deadline;
     OutcomeHandler m_onOutcome;
     quint64 m_generation = 0;

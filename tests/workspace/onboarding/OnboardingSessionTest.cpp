@@ -1,9 +1,9 @@
 // The wizard's session: page moves, selection effects, the saved draft, and its connection check against a loopback
 // OpenAI server, including the outcomes it must drop.
 #include "workspace/onboarding/OnboardingSession.h"
-#include "support/FixedClock.h"
 #include "platform/UserSettings.h"
 #include "providers/OpenAIServerTest.h"
+#include "support/FixedClock.h"
 #include "workspace/onboarding/OnboardingDraftStore.h"
 #include "workspace/onboarding/OnboardingPageRules.h"
 
@@ -498,6 +498,30 @@ TEST_F(OnboardingSessionTest, DeadlineEndsTheCheckWithTheTwelveSecondSentence)
     ASSERT_TRUE(dropped.wait(5000)) << "the abandoned request ends on its own timeout";
     EXPECT_EQ(session->connectionTestMessage(),
         QStringLiteral("We couldn’t reach OpenAI in 12 seconds. Try again or choose manual setup."));
+}
+
+TEST_F(OnboardingSessionTest, DeadlineCountsTheTimeTheMachineSlept)
+{
+    server.on(openai::kUsagePath, Reply::stalled());
+    // The request itself would give up long after this test.
+    timeout = 60s;
+    session = makeSession();
+    toKeyPage();
+    // The default twelve seconds, on a clock the test moves: the timer behind the deadline does not see the sleep.
+    std::chrono::milliseconds elapsed { 5000 };
+    session->connectionTest().setElapsedClock([&elapsed] { return elapsed; });
+    session->connectionTest().setRecheckInterval(10ms);
+    session->testConnection();
+    QTest::qWait(60);
+    EXPECT_TRUE(session->isTestingConnection()) << "still within its twelve seconds";
+    elapsed += 11s;
+    QTest::qWait(60);
+    EXPECT_TRUE(session->isTestingConnection()) << "one second left";
+    // The machine slept past the deadline.
+    elapsed += 2s;
+    ASSERT_TRUE(waitForCheck(2000));
+    EXPECT_EQ(session->connectionTestMessage(), OnboardingPageRules::kUnreachable);
+    EXPECT_FALSE(session->connectionVerified());
 }
 
 TEST_F(OnboardingSessionTest, SuccessAfterTheDeadlineIsIgnored)
