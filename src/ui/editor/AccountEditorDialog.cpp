@@ -1,5 +1,6 @@
 #include "ui/editor/AccountEditorDialog.h"
 
+#include "ui/components/DialogKeys.h"
 #include "ui/editor/AdvancedDetailsSection.h"
 #include "ui/editor/AuthenticationSection.h"
 #include "ui/editor/BudgetsSection.h"
@@ -12,8 +13,10 @@
 #include "ui/theme/SymbolView.h"
 #include "workspace/editor/AccountEditorSession.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -62,7 +65,7 @@ AccountEditorDialog::AccountEditorDialog(std::unique_ptr<AccountEditorSession> s
     m_title->setContentsMargins(Metrics::kCardPadding, 0, Metrics::kCardPadding, 0);
     outer->addWidget(m_title);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = m_scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("editorScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -86,6 +89,8 @@ AccountEditorDialog::AccountEditorDialog(std::unique_ptr<AccountEditorSession> s
     error->addWidget(errorSymbol, 0, Qt::AlignTop);
     m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
     m_errorMessage->setWordWrap(true);
+    // Focusable, though not a Tab stop: a failed save puts the focus here so the message is read out.
+    m_errorMessage->setFocusPolicy(Qt::ClickFocus);
     error->addWidget(m_errorMessage, 1);
     column->addWidget(m_errorRow);
     column->addStretch(1);
@@ -104,16 +109,44 @@ AccountEditorDialog::AccountEditorDialog(std::unique_ptr<AccountEditorSession> s
     outer->addLayout(buttons);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { m_session->save(); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (!m_session->save())
+            revealError();
+    });
     connect(m_session.get(), &AccountEditorSession::formChanged, this, &AccountEditorDialog::refresh);
     connect(m_session.get(), &AccountEditorSession::saved, this, [this](const QUuid &id, bool edited) {
         emit accountSaved(id, edited);
         accept();
     });
     refresh();
+    DialogKeys::keepReturnForDefault(*this);
 }
 
 AccountEditorDialog::~AccountEditorDialog() = default;
+
+void AccountEditorDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // A new account starts with its name; the provider tiles come before it only in the reading order.
+    if (!m_session->editsExisting())
+        m_subscription->labelField()->setFocus(Qt::OtherFocusReason);
+}
+
+void AccountEditorDialog::revealError()
+{
+    if (!m_errorRow->isVisibleTo(this))
+        return;
+    // The row was just shown at the foot of a long form: lay it out, scroll to it, and give it the focus so a
+    // screen reader reads it out (Tab goes on from there).
+    for (int pass = 0; pass < 2; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(m_errorRow, 0, Metrics::kCardPadding);
+    m_errorMessage->setFocus(Qt::OtherFocusReason);
+    DialogKeys::announce(m_errorMessage);
+}
 
 void AccountEditorDialog::refresh()
 {

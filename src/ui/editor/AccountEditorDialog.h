@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace tallyvane {
 
@@ -38,8 +39,13 @@ signals:
     // After a successful save, just before the sheet closes.
     void accountSaved(const QUuid &id, bool edited);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
+    // After a failed save: the message comes into view and is read out.
+    void revealError();
 
     std::unique_ptr<AccountEditorSession> m_session;
     QLabel *m_title;
@@ -48,10 +54,12 @@ private:
     ManualAllowanceSection *m_manual;
     AdvancedDetailsSection *m_advanced;
     BudgetsSection *m_budgets;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_errorRow;
     QLabel *m_errorMessage;
     QPushButton *m_cancel;
     QPushButton *m_save;
+    bool m_shown = false;
 };
 
 } // namespace tallyvane

@@ -33,6 +33,19 @@ QWidget *row(QWidget *label, QWidget *field, const QString &objectName)
     return widget;
 }
 
+// A field under its title, in a box of their own so they show and hide together.
+QWidget *titled(QLineEdit *field, const QString &title)
+{
+    auto *box = new QWidget;
+    box->setObjectName(field->objectName() + QStringLiteral("Box"));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Metrics::kTightSpacing);
+    layout->addWidget(EditorWidgets::fieldTitle(title, field, field->objectName() + QStringLiteral("Title")));
+    layout->addWidget(field);
+    return box;
+}
+
 } // namespace
 
 AdvancedDetailsSection::AdvancedDetailsSection(EditorEdit onEdit, QWidget *parent)
@@ -61,13 +74,15 @@ AdvancedDetailsSection::AdvancedDetailsSection(EditorEdit onEdit, QWidget *paren
     m_roster = boundField(QStringLiteral("Agent roster (optional)"), QStringLiteral("rosterField"),
         &EditorForm::agentRosterText, QStringLiteral("Atlas, Nova, Relay"));
 
-    column->addWidget(m_identity);
-    column->addWidget(m_modelScope);
-    column->addWidget(m_agentScope);
+    QWidget *identityBox = titled(m_identity, EditorRules::identityLabel(AccountKind::consumer));
+    m_identityTitle = identityBox->findChild<QLabel *>(QStringLiteral("identityFieldTitle"));
+    column->addWidget(identityBox);
+    column->addWidget(titled(m_modelScope, QStringLiteral("Primary model scope (optional)")));
+    column->addWidget(titled(m_agentScope, QStringLiteral("Agent / API key scope (optional)")));
     auto *agentsLabel = Labels::plain(QStringLiteral("Agents using this account"), TextStyle::body, Palette::text());
     agentsLabel->setBuddy(m_agentCount);
     column->addWidget(row(agentsLabel, m_agentCount, QStringLiteral("agentCountRow")));
-    column->addWidget(m_roster);
+    column->addWidget(titled(m_roster, QStringLiteral("Agent roster (optional)")));
 
     m_hasRenewal = new QCheckBox(QStringLiteral("Track renewal date"));
     m_hasRenewal->setObjectName(QStringLiteral("trackRenewalToggle"));
@@ -93,7 +108,7 @@ AdvancedDetailsSection::AdvancedDetailsSection(EditorEdit onEdit, QWidget *paren
 
     m_plan = boundField(
         QStringLiteral("Plan / project override (optional)"), QStringLiteral("planField"), &EditorForm::planName);
-    column->addWidget(m_plan);
+    column->addWidget(titled(m_plan, QStringLiteral("Plan / project override (optional)")));
 
     m_summary = new QWidget;
     m_summary->setObjectName(QStringLiteral("detectedSummary"));
@@ -118,7 +133,7 @@ AdvancedDetailsSection::AdvancedDetailsSection(EditorEdit onEdit, QWidget *paren
     m_overrideGroup->setObjectName(QStringLiteral("overrideGroup"));
     m_overridePlan = boundField(
         QStringLiteral("Plan / project override"), QStringLiteral("overridePlanField"), &EditorForm::planName);
-    m_overrideGroup->contentLayout()->addWidget(m_overridePlan);
+    m_overrideGroup->contentLayout()->addWidget(titled(m_overridePlan, QStringLiteral("Plan / project override")));
     summary->addWidget(m_overrideGroup);
     column->addWidget(m_summary);
 
@@ -150,6 +165,7 @@ void AdvancedDetailsSection::setInput(const EditorSectionInput &input)
     const QString identityLabel = EditorRules::identityLabel(form.accountKind);
     m_identity->setPlaceholderText(identityLabel);
     m_identity->setAccessibleName(identityLabel);
+    m_identityTitle->setText(identityLabel);
     EditorWidgets::showText(m_identity, form.identityDetail);
     EditorWidgets::showText(m_modelScope, form.modelScope);
     EditorWidgets::showText(m_agentScope, form.agentScope);
@@ -160,7 +176,7 @@ void AdvancedDetailsSection::setInput(const EditorSectionInput &input)
     EditorWidgets::showInstant(m_renewal, form.renewalDate);
 
     const bool hasMetadata = form.detectedMetadata.has_value();
-    m_plan->setVisible(!hasMetadata);
+    m_plan->parentWidget()->setVisible(!hasMetadata);
     m_summary->setVisible(hasMetadata);
     EditorWidgets::showText(m_plan, form.planName);
     EditorWidgets::showText(m_overridePlan, form.planName);

@@ -33,6 +33,7 @@ private:
     EditorEdit m_onEdit;
     CollapsibleGroup *m_group;
     QLineEdit *m_identity;
+    QLabel *m_identityTitle;
     QLineEdit *m_modelScope;
     QLineEdit *m_agentScope;
     QLineEdit *m_agentCount;

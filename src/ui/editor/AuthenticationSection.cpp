@@ -1,6 +1,7 @@
 #include "ui/editor/AuthenticationSection.h"
 
 #include "domain/ProviderAuthentication.h"
+#include "ui/components/BusyFocus.h"
 #include "ui/editor/EditorRules.h"
 #include "ui/editor/EditorTile.h"
 #include "ui/theme/Labels.h"
@@ -142,13 +143,16 @@ QWidget *AuthenticationSection::buildKeyPanel()
     auto *column = new QVBoxLayout(m_keyPanel);
     column->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
     column->setSpacing(Metrics::kPanelSpacing);
-    m_keyField = EditorWidgets::textField(QStringLiteral("API key (saved in Keychain)"), QStringLiteral("apiKeyField"));
+    const QString keyTitle = QStringLiteral("API key (saved in Keychain)");
+    m_keyField = EditorWidgets::textField(keyTitle, QStringLiteral("apiKeyField"));
     m_keyField->setEchoMode(QLineEdit::Password);
+    column->addWidget(EditorWidgets::fieldTitle(keyTitle, m_keyField, QStringLiteral("apiKeyTitle")));
     connect(m_keyField, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_callbacks.onEdit)
             m_callbacks.onEdit([text](EditorForm &form) { form.secretInput = text; });
     });
     column->addWidget(m_keyField);
+    m_busyFocus = new BusyFocus(m_keyField, this);
     m_keyNote = EditorWidgets::note(QString(), QStringLiteral("apiKeyNote"));
     column->addWidget(m_keyNote);
 
@@ -195,9 +199,9 @@ void AuthenticationSection::setInput(const EditorSectionInput &input)
     EditorWidgets::showText(m_keyField, form.secretInput);
     m_keyNote->setText(EditorRules::keyNote(form.provider));
     m_testButton->setText(EditorRules::testButtonText(form.isTestingConnection));
-    m_testButton->setEnabled(!form.isTestingConnection);
+    m_busyFocus->setEnabled(m_testButton, !form.isTestingConnection);
     m_keyRefreshButton->setVisible(input.editsExisting);
-    m_keyRefreshButton->setEnabled(!form.isTestingConnection);
+    m_busyFocus->setEnabled(m_keyRefreshButton, !form.isTestingConnection);
     m_logoutButton->setVisible(input.editsExisting);
 
     m_testMessage->setVisible(form.testMessage.has_value());

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace tallyvane {
 
+class BusyFocus;
+
 class EditorTile;
 class ProminentButton;
 class RoundedBox;
@@ -50,6 +52,7 @@ private:
     QLineEdit *m_keyField = nullptr;
     QLabel *m_keyNote = nullptr;
     QPushButton *m_testButton = nullptr;
+    BusyFocus *m_busyFocus = nullptr;
     QPushButton *m_keyRefreshButton = nullptr;
     QPushButton *m_logoutButton = nullptr;
     QLabel *m_testMessage = nullptr;

@@ -20,6 +20,14 @@ QLineEdit *textField(const QString &label, const QString &objectName, const QStr
     return field;
 }
 
+QLabel *fieldTitle(const QString &text, QWidget *field, const QString &objectName)
+{
+    auto *title = Labels::plain(text, TextStyle::caption, Palette::secondaryText(), QFont::DemiBold);
+    title->setObjectName(objectName);
+    title->setBuddy(field);
+    return title;
+}
+
 void showText(QLineEdit *field, const QString &text)
 {
     if (field->text() != text)

@@ -30,6 +30,8 @@ namespace EditorWidgets {
 
 // A text field whose placeholder and accessible name are its label.
 QLineEdit *textField(const QString &label, const QString &objectName, const QString &placeholder = QString());
+// The field's title shown above or beside it, tied to it so a screen reader names the field by it.
+QLabel *fieldTitle(const QString &text, QWidget *field, const QString &objectName);
 // Shows the text unless the field already holds it, so the cursor of a field being typed in stays put.
 void showText(QLineEdit *field, const QString &text);
 // A wrapped note in a secondary colour.

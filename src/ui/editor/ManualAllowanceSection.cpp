@@ -1,7 +1,9 @@
 #include "ui/editor/ManualAllowanceSection.h"
 
 #include "domain/ManualAllowance.h"
+#include "ui/components/LabelledComboBox.h"
 #include "ui/editor/EditorRules.h"
+#include "ui/editor/EditorSection.h"
 #include "ui/editor/ManualHorizonFields.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -37,7 +39,7 @@ ManualHorizonFields::Callbacks horizonCallbacks(const std::function<void(const E
 ManualAllowanceSection::ManualAllowanceSection(EditorEdit onEdit, QWidget *parent)
     : QWidget(parent)
     , m_onEdit(std::move(onEdit))
-    , m_unit(new QComboBox)
+    , m_unit(new LabelledComboBox)
 {
     setObjectName(QStringLiteral("manualAllowanceSection"));
     const auto report = [this](const EditorFormChange &edit) { change(edit); };
@@ -65,6 +67,10 @@ ManualAllowanceSection::ManualAllowanceSection(EditorEdit onEdit, QWidget *paren
     header->addStretch(1);
     m_unit->setObjectName(QStringLiteral("manualUnitPicker"));
     m_unit->setAccessibleName(QStringLiteral("Unit"));
+    // The title is not shown, but a reader finds it through the label relation as well as the name.
+    QLabel *unitTitle = EditorWidgets::fieldTitle(QStringLiteral("Unit"), m_unit, QStringLiteral("manualUnitTitle"));
+    unitTitle->hide();
+    header->addWidget(unitTitle);
     m_unit->setFixedWidth(kUnitPickerWidth);
     Typography::apply(m_unit, TextStyle::body);
     for (const UsageUnit unit : EditorRules::manualUnitOptions())

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,10 +36,18 @@ ManualHorizonFields::ManualHorizonFields(
     heading->setObjectName(name + QStringLiteral("Title"));
     column->addWidget(heading);
 
-    auto *numbers = new QHBoxLayout;
-    numbers->setSpacing(Metrics::kPanelSpacing);
-    numbers->addWidget(m_limit, 1);
-    numbers->addWidget(m_used, 1);
+    // Limit before Used, each under its title.
+    auto *numbers = new QGridLayout;
+    numbers->setHorizontalSpacing(Metrics::kPanelSpacing);
+    numbers->setVerticalSpacing(Metrics::kTightSpacing);
+    numbers->addWidget(
+        EditorWidgets::fieldTitle(QStringLiteral("Limit"), m_limit, name + QStringLiteral("LimitTitle")), 0, 0);
+    numbers->addWidget(
+        EditorWidgets::fieldTitle(QStringLiteral("Used"), m_used, name + QStringLiteral("UsedTitle")), 0, 1);
+    numbers->addWidget(m_limit, 1, 0);
+    numbers->addWidget(m_used, 1, 1);
+    numbers->setColumnStretch(0, 1);
+    numbers->setColumnStretch(1, 1);
     column->addLayout(numbers);
 
     m_hasReset->setObjectName(name + QStringLiteral("HasReset"));

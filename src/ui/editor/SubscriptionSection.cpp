@@ -49,6 +49,8 @@ SubscriptionSection::SubscriptionSection(Callbacks callbacks, QWidget *parent)
     column->addLayout(m_grid);
 
     Typography::apply(m_label, TextStyle::title3);
+    column->addWidget(
+        EditorWidgets::fieldTitle(QStringLiteral("Account label"), m_label, QStringLiteral("accountLabelTitle")));
     column->addWidget(m_label);
     connect(m_label, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_callbacks.onEdit)

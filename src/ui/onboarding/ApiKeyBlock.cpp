@@ -1,5 +1,6 @@
 #include "ui/onboarding/ApiKeyBlock.h"
 
+#include "ui/components/BusyFocus.h"
 #include "ui/onboarding/OnboardingButtons.h"
 #include "ui/onboarding/SymbolLabel.h"
 #include "ui/theme/Labels.h"
@@ -41,6 +42,7 @@ ApiKeyBlock::ApiKeyBlock(const Input &input, Callbacks callbacks, QWidget *paren
     m_field->setPlaceholderText(QStringLiteral("sk-\u2026"));
     m_field->setAccessibleName(QStringLiteral("Organization admin key"));
     title->setBuddy(m_field);
+    m_busyFocus = new BusyFocus(m_field, this);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_callbacks.onKeyChanged)
             m_callbacks.onKeyChanged(text);
@@ -111,7 +113,7 @@ void ApiKeyBlock::setInput(const Input &input)
         m_field->setText(input.apiKey);
     m_test->setText(input.isTesting ? QStringLiteral("Checking\u2026") : QStringLiteral("Test connection"));
     m_test->setAccessibleName(m_test->text());
-    m_test->setEnabled(!input.isTesting && !input.apiKey.trimmed().isEmpty());
+    m_busyFocus->setEnabled(m_test, !input.isTesting && !input.apiKey.trimmed().isEmpty());
     m_progress->setVisible(input.isTesting);
     m_cancel->setVisible(input.isTesting);
     m_message->setVisible(input.message.has_value());

@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace tallyvane {
 
+class BusyFocus;
+
 class SymbolLabel;
 
 // The organization admin key: a masked field, paste and test buttons, the check's progress and result, and a way
@@ -52,6 +54,7 @@ private:
     Callbacks m_callbacks;
     QLineEdit *m_field;
     QPushButton *m_test;
+    BusyFocus *m_busyFocus;
     QProgressBar *m_progress;
     QPushButton *m_cancel;
     QLabel *m_message;

@@ -152,6 +152,11 @@ void ConnectionPage::revealValidationMessage()
     m_scroll->reveal(m_validation);
 }
 
+QWidget *ConnectionPage::validationLabel() const
+{
+    return m_validation;
+}
+
 QWidget *ConnectionPage::field(OnboardingFocusField field) const
 {
     if (field == OnboardingFocusField::apiKey)

@@ -49,6 +49,7 @@ public:
     QWidget *field(OnboardingFocusField field) const;
     // Scrolls the page's message into view, so the reason a page did not advance can be read.
     void revealValidationMessage();
+    QWidget *validationLabel() const;
     // The cards in order; the key card is hidden unless the provider is OpenAI.
     const std::vector<ConnectionChoiceCard *> &cards() const { return m_cards; }
 

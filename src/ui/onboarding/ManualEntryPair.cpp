@@ -1,12 +1,14 @@
 #include "ui/onboarding/ManualEntryPair.h"
 
 #include "domain/EnumRaw.h"
+#include "ui/components/LabelledComboBox.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,19 @@
 #include <cmath>
 
 namespace tallyvane {
+
+namespace {
+
+// A field's title, tied to it so a screen reader names the field by it.
+QLabel *fieldTitle(const QString &text, QWidget *field, const QString &name, QWidget *parent)
+{
+    QLabel *title = Labels::plain(text, TextStyle::caption, Palette::secondaryText(), std::nullopt, parent);
+    title->setObjectName(name);
+    title->setBuddy(field);
+    return title;
+}
+
+} // namespace
 
 ManualEntryPair::ManualEntryPair(const Input &input, Callbacks callbacks, QWidget *parent)
     : QWidget(parent)
@@ -29,11 +44,12 @@ ManualEntryPair::ManualEntryPair(const Input &input, Callbacks callbacks, QWidge
     m_limit->setObjectName(QStringLiteral("limitField"));
     m_limit->setPlaceholderText(QStringLiteral("Limit"));
     QLabel *slash = Labels::plain(QStringLiteral("/"), TextStyle::body, Palette::secondaryText(), std::nullopt, this);
-    m_reset = new QComboBox(this);
+    m_reset = new LabelledComboBox(this);
     m_reset->setObjectName(QStringLiteral("resetPicker"));
     for (const OnboardingResetMode mode : allCases<OnboardingResetMode>())
         m_reset->addItem(title(mode), rawValue(mode));
-    m_date = new QDateTimeEdit(this);
+    m_dateRow = new QWidget(this);
+    m_date = new QDateTimeEdit(m_dateRow);
     m_date->setObjectName(QStringLiteral("resetDatePicker"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -59,18 +75,36 @@ ManualEntryPair::ManualEntryPair(const Input &input, Callbacks callbacks, QWidge
             m_callbacks.onResetDateChanged(instant);
     });
 
-    auto *amounts = new QHBoxLayout;
-    amounts->setSpacing(Metrics::kPanelSpacing);
-    amounts->addWidget(m_used, 1);
-    amounts->addWidget(slash);
-    amounts->addWidget(m_limit, 1);
+    // Used before Limit, each under its title; the pickers' titles are not shown but name them for a reader.
+    auto *amounts = new QGridLayout;
+    amounts->setHorizontalSpacing(Metrics::kPanelSpacing);
+    amounts->setVerticalSpacing(Metrics::kTightSpacing);
+    amounts->addWidget(fieldTitle(QStringLiteral("Used"), m_used, QStringLiteral("usedTitle"), this), 0, 0);
+    amounts->addWidget(fieldTitle(QStringLiteral("Limit"), m_limit, QStringLiteral("limitTitle"), this), 0, 2);
+    amounts->addWidget(m_used, 1, 0);
+    amounts->addWidget(slash, 1, 1);
+    amounts->addWidget(m_limit, 1, 2);
+    amounts->setColumnStretch(0, 1);
+    amounts->setColumnStretch(2, 1);
+    QLabel *resetTitle = fieldTitle(QStringLiteral("Reset"), m_reset, QStringLiteral("resetTitle"), this);
+    resetTitle->hide();
+    m_reset->setAccessibleName(QStringLiteral("Reset"));
+
+    m_dateRow->setObjectName(QStringLiteral("resetDateRow"));
+    auto *dateRow = new QHBoxLayout(m_dateRow);
+    dateRow->setContentsMargins(0, 0, 0, 0);
+    dateRow->setSpacing(Metrics::kPanelSpacing);
+    dateRow->addWidget(fieldTitle(QStringLiteral("Resets"), m_date, QStringLiteral("resetDateTitle"), m_dateRow));
+    dateRow->addWidget(m_date, 1);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Metrics::kPanelSpacing);
     layout->addWidget(m_title);
     layout->addLayout(amounts);
+    layout->addWidget(resetTitle);
     layout->addWidget(m_reset);
-    layout->addWidget(m_date);
+    layout->addWidget(m_dateRow);
     setInput(input);
 }
 
@@ -80,7 +114,7 @@ void ManualEntryPair::setInput(const Input &input)
     m_title->setText(input.title);
     m_used->setAccessibleName(input.title + QStringLiteral(" used"));
     m_limit->setAccessibleName(input.title + QStringLiteral(" limit"));
-    m_reset->setAccessibleName(input.title + QStringLiteral(" reset"));
+    m_reset->setAccessibleDescription(input.title);
     m_date->setAccessibleName(input.title + QStringLiteral(" resets"));
     if (m_used->text() != input.used)
         m_used->setText(input.used);
@@ -93,7 +127,7 @@ void ManualEntryPair::setInput(const Input &input)
     if (shown.isValid()
         && m_date->dateTime().toString(m_date->displayFormat()) != shown.toString(m_date->displayFormat()))
         m_date->setDateTime(shown);
-    m_date->setVisible(input.resetMode == OnboardingResetMode::setTime);
+    m_dateRow->setVisible(input.resetMode == OnboardingResetMode::setTime);
     m_updating = false;
 }
 

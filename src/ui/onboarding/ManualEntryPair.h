@@ -50,6 +50,7 @@ private:
     QLineEdit *m_limit;
     QComboBox *m_reset;
     QDateTimeEdit *m_date;
+    QWidget *m_dateRow;
     // Set while setInput writes the controls, so their change signals are not taken for the user's.
     bool m_updating = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/onboarding/ManualLimitsBlock.h"
 
+#include "ui/components/LabelledComboBox.h"
 #include "ui/onboarding/ManualEntryPair.h"
 #include "ui/onboarding/OnboardingViewRules.h"
 #include "ui/onboarding/SymbolLabel.h"
@@ -50,7 +51,7 @@ ManualLimitsBlock::ManualLimitsBlock(const Input &input, Callbacks callbacks, QW
 {
     QLabel *title = Labels::plain(
         QStringLiteral("Limits to watch"), TextStyle::subheadline, Palette::text(), QFont::DemiBold, this);
-    m_unit = new QComboBox(this);
+    m_unit = new LabelledComboBox(this);
     m_unit->setObjectName(QStringLiteral("unitPicker"));
     m_unit->setAccessibleName(QStringLiteral("Unit"));
     m_unit->setFixedWidth(kUnitPickerWidth);
@@ -122,9 +123,16 @@ ManualLimitsBlock::ManualLimitsBlock(const Input &input, Callbacks callbacks, QW
                                      .weight = std::nullopt },
         this);
 
+    // The picker's title is not shown; it names the picker for a reader.
+    QLabel *unitTitle
+        = Labels::plain(QStringLiteral("Unit"), TextStyle::caption, Palette::secondaryText(), std::nullopt, this);
+    unitTitle->setObjectName(QStringLiteral("unitTitle"));
+    unitTitle->setBuddy(m_unit);
+    unitTitle->hide();
     auto *header = new QHBoxLayout;
     header->addWidget(title);
     header->addStretch(1);
+    header->addWidget(unitTitle);
     header->addWidget(m_unit);
     auto *pairs = new QHBoxLayout;
     pairs->setSpacing(kPairGap);

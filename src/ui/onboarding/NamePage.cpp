@@ -3,6 +3,7 @@
 #include "ui/components/ProviderLogo.h"
 #include "ui/onboarding/OnboardingButtons.h"
 #include "ui/onboarding/OnboardingViewRules.h"
+#include "ui/onboarding/ScrollingPage.h"
 #include "ui/onboarding/StepHeading.h"
 #include "ui/onboarding/SymbolLabel.h"
 #include "ui/theme/Labels.h"
@@ -132,6 +133,21 @@ void NamePage::setInput(const Input &input)
     m_duplicateRow->setVisible(input.isDuplicateName);
     m_previewLogo->setInput(ProviderLogo::Input { input.provider, kPreviewLogoSize });
     m_preview->setText(OnboardingViewRules::namePreview(input.provider, input.label));
+}
+
+QWidget *NamePage::validationLabel() const
+{
+    return m_validation;
+}
+
+void NamePage::revealValidationMessage()
+{
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto *scroll = qobject_cast<ScrollingPage *>(ancestor)) {
+            scroll->reveal(m_validation);
+            return;
+        }
+    }
 }
 
 } // namespace tallyvane

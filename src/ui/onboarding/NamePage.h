@@ -43,6 +43,9 @@ public:
     void setInput(const Input &input);
 
     QLineEdit *labelField() const { return m_field; }
+    QWidget *validationLabel() const;
+    // Scrolls the page's message into view when the page scrolls.
+    void revealValidationMessage();
 
 private:
     Callbacks m_callbacks;

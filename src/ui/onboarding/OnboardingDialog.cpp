@@ -1,6 +1,7 @@
 #include "ui/onboarding/OnboardingDialog.h"
 
 #include "ui/components/Clipboard.h"
+#include "ui/components/DialogKeys.h"
 #include "ui/onboarding/ConnectionPage.h"
 #include "ui/onboarding/NamePage.h"
 #include "ui/onboarding/OnboardingFooter.h"
@@ -8,6 +9,7 @@
 #include "ui/onboarding/OnboardingOrbit.h"
 #include "ui/onboarding/PageTransition.h"
 #include "ui/onboarding/ProviderPage.h"
+#include "ui/onboarding/ReadyCheckMark.h"
 #include "ui/onboarding/ReadyPage.h"
 #include "ui/onboarding/ScrollingPage.h"
 #include "ui/onboarding/WelcomePage.h"
@@ -124,8 +126,15 @@ OnboardingDialog::OnboardingDialog(UserSettings &settings, OnboardingSession::Ca
     auto *pageLayout = new QVBoxLayout(pageArea);
     pageLayout->setContentsMargins(kPageSideMargin, kPageVerticalMargin, kPageSideMargin, kPageVerticalMargin);
     pageLayout->addWidget(m_pages);
-    m_transition = new PageTransition(pageArea);
+    m_transition = new PageTransition(PageTransition::Motion::slide, pageArea);
+    m_transition->setObjectName(QStringLiteral("pageTransition"));
     m_transition->setBackground(Palette::material());
+    m_headerTransition = new PageTransition(PageTransition::Motion::fade, card);
+    m_headerTransition->setObjectName(QStringLiteral("headerTransition"));
+    m_headerTransition->setBackground(Palette::material());
+    m_footerTransition = new PageTransition(PageTransition::Motion::fade, card);
+    m_footerTransition->setObjectName(QStringLiteral("footerTransition"));
+    m_footerTransition->setBackground(Palette::material());
 
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
@@ -155,13 +164,14 @@ OnboardingDialog::OnboardingDialog(UserSettings &settings, OnboardingSession::Ca
     connect(m_session, &OnboardingSession::changed, this, &OnboardingDialog::updateViews);
     connect(m_session, &OnboardingSession::focusRequested, this, &OnboardingDialog::focusField);
     updateViews();
+    DialogKeys::keepReturnForDefault(*this);
 }
 
 OnboardingDialog::~OnboardingDialog() = default;
 
 bool OnboardingDialog::isTransitionRunning() const
 {
-    return m_transition->isRunning();
+    return m_transition->isRunning() || m_headerTransition->isRunning() || m_footerTransition->isRunning();
 }
 
 void OnboardingDialog::reject()
@@ -198,6 +208,15 @@ void OnboardingDialog::updateViews()
     const OnboardingSession &session = *m_session;
     const OnboardingFields &fields = session.fields();
     const OnboardingPage page = session.page();
+    // The header and footer change with the page: pictures of them as they were, for the cross-fade.
+    const bool pageChanges = m_pages->currentWidget() != m_pages->widget(pageNumber(page));
+    const bool animate = pageChanges && !m_options.reduceMotion && isVisible();
+    PageTransition::Side headerBefore;
+    PageTransition::Side footerBefore;
+    if (animate) {
+        headerBefore.picture = PageTransition::picture(m_header);
+        footerBefore.picture = PageTransition::picture(m_footer);
+    }
     m_header->setInput(OnboardingHeader::Input { page });
     m_footer->setInput(OnboardingFooter::Input { page, session.isTestingConnection() });
     m_welcome->setInput(WelcomePage::Input { session.hasSavedDraft() });
@@ -210,6 +229,16 @@ void OnboardingDialog::updateViews()
     m_ready->setInput(ReadyPage::Input {
         fields.provider, fields.label, fields.connectionMode, session.connectionMetadata().has_value() });
     showPage(page);
+    if (animate) {
+        m_headerTransition->setGeometry(m_header->geometry());
+        m_headerTransition->run(headerBefore, PageTransition::Side { {}, m_header });
+        m_footerTransition->setGeometry(m_footer->geometry());
+        m_footerTransition->run(footerBefore, PageTransition::Side { {}, m_footer });
+    }
+    if (!session.validationMessage() && m_describedField) {
+        m_describedField->setAccessibleDescription(QString());
+        m_describedField = nullptr;
+    }
     QPushButton *primary = page == OnboardingPage::welcome ? m_welcome->startButton() : m_footer->defaultButton();
     if (primary)
         primary->setDefault(true);
@@ -222,13 +251,28 @@ void OnboardingDialog::showPage(OnboardingPage page)
     if (target == current)
         return;
     const bool animate = !m_options.reduceMotion && isVisible() && current;
-    QPixmap from;
-    if (animate)
-        from = PageTransition::picture(current);
-    m_pages->setCurrentWidget(target);
+    PageTransition::Side from;
+    const bool leavingReady = current == m_pages->widget(pageNumber(OnboardingPage::ready));
+    const bool enteringReady = target == m_pages->widget(pageNumber(OnboardingPage::ready));
     if (animate) {
+        // The ready page's check mark scales and fades with the page, so that page is drawn live.
+        if (leavingReady) {
+            from.live = current;
+            m_ready->checkMark()->disappear();
+        } else {
+            from.picture = PageTransition::picture(current);
+        }
+    }
+    m_pages->setCurrentWidget(target);
+    if (enteringReady)
+        m_ready->checkMark()->setPresence(1.0);
+    if (animate) {
+        if (enteringReady)
+            m_ready->checkMark()->appear();
         m_transition->setGeometry(m_pages->geometry());
-        m_transition->run(from, PageTransition::picture(target));
+        m_transition->run(from,
+            enteringReady ? PageTransition::Side { {}, target }
+                          : PageTransition::Side { PageTransition::picture(target), {} });
     }
 }
 
@@ -237,11 +281,26 @@ void OnboardingDialog::focusField(OnboardingFocusField field)
     QWidget *widget = field == OnboardingFocusField::label ? m_name->labelField() : m_connection->field(field);
     if (!widget)
         return;
-    // After the page it lives on is shown; the page scrolls to the focused field by itself, then to the message.
+    // After the page it lives on is shown; the page scrolls to the focused field by itself, then to the message,
+    // which the field then carries as its description, so a screen reader says why the focus came there.
     QTimer::singleShot(0, widget, [this, widget] {
         widget->setFocus(Qt::OtherFocusReason);
-        if (m_connection->isAncestorOf(widget))
+        QWidget *message = nullptr;
+        if (m_connection->isAncestorOf(widget)) {
             m_connection->revealValidationMessage();
+            message = m_connection->validationLabel();
+        } else if (m_name->isAncestorOf(widget)) {
+            m_name->revealValidationMessage();
+            message = m_name->validationLabel();
+        }
+        const std::optional<QString> &text = m_session->validationMessage();
+        if (!message || !text || !message->isVisibleTo(this))
+            return;
+        if (m_describedField && m_describedField != widget)
+            m_describedField->setAccessibleDescription(QString());
+        m_describedField = widget;
+        widget->setAccessibleDescription(*text);
+        DialogKeys::announce(message);
     });
 }
 

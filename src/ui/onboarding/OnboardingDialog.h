@@ -3,6 +3,7 @@
 #include "workspace/onboarding/OnboardingSession.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QVariantAnimation>
 
 #include <functional>
@@ -77,6 +78,8 @@ private:
     OnboardingHeader *m_header;
     QStackedWidget *m_pages;
     PageTransition *m_transition;
+    PageTransition *m_headerTransition;
+    PageTransition *m_footerTransition;
     OnboardingFooter *m_footer;
     WelcomePage *m_welcome;
     ProviderPage *m_provider;
@@ -84,6 +87,8 @@ private:
     ConnectionPage *m_connection;
     ReadyPage *m_ready;
     QVariantAnimation m_orbitTurn;
+    // The field that carries the page's message as its description while the message shows.
+    QPointer<QWidget> m_describedField;
     bool m_appeared = false;
     bool m_updateScheduled = false;
 };

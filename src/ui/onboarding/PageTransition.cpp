@@ -4,8 +4,9 @@
 
 namespace tallyvane {
 
-PageTransition::PageTransition(QWidget *parent)
+PageTransition::PageTransition(Motion motion, QWidget *parent)
     : QWidget(parent)
+    , m_motion(motion)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
@@ -19,13 +20,13 @@ PageTransition::PageTransition(QWidget *parent)
     });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
         hide();
-        m_from = QPixmap();
-        m_to = QPixmap();
+        m_from = Side {};
+        m_to = Side {};
         emit finished();
     });
 }
 
-void PageTransition::run(const QPixmap &from, const QPixmap &to)
+void PageTransition::run(const Side &from, const Side &to)
 {
     m_animation.stop();
     m_from = from;
@@ -46,15 +47,21 @@ QPixmap PageTransition::picture(QWidget *widget)
     return pixmap;
 }
 
+QPixmap PageTransition::frame(const Side &side) const
+{
+    return side.live ? picture(side.live) : side.picture;
+}
+
 void PageTransition::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_background);
-    const qreal shift = width() * m_progress;
+    const qreal shift = m_motion == Motion::slide ? width() * m_progress : 0.0;
+    const qreal enter = m_motion == Motion::slide ? width() - shift : 0.0;
     painter.setOpacity(1.0 - m_progress);
-    painter.drawPixmap(QPointF(-shift, 0), m_from);
+    painter.drawPixmap(QPointF(-shift, 0), frame(m_from));
     painter.setOpacity(m_progress);
-    painter.drawPixmap(QPointF(width() - shift, 0), m_to);
+    painter.drawPixmap(QPointF(enter, 0), frame(m_to));
 }
 
 } // namespace tallyvane

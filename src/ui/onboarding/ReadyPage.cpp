@@ -2,13 +2,12 @@
 
 #include "ui/components/ProviderLogo.h"
 #include "ui/onboarding/OnboardingViewRules.h"
+#include "ui/onboarding/ReadyCheckMark.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/RoundedBox.h"
-#include "ui/theme/SymbolView.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -24,18 +23,8 @@ constexpr int kSpacing = 16;
 ReadyPage::ReadyPage(const Input &input, QWidget *parent)
     : QWidget(parent)
 {
-    auto *check = new RoundedBox(RoundedBox::tinted(Palette::green(), kCheckFillOpacity, RoundedBox::kCapsule), this);
-    check->setObjectName(QStringLiteral("checkMark"));
-    check->setFixedSize(kCheckSide, kCheckSide);
-    auto *glow = new QGraphicsDropShadowEffect(check);
-    glow->setColor(Palette::withOpacity(Palette::green(), kCheckGlowOpacity));
-    glow->setBlurRadius(kCheckGlowRadius * 2);
-    glow->setOffset(0, 0);
-    check->setGraphicsEffect(glow);
-    auto *symbol = new SymbolView(QStringLiteral("checkmark"), kCheckPixelSize, Palette::green(), check);
-    auto *checkLayout = new QVBoxLayout(check);
-    checkLayout->setContentsMargins(0, 0, 0, 0);
-    checkLayout->addWidget(symbol, 0, Qt::AlignCenter);
+    m_check = new ReadyCheckMark(this);
+    m_check->setObjectName(QStringLiteral("checkMark"));
 
     m_headline = Labels::plain(QString(), TextStyle::largeTitle, Palette::text(), QFont::Bold, this);
     QFont headlineFont = m_headline->font();
@@ -72,9 +61,10 @@ ReadyPage::ReadyPage(const Input &input, QWidget *parent)
     row->addWidget(m_status);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, kSpacing, 0, 0);
+    // The check mark's glow already leaves room above it.
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSpacing);
-    layout->addWidget(check, 0, Qt::AlignHCenter);
+    layout->addWidget(m_check, 0, Qt::AlignHCenter);
     layout->addWidget(m_headline);
     layout->addWidget(m_hint);
     layout->addWidget(summary, 0, Qt::AlignHCenter);

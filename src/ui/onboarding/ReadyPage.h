@@ -11,17 +11,13 @@ class QLabel;
 namespace tallyvane {
 
 class ProviderLogo;
+class ReadyCheckMark;
 
 // Step 5: the account was created. A large check mark, what happens next, and a summary of the new account.
 class ReadyPage : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kCheckSide = 92;
-    static constexpr qreal kCheckFillOpacity = 0.16;
-    static constexpr qreal kCheckGlowOpacity = 0.38;
-    static constexpr int kCheckGlowRadius = 16;
-    static constexpr int kCheckPixelSize = 42;
     static constexpr int kHeadlinePixelSize = 28;
     static constexpr int kSummaryMaximumWidth = 520;
     static constexpr int kSummaryRadius = 16;
@@ -37,8 +33,10 @@ public:
 
     explicit ReadyPage(const Input &input, QWidget *parent = nullptr);
     void setInput(const Input &input);
+    ReadyCheckMark *checkMark() const { return m_check; }
 
 private:
+    ReadyCheckMark *m_check;
     QLabel *m_headline;
     QLabel *m_hint;
     ProviderLogo *m_logo;

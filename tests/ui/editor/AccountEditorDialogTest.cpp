@@ -10,14 +10,19 @@
 #include "workspace/editor/AccountEditPlan.h"
 #include "workspace/editor/AccountEditorSession.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <set>
 
 namespace tallyvane::test {
 namespace {
@@ -272,6 +277,145 @@ TEST_F(AccountEditorDialogTest, RenewalPickerFollowsItsToggle)
     child<QCheckBox>(dialog.get(), u"trackRenewalToggle"_qs)->setChecked(true);
     EXPECT_TRUE(shown(dialog.get(), u"renewalRow"_qs));
     EXPECT_TRUE(dialog->session().form().hasRenewalDate);
+}
+
+// The label a screen reader names the field by, through Qt's label relation.
+QString relatedTitle(QWidget *field)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+    if (!accessible)
+        return {};
+    const auto labels = accessible->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+}
+
+std::unique_ptr<AccountEditorDialog> shownAndActive(std::unique_ptr<AccountEditorDialog> dialog)
+{
+    dialog->show();
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    return dialog;
+}
+
+TEST_F(AccountEditorDialogTest, FailedSaveBringsItsMessageIntoViewAndSaysIt)
+{
+    const auto dialog = shownAndActive(open());
+    click(dialog.get(), u"providerTile.anthropic"_qs);
+    click(dialog.get(), u"secondAuthTile"_qs);
+    ASSERT_EQ(dialog->session().form().connectionMode, ConnectionMode::manual);
+    auto *limit = child<QLineEdit>(dialog.get(), u"shortTermLimit"_qs);
+    limit->setFocus();
+    QTest::keyClicks(limit, u"lots"_qs);
+    QTest::keyClick(limit, Qt::Key_Return);
+
+    auto *message = child<QLabel>(dialog.get(), u"errorMessage"_qs);
+    EXPECT_EQ(message->text(),
+        u"Short-term limit and used values must be finite numbers, with a limit greater than zero."_qs);
+    const auto *scroll = child<QScrollArea>(dialog.get(), u"editorScroll"_qs);
+    const QRect onScreen(message->mapTo(scroll->viewport(), QPoint(0, 0)), message->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(onScreen)) << "the message is scrolled into view";
+    // The focus on the message is what a screen reader on Linux reads out.
+    EXPECT_EQ(QApplication::focusWidget(), message);
+}
+
+TEST_F(AccountEditorDialogTest, EveryFieldShowsItsTitleBesideIt)
+{
+    struct Row {
+        const char16_t *field;
+        const char16_t *title; // nullptr: the field's own accessible name
+        bool shownTitle = true;
+    };
+    const std::vector<Row> rows {
+        { u"accountLabelField", u"Account label" },
+        { u"apiKeyField", nullptr },
+        { u"manualUnitPicker", u"Unit", false },
+        { u"shortTermLimit", u"Limit" },
+        { u"shortTermUsed", u"Used" },
+        { u"weeklyLimit", u"Limit" },
+        { u"weeklyUsed", u"Used" },
+        { u"shortTermReset", u"Reset time" },
+        { u"identityField", u"Login or workspace note" },
+        { u"modelScopeField", u"Primary model scope (optional)" },
+        { u"agentScopeField", u"Agent / API key scope (optional)" },
+        { u"agentCountField", u"Agents using this account" },
+        { u"rosterField", u"Agent roster (optional)" },
+        { u"renewalPicker", u"Renews" },
+        { u"planField", u"Plan / project override (optional)" },
+    };
+    std::set<QString> checked;
+    for (const ConnectionMode mode : { ConnectionMode::manual, ConnectionMode::apiKey }) {
+        const auto account = addEdited(AIProvider::openAI, mode, AccountKind::consumer);
+        const auto dialog = shownAndActive(open(account->id()));
+        child<CollapsibleGroup>(dialog.get(), u"advancedDetailsGroup"_qs)->setExpanded(true);
+        child<QCheckBox>(dialog.get(), u"trackRenewalToggle"_qs)->setChecked(true);
+        child<QCheckBox>(dialog.get(), u"shortTermHasReset"_qs)->setChecked(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const Row &row : rows) {
+            auto *field = child(dialog.get(), QString::fromUtf16(row.field));
+            if (!field || !field->isVisibleTo(dialog.get()))
+                continue;
+            checked.insert(field->objectName());
+            const QString title = row.title ? QString::fromUtf16(row.title) : field->accessibleName();
+            QLabel *shownTitle = nullptr;
+            for (QLabel *label : field->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+                if (label->buddy() == field)
+                    shownTitle = label;
+            }
+            ASSERT_TRUE(shownTitle) << field->objectName().toStdString();
+            EXPECT_EQ(shownTitle->text(), title) << field->objectName().toStdString();
+            EXPECT_EQ(shownTitle->isVisibleTo(dialog.get()), row.shownTitle) << field->objectName().toStdString();
+            EXPECT_EQ(relatedTitle(field), title) << field->objectName().toStdString();
+        }
+        if (mode == ConnectionMode::manual) {
+            // Limit comes before Used in each window.
+            EXPECT_LT(child(dialog.get(), u"shortTermLimit"_qs)->x(), child(dialog.get(), u"shortTermUsed"_qs)->x());
+            // The picker is named by its title, not by the unit it shows.
+            auto *unit = QAccessible::queryAccessibleInterface(child(dialog.get(), u"manualUnitPicker"_qs));
+            EXPECT_EQ(unit->text(QAccessible::Name), u"Unit"_qs);
+        }
+    }
+    EXPECT_EQ(checked.size(), rows.size());
+}
+
+TEST_F(AccountEditorDialogTest, ReturnSavesWhereverTheFocusIs)
+{
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);
+    m_secrets->save(u"sk-stored"_qs, account->secretReference());
+    const auto dialog = shownAndActive(open(account->id()));
+    QSignalSpy saved(dialog.get(), &AccountEditorDialog::accountSaved);
+    auto *logout = child<QPushButton>(dialog.get(), u"logoutButton"_qs);
+    logout->setFocus();
+    QTest::keyClick(logout, Qt::Key_Return);
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_EQ(m_secrets->read(account->secretReference()), u"sk-stored"_qs) << "Return did not sign out";
+}
+
+TEST_F(AccountEditorDialogTest, NewAccountStartsInItsNameField)
+{
+    const auto dialog = shownAndActive(open());
+    EXPECT_EQ(QApplication::focusWidget(), child(dialog.get(), u"accountLabelField"_qs));
+}
+
+TEST_F(AccountEditorDialogTest, FocusWaitsInTheKeyFieldWhileATestRunsAndComesBack)
+{
+    m_server.on(kUsagePath,
+        Reply::json(200, R"({"object":"page","data":[],"has_more":false,"next_page":null})")
+            .after(std::chrono::milliseconds(300)));
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);
+    m_secrets->save(u"sk-stored"_qs, account->secretReference());
+    const auto dialog = shownAndActive(open(account->id()));
+    auto *test = child<QPushButton>(dialog.get(), u"testConnectionButton"_qs);
+    auto *key = child<QLineEdit>(dialog.get(), u"apiKeyField"_qs);
+    test->setFocus();
+    QTest::keyClick(test, Qt::Key_Space);
+    ASSERT_TRUE(dialog->session().form().isTestingConnection);
+    EXPECT_EQ(QApplication::focusWidget(), key);
+    // A second Space, meant as a retry, neither types nor reaches another button.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(key->text(), QString());
+    EXPECT_EQ(dialog->session().form().connectionMode, ConnectionMode::apiKey);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->session().form().isTestingConnection; }, 10000));
+    EXPECT_EQ(QApplication::focusWidget(), test);
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 // settings file, and account creation by the workspace.
 #include "ui/onboarding/OnboardingDialog.h"
 #include "support/AppFixture.h"
+#include "support/HttpTestServer.h"
 #include "ui/components/Clipboard.h"
 #include "ui/onboarding/ConnectionPage.h"
 #include "ui/onboarding/OnboardingDialog.h"
 #include "ui/onboarding/OnboardingLauncher.h"
 #include "ui/onboarding/OnboardingOrbit.h"
 #include "ui/onboarding/PageTransition.h"
+#include "ui/onboarding/ReadyCheckMark.h"
 #include "ui/onboarding/SymbolLabel.h"
 #include "ui/onboarding/WelcomePage.h"
 #include "ui/shell/ContentView.h"
@@ -16,6 +18,7 @@
 #include "workspace/onboarding/OnboardingDraftStore.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -63,10 +66,9 @@ protected:
             .onFinish = [this] { controller->finishOnboarding(); },
             .dismiss = {},
         };
-        OnboardingSession::Context context { .existingLabels = labels,
-            .labelExists = {},
-            .clock = m_clock,
-            .connector = ConnectionTest::openAIConnector() };
+        OnboardingSession::Context context {
+            .existingLabels = labels, .labelExists = {}, .clock = m_clock, .connector = connector
+        };
         OnboardingDialog::Options options { .reduceMotion = reduceMotion, .clipboard = clipboard, .mayDismiss = [this] {
                                                return controller->isOnboardingDismissible();
                                            } };
@@ -132,6 +134,18 @@ protected:
         return file.readAll();
     }
 
+    // Walks to the connection page with a name typed.
+    void toConnectionPage()
+    {
+        dialog->session().startSetup();
+        dialog->session().next();
+        dialog->session().setLabel(QStringLiteral("Team"));
+        dialog->session().next();
+        ASSERT_EQ(dialog->session().page(), OnboardingPage::connection);
+    }
+
+    test::HttpTestServer server;
+    ConnectionTest::ConnectorMaker connector = ConnectionTest::openAIConnector();
     std::unique_ptr<MainWindowController> controller;
     std::shared_ptr<FixedClipboard> clipboard = std::make_shared<FixedClipboard>();
     std::unique_ptr<OnboardingDialog> dialog;
@@ -324,7 +338,7 @@ TEST_F(OnboardingDialogTest, WithMotionPagesSlideAndTheOrbitTurns)
 {
     open(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->welcomePage()->orbit()->rotation() > 0.0; }, 2000));
-    auto *transition = dialog->findChild<PageTransition *>();
+    auto *transition = dialog->findChild<PageTransition *>(QStringLiteral("pageTransition"));
     ASSERT_NE(transition, nullptr);
     // Counted by its end, not caught while running: on a loaded machine the short slide may be over by the time the
     // click returns.
@@ -380,6 +394,155 @@ TEST_F(OnboardingDialogTest, FirstLaunchOpensTheWizardAsASheetOverTheWindow)
     EXPECT_EQ(m_store->accounts().size(), 3u);
     EXPECT_TRUE(m_settings->onboardingCompleted());
     EXPECT_FALSE(controller->windowState().isOnboardingShown());
+}
+
+TEST_F(OnboardingDialogTest, ReturnRunsThePagesMainActionWhateverButtonHasTheFocus)
+{
+    open();
+    // "Try sample workspace" focused: Return still starts the setup.
+    auto *sample = find<QPushButton>(QStringLiteral("sampleButton"));
+    sample->setFocus();
+    QTest::keyClick(sample, Qt::Key_Return);
+    EXPECT_EQ(dialog->session().page(), OnboardingPage::provider);
+    EXPECT_TRUE(m_store->accounts().empty());
+
+    click(QStringLiteral("continueButton"));
+    ASSERT_EQ(dialog->session().page(), OnboardingPage::name);
+    click(QStringLiteral("backButton"));
+    ASSERT_EQ(dialog->session().page(), OnboardingPage::provider);
+    auto *back = find<QPushButton>(QStringLiteral("backButton"));
+    back->setFocus();
+    QTest::keyClick(back, Qt::Key_Return);
+    EXPECT_EQ(dialog->session().page(), OnboardingPage::name) << "Return went forward, not back again";
+    // Space still presses the button that has the focus.
+    back->setFocus();
+    QTest::keyClick(back, Qt::Key_Space);
+    EXPECT_EQ(dialog->session().page(), OnboardingPage::provider);
+}
+
+TEST_F(OnboardingDialogTest, FailedContinueShowsItsMessageAndTheFieldCarriesIt)
+{
+    open();
+    dialog->session().startSetup();
+    dialog->session().next();
+    click(QStringLiteral("continueButton"));
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    const QString expected = QStringLiteral("Give this account a short name, like Claude \u00B7 Work.");
+    EXPECT_EQ(message(), expected);
+    auto *field = find<QLineEdit>(QStringLiteral("labelField"));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(field->accessibleDescription(), expected);
+    // Once the name is there and the page moves on, the field no longer carries the message.
+    type(QStringLiteral("labelField"), QStringLiteral("Team"));
+    click(QStringLiteral("continueButton"));
+    EXPECT_EQ(field->accessibleDescription(), QString());
+}
+
+TEST_F(OnboardingDialogTest, EveryManualFieldShowsItsTitleAndThePickersAreNamedByTheirs)
+{
+    open();
+    toConnectionPage();
+    click(QStringLiteral("modeCard-manual"));
+    dialog->session().setResetMode(OnboardingSession::Window::current, OnboardingResetMode::setTime);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const char *pair : { "currentPair", "weeklyPair" }) {
+        auto *box = find(QString::fromLatin1(pair));
+        ASSERT_NE(box, nullptr);
+        const auto titleOf = [&](const char *fieldName) -> QLabel * {
+            auto *field = box->findChild<QWidget *>(QString::fromLatin1(fieldName));
+            for (QLabel *label : field->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+                if (label->buddy() == field)
+                    return label;
+            }
+            ADD_FAILURE() << pair << " " << fieldName << " has no title";
+            return nullptr;
+        };
+        QLabel *used = titleOf("usedField");
+        QLabel *limit = titleOf("limitField");
+        QLabel *reset = titleOf("resetPicker");
+        ASSERT_TRUE(used && limit && reset);
+        EXPECT_EQ(used->text(), QStringLiteral("Used"));
+        EXPECT_TRUE(used->isVisibleTo(dialog.get()));
+        EXPECT_EQ(limit->text(), QStringLiteral("Limit"));
+        EXPECT_TRUE(limit->isVisibleTo(dialog.get()));
+        EXPECT_LT(used->x(), limit->x()) << "Used comes before Limit";
+        EXPECT_EQ(reset->text(), QStringLiteral("Reset"));
+        auto *picker = QAccessible::queryAccessibleInterface(box->findChild<QWidget *>(QStringLiteral("resetPicker")));
+        EXPECT_EQ(picker->text(QAccessible::Name), QStringLiteral("Reset"));
+        EXPECT_EQ(picker->relations(QAccessible::Label).size(), 1);
+    }
+    QLabel *resets = find<QLabel>(QStringLiteral("resetDateTitle"));
+    ASSERT_NE(resets, nullptr);
+    EXPECT_EQ(resets->text(), QStringLiteral("Resets"));
+    EXPECT_EQ(resets->buddy()->objectName(), QStringLiteral("resetDatePicker"));
+    auto *unit = QAccessible::queryAccessibleInterface(find(QStringLiteral("unitPicker")));
+    EXPECT_EQ(unit->text(QAccessible::Name), QStringLiteral("Unit"));
+    ASSERT_EQ(unit->relations(QAccessible::Label).size(), 1);
+    EXPECT_EQ(unit->relations(QAccessible::Label).first().first->text(QAccessible::Name), QStringLiteral("Unit"));
+}
+
+TEST_F(OnboardingDialogTest, SpaceTwiceOnTestConnectionKeepsTheKeyAndTheMode)
+{
+    ASSERT_TRUE(server.isListening());
+    server.on("/v1/organization/usage/completions",
+        test::HttpTestServer::Reply::json(200, R"({"object":"page","data":[],"has_more":false,"next_page":null})")
+            .after(std::chrono::milliseconds(300)));
+    ProviderContext context;
+    context.clock = m_clock;
+    context.openAIBaseUrl = server.baseUrl();
+    connector = ConnectionTest::openAIConnector(context);
+    open();
+    toConnectionPage();
+    click(QStringLiteral("modeCard-apiKey"));
+    type(QStringLiteral("keyField"), QStringLiteral("sk-admin"));
+    auto *test = find<QPushButton>(QStringLiteral("testButton"));
+    auto *key = find<QLineEdit>(QStringLiteral("keyField"));
+    test->setFocus();
+    QTest::keyClick(test, Qt::Key_Space);
+    ASSERT_TRUE(dialog->session().isTestingConnection());
+    EXPECT_EQ(QApplication::focusWidget(), key) << "not \"Set up manually instead\"";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(dialog->session().fields().connectionMode, ConnectionMode::apiKey);
+    EXPECT_EQ(dialog->session().fields().apiKey, QStringLiteral("sk-admin"));
+    EXPECT_TRUE(dialog->session().isTestingConnection());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->session().isTestingConnection(); }, 10000));
+    EXPECT_EQ(QApplication::focusWidget(), test);
+}
+
+TEST_F(OnboardingDialogTest, WithMotionTheHeaderAndFooterChangeWithThePageAndTheCheckMarkGrows)
+{
+    open(false);
+    auto *header = dialog->findChild<PageTransition *>(QStringLiteral("headerTransition"));
+    auto *footer = dialog->findChild<PageTransition *>(QStringLiteral("footerTransition"));
+    ASSERT_TRUE(header && footer);
+    QSignalSpy headerFaded(header, &PageTransition::finished);
+    QSignalSpy footerFaded(footer, &PageTransition::finished);
+    click(QStringLiteral("startButton"));
+    ASSERT_TRUE(headerFaded.count() == 1 || headerFaded.wait(3000)) << "the header changed with the page";
+    ASSERT_TRUE(footerFaded.count() == 1 || footerFaded.wait(3000)) << "the footer changed with the page";
+
+    toConnectionPage();
+    auto *check = dialog->findChild<ReadyCheckMark *>(QStringLiteral("checkMark"));
+    ASSERT_NE(check, nullptr);
+    dialog->session().next();
+    ASSERT_EQ(dialog->session().page(), OnboardingPage::ready);
+    EXPECT_LT(check->presence(), 1.0) << "the check mark starts small and faint";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check->presence() == 1.0 && !check->isAnimating(); }, 3000));
+}
+
+TEST_F(OnboardingDialogTest, ReducedMotionChangesHeaderFooterAndCheckMarkAtOnce)
+{
+    open(true);
+    click(QStringLiteral("startButton"));
+    EXPECT_FALSE(dialog->findChild<PageTransition *>(QStringLiteral("headerTransition"))->isRunning());
+    EXPECT_FALSE(dialog->findChild<PageTransition *>(QStringLiteral("footerTransition"))->isRunning());
+    toConnectionPage();
+    dialog->session().next();
+    ASSERT_EQ(dialog->session().page(), OnboardingPage::ready);
+    auto *check = dialog->findChild<ReadyCheckMark *>(QStringLiteral("checkMark"));
+    EXPECT_EQ(check->presence(), 1.0);
+    EXPECT_FALSE(check->isAnimating());
 }
 
 } // namespace
