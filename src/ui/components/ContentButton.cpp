@@ -52,6 +52,17 @@ private:
 } // namespace
 
 ContentButton::ContentButton(qreal radius, QWidget *parent)
+    : ContentButton(radius, SizedByOwner {}, parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+ContentButton::ContentButton(qreal radius, SizedByOwner, QWidget *parent)
     : QAbstractButton(parent)
     , m_radius(radius)
     , m_overlay(new Overlay(this))
@@ -60,12 +71,7 @@ ContentButton::ContentButton(qreal radius, QWidget *parent)
     connect(this, &QAbstractButton::pressed, m_overlay, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::released, m_overlay, qOverload<>(&QWidget::update));
     setCursor(Qt::PointingHandCursor);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void ContentButton::setContent(QWidget *content)
@@ -75,32 +81,49 @@ void ContentButton::setContent(QWidget *content)
     delete m_content;
     m_content = content;
     if (content) {
-        layout()->addWidget(content);
+        if (layout()) {
+            layout()->addWidget(content);
+        } else {
+            content->setParent(this);
+            content->setGeometry(rect());
+        }
         // Shown now rather than on the next turn of the event loop, so the new size counts at once.
         content->show();
     }
     m_overlay->raise();
-    updateGeometry();
+    if (layout())
+        updateGeometry();
+}
+
+QWidget *ContentButton::takeContent()
+{
+    QWidget *content = m_content;
+    m_content = nullptr;
+    if (content && layout()) {
+        layout()->removeWidget(content);
+        updateGeometry();
+    }
+    return content;
 }
 
 QSize ContentButton::sizeHint() const
 {
-    return layout()->sizeHint();
+    return layout() ? layout()->sizeHint() : QAbstractButton::sizeHint();
 }
 
 QSize ContentButton::minimumSizeHint() const
 {
-    return layout()->minimumSize();
+    return layout() ? layout()->minimumSize() : QAbstractButton::minimumSizeHint();
 }
 
 bool ContentButton::hasHeightForWidth() const
 {
-    return m_content && layout()->hasHeightForWidth();
+    return m_content && layout() && layout()->hasHeightForWidth();
 }
 
 int ContentButton::heightForWidth(int width) const
 {
-    return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    return layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
 }
 
 void ContentButton::paintEvent(QPaintEvent *)
@@ -133,6 +156,8 @@ void ContentButton::focusOutEvent(QFocusEvent *event)
 void ContentButton::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
+    if (m_content && !layout())
+        m_content->setGeometry(rect());
     m_overlay->setGeometry(rect());
     m_overlay->raise();
 }

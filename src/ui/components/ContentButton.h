@@ -15,6 +15,8 @@ public:
     // Takes ownership; a previous content widget is deleted.
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
+    // Gives the content up without deleting it; the caller owns it from then on.
+    QWidget *takeContent();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -24,6 +26,11 @@ public:
     qreal radius() const { return m_radius; }
 
 protected:
+    // For an owner that sizes the button itself: no layout, the content simply covers the button, and a change of
+    // the content's size reaches no parent layout.
+    struct SizedByOwner { };
+    ContentButton(qreal radius, SizedByOwner, QWidget *parent = nullptr);
+
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -2,42 +2,34 @@
 
 #include "ui/monitoring/AttentionRowView.h"
 
-#include <QVBoxLayout>
-
 namespace tallyvane {
 
 AttentionRowSlot::AttentionRowSlot(const OverviewRules::AttentionRow &input, QWidget *parent)
-    : QWidget(parent)
+    : LazyPlace(estimatedHeight(), parent)
 {
     setObjectName(QStringLiteral("attentionRowSlot"));
-    // No layout until the row is made: an unmade place is only a height, and hundreds of them start with the window.
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setFixedHeight(estimatedHeight());
     setInput(input);
 }
 
 void AttentionRowSlot::setInput(const OverviewRules::AttentionRow &input)
 {
-    if (m_row && !(m_row->input() == input))
-        m_row->setInput(input);
+    if (AttentionRowView *shown = row(); shown && !(shown->input() == input)) {
+        shown->setInput(input);
+        contentChanged();
+    }
     m_input = input;
     setAccessibleName(input.displayName);
     setAccessibleDescription(AttentionRowView::accessibleDescriptionFor(input));
 }
 
-void AttentionRowSlot::makeRow()
+AttentionRowView *AttentionRowSlot::row() const
 {
-    if (m_row)
-        return;
-    m_row = new AttentionRowView(m_input);
-    setMinimumHeight(0);
-    setMaximumHeight(QWIDGETSIZE_MAX);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_row);
-    // Shown now rather than on the next turn of the event loop, so the real height counts at once.
-    m_row->show();
+    return static_cast<AttentionRowView *>(contentWidget());
+}
+
+QWidget *AttentionRowSlot::createContent()
+{
+    return new AttentionRowView(m_input);
 }
 
 int AttentionRowSlot::estimatedHeight()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/components/LazyPlace.h"
 #include "ui/monitoring/OverviewRules.h"
 
 #include <QWidget>
@@ -8,9 +9,10 @@ namespace tallyvane {
 
 class AttentionRowView;
 
-// The place of one account in the "Needs attention" list. Its row is made only once the place scrolls into (or
-// near) view; until then the place keeps the height of a one-line row and reads to a screen reader as the row would.
-class AttentionRowSlot : public QWidget {
+// The place of one account in the "Needs attention" list. Its row exists only while the place is in (or near) view;
+// otherwise the place keeps the row's height (that of a one-line row until the row was first made) and reads to a
+// screen reader as the row would.
+class AttentionRowSlot : public LazyPlace<QWidget> {
     Q_OBJECT
 
 public:
@@ -20,16 +22,19 @@ public:
     void setInput(const OverviewRules::AttentionRow &input);
     const OverviewRules::AttentionRow &input() const { return m_input; }
 
-    bool hasRow() const { return m_row != nullptr; }
-    AttentionRowView *row() const { return m_row; }
-    void makeRow();
+    bool hasRow() const { return hasContent(); }
+    AttentionRowView *row() const;
+    void makeRow() { makeContent(); }
+    void releaseRow() { releaseContent(); }
 
     // The height of a made row whose status fits on one line, measured once on a real row.
     static int estimatedHeight();
 
+protected:
+    QWidget *createContent() override;
+
 private:
     OverviewRules::AttentionRow m_input;
-    AttentionRowView *m_row = nullptr;
 };
 
 } // namespace tallyvane

@@ -6,12 +6,18 @@
 
 namespace tallyvane {
 
+namespace {
+
+// The height of the card made last: cards of one store are mostly alike, so a new place starts close to its card.
+int lastCardHeight = MonitorCardSlot::kEstimatedHeight;
+
+} // namespace
+
 MonitorCardSlot::MonitorCardSlot(QWidget *parent)
-    : ContentButton(Metrics::kCardRadius, parent)
+    : LazyPlace(lastCardHeight, parent, Metrics::kCardRadius, SizedByOwner {})
 {
     setObjectName(QStringLiteral("cardSlot"));
     setAccessibleDescription(tr("Open subscription details"));
-    setFixedHeight(kEstimatedHeight);
 }
 
 void MonitorCardSlot::setAccount(std::shared_ptr<ProviderAccount> account, Instant now)
@@ -20,18 +26,32 @@ void MonitorCardSlot::setAccount(std::shared_ptr<ProviderAccount> account, Insta
     m_now = now;
     m_id = m_account->id();
     setAccessibleName(m_account->displayName());
-    if (m_card)
-        m_card->setInput(SubscriptionMonitorCard::Input::from(*m_account, now));
+    if (SubscriptionMonitorCard *shown = card()) {
+        const SubscriptionMonitorCard::Input input = SubscriptionMonitorCard::Input::from(*m_account, now);
+        if (!(input == shown->input())) {
+            shown->setInput(input);
+            contentChanged();
+        }
+    }
 }
 
-void MonitorCardSlot::makeCard()
+void MonitorCardSlot::contentMade()
 {
-    if (m_card || !m_account)
-        return;
-    m_card = new SubscriptionMonitorCard(SubscriptionMonitorCard::Input::from(*m_account, m_now));
-    setMinimumHeight(0);
-    setMaximumHeight(QWIDGETSIZE_MAX);
-    setContent(m_card);
+    // Only a place laid out in a shown list has its real width.
+    if (isVisible())
+        lastCardHeight = heightForWidth(width());
+}
+
+SubscriptionMonitorCard *MonitorCardSlot::card() const
+{
+    return static_cast<SubscriptionMonitorCard *>(contentWidget());
+}
+
+QWidget *MonitorCardSlot::createContent()
+{
+    if (!m_account)
+        return nullptr;
+    return new SubscriptionMonitorCard(SubscriptionMonitorCard::Input::from(*m_account, m_now));
 }
 
 } // namespace tallyvane

@@ -2,6 +2,7 @@
 
 #include "domain/Instant.h"
 #include "ui/components/ContentButton.h"
+#include "ui/components/LazyPlace.h"
 
 #include <QUuid>
 
@@ -12,9 +13,10 @@ namespace tallyvane {
 class ProviderAccount;
 class SubscriptionMonitorCard;
 
-// The overview's place for one account's monitor card, and the button that opens the account. The card itself is
-// made only once the place scrolls into view; until then the place keeps an estimated height.
-class MonitorCardSlot : public ContentButton {
+// The overview's place for one account's monitor card, and the button that opens the account. The card itself
+// exists only while the place is in or near view (the overview makes and releases it); the place keeps the card's
+// measured height, or an estimate until the card was first made.
+class MonitorCardSlot : public LazyPlace<ContentButton> {
     Q_OBJECT
 
 public:
@@ -26,15 +28,19 @@ public:
     void setAccount(std::shared_ptr<ProviderAccount> account, Instant now);
     QUuid accountID() const { return m_id; }
 
-    bool hasCard() const { return m_card != nullptr; }
-    SubscriptionMonitorCard *card() const { return m_card; }
-    void makeCard();
+    bool hasCard() const { return hasContent(); }
+    SubscriptionMonitorCard *card() const;
+    void makeCard() { makeContent(); }
+    void releaseCard() { releaseContent(); }
+
+protected:
+    QWidget *createContent() override;
+    void contentMade() override;
 
 private:
     std::shared_ptr<ProviderAccount> m_account;
     QUuid m_id;
     Instant m_now = 0;
-    SubscriptionMonitorCard *m_card = nullptr;
 };
 
 } // namespace tallyvane

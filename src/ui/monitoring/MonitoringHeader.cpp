@@ -1,5 +1,6 @@
 #include "ui/monitoring/MonitoringHeader.h"
 
+#include "ui/components/LabelledComboBox.h"
 #include "ui/components/SectionHeading.h"
 #include "ui/monitoring/MonitoringParts.h"
 #include "ui/theme/Metrics.h"
@@ -25,7 +26,7 @@ MonitoringHeader::MonitoringHeader(Callbacks callbacks, QWidget *parent)
     : QWidget(parent)
     , m_callbacks(std::move(callbacks))
     , m_modes(new QButtonGroup(this))
-    , m_sort(new QComboBox)
+    , m_sort(new LabelledComboBox)
 {
     setObjectName(QStringLiteral("monitoringHeader"));
     auto *row = MonitoringParts::row(this, Metrics::kStackSpacing);
@@ -62,6 +63,11 @@ MonitoringHeader::MonitoringHeader(Callbacks callbacks, QWidget *parent)
 
     m_sort->setObjectName(QStringLiteral("sortPicker"));
     m_sort->setAccessibleName(tr("Sort subscriptions"));
+    // The picker's title is not drawn, but a screen reader finds it through the label it is the buddy of.
+    auto *sortTitle = new QLabel(tr("Sort subscriptions"), this);
+    sortTitle->setObjectName(QStringLiteral("sortPickerTitle"));
+    sortTitle->setBuddy(m_sort);
+    sortTitle->hide();
     m_sort->setFont(Typography::font(TextStyle::callout));
     for (MonitoringSort sort : allCases<MonitoringSort>())
         m_sort->addItem(title(sort), rawValue(sort));

@@ -5,6 +5,7 @@
 #include "ui/components/EmptyStateCard.h"
 #include "ui/monitoring/AttentionRowSlot.h"
 #include "ui/monitoring/AttentionSection.h"
+#include "ui/monitoring/MatrixRowSlot.h"
 #include "ui/monitoring/MonitorCardSlot.h"
 #include "ui/monitoring/MonitoringHeader.h"
 #include "ui/monitoring/MonitoringParts.h"
@@ -17,6 +18,7 @@
 #include "ui/theme/Palette.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHideEvent>
@@ -39,6 +41,9 @@ constexpr int kTitleSpacing = 6;
 constexpr int kTileSpacing = 12;
 // Rows and cards this far beyond the visible part, as a share of its height, are made ahead of time.
 constexpr double kLookAhead = 0.5;
+// Made rows and cards further than this beyond the visible part are given back: further than they are made ahead,
+// so a place at the edge is not made and released in turn.
+constexpr double kKeepBeyond = 1.0;
 // Making rows and cards changes heights, which can bring further places into view; this bounds the rounds.
 constexpr int kMaxRounds = 8;
 
@@ -152,7 +157,9 @@ OverviewView::OverviewView(Callbacks callbacks, QWidget *parent)
     stack->addStretch(1);
 
     m_scroll->setWidget(m_page);
-    m_page->setAutoFillBackground(false);
+    // Opaque, so a scroll moves the pixels already drawn and paints only the strip that comes into view.
+    m_page->setPalette(background);
+    m_page->setAutoFillBackground(true);
     updateSections();
 }
 
@@ -240,11 +247,18 @@ void OverviewView::updateContent()
     m_cards->setVisible(cards);
     if (m_matrix)
         m_matrix->setVisible(!cards);
-    // Only the shown layout follows the data; the other catches up when it is chosen.
-    if (cards)
+    // Only the shown layout follows the data; the other catches up when it is chosen, and gives its widgets back.
+    if (cards) {
         updateCards(sorted);
-    else
+        if (m_matrix) {
+            for (MatrixRowSlot *row : m_matrix->rowPlaces())
+                row->releaseContent();
+        }
+    } else {
         updateMatrix(sorted);
+        for (MonitorCardSlot *slot : std::as_const(m_slots))
+            slot->releaseCard();
+    }
     scheduleContent();
 }
 
@@ -259,6 +273,7 @@ void OverviewView::updateCards(const AccountList &sorted)
             continue;
         }
         // Deleted later: its click may be what removed the account.
+        m_tabChain.clear();
         it.value()->hide();
         it.value()->deleteLater();
         it = m_slots.erase(it);
@@ -284,6 +299,16 @@ void OverviewView::updateCards(const AccountList &sorted)
         }
         groupView->setCardSlots(placed);
     }
+    // Tab walks the cards as they are drawn, whatever order they were made in.
+    std::vector<MonitorCardSlot *> chain = cardSlots();
+    if (chain != m_tabChain) {
+        QWidget *previous = m_monitoringHeader->sortPicker();
+        for (MonitorCardSlot *slot : chain) {
+            setTabOrder(previous, slot);
+            previous = slot;
+        }
+        m_tabChain = std::move(chain);
+    }
 }
 
 void OverviewView::updateMatrix(const AccountList &sorted)
@@ -296,12 +321,15 @@ void OverviewView::updateMatrix(const AccountList &sorted)
         m_matrix = new SubscriptionMatrix(input, { [this](const QUuid &id) {
             if (m_callbacks.onSelect)
                 m_callbacks.onSelect(id);
-        } });
+        } },
+            SubscriptionMatrix::RowCells::madeOnRequest);
         m_monitoring->layout()->addWidget(m_matrix);
         m_matrix->show();
-        return;
+    } else {
+        m_matrix->setInput(input);
     }
-    m_matrix->setInput(input);
+    if (!m_matrix->rowPlaces().empty())
+        setTabOrder(m_monitoringHeader->sortPicker(), m_matrix->rowPlaces().front());
 }
 
 std::vector<MonitorCardSlot *> OverviewView::cardSlots() const
@@ -334,13 +362,17 @@ void OverviewView::makeVisibleContent()
     m_contentScheduled = false;
     if (m_makingContent || !isVisible())
         return;
-    // The attention list shows in both layouts; the card places only count while the cards are shown.
+    // The attention list shows in both layouts; below it are either the card places or the matrix rows.
     std::vector<AttentionRowSlot *> rowPlaces;
     if (!m_attention->isHidden())
         rowPlaces = m_attention->places();
-    const bool cards = m_viewMode == MonitoringViewMode::cards && !m_monitoring->isHidden();
-    if (rowPlaces.empty() && !cards)
-        return;
+    const bool monitoring = !m_monitoring->isHidden();
+    std::vector<MonitorCardSlot *> cards;
+    std::vector<MatrixRowSlot *> matrixRows;
+    if (monitoring && m_viewMode == MonitoringViewMode::cards)
+        cards = cardSlots();
+    else if (monitoring && m_matrix)
+        matrixRows = m_matrix->rowPlaces();
     m_makingContent = true;
     QScrollBar *bar = m_scroll->verticalScrollBar();
     for (int round = 0; round < kMaxRounds; ++round) {
@@ -348,36 +380,52 @@ void OverviewView::makeVisibleContent()
         const int top = bar->value();
         const int height = m_scroll->viewport()->height();
         const int ahead = int(height * kLookAhead);
+        const int keep = int(height * kKeepBeyond);
         QWidget *anchor = nullptr;
         int anchorY = 0;
-        std::vector<AttentionRowSlot *> dueRows;
-        std::vector<MonitorCardSlot *> dueCards;
-        // Places in page order: the attention list is above the cards.
-        const auto visit = [&](QWidget *place, bool made) {
+        bool changed = false;
+        // Places in page order. Those near the view are made; those far from it give their widgets back (what is
+        // given back above the first visible place keeps its height, so nothing in view moves).
+        const auto visit = [&](auto *place) {
             const int y = place->mapTo(m_page, QPoint(0, 0)).y();
             const int bottom = y + place->height();
             if (!anchor && bottom > top) {
                 anchor = place;
                 anchorY = y;
             }
-            return !made && bottom >= top - ahead && y <= top + height + ahead;
+            const bool near = bottom >= top - ahead && y <= top + height + ahead;
+            if (near && !place->hasContent()) {
+                changed = true;
+                return true;
+            }
+            const bool far = bottom < top - keep || y > top + height + keep;
+            if (far && place->hasContent() && place->canRelease())
+                place->releaseContent();
+            return false;
         };
+        std::vector<AttentionRowSlot *> dueRows;
+        std::vector<MonitorCardSlot *> dueCards;
+        std::vector<MatrixRowSlot *> dueMatrixRows;
         for (AttentionRowSlot *place : rowPlaces) {
-            if (visit(place, place->hasRow()))
+            if (visit(place))
                 dueRows.push_back(place);
         }
-        if (cards) {
-            for (MonitorCardSlot *slot : cardSlots()) {
-                if (visit(slot, slot->hasCard()))
-                    dueCards.push_back(slot);
-            }
+        for (MonitorCardSlot *place : cards) {
+            if (visit(place))
+                dueCards.push_back(place);
         }
-        if (dueRows.empty() && dueCards.empty())
+        for (MatrixRowSlot *place : matrixRows) {
+            if (visit(place))
+                dueMatrixRows.push_back(place);
+        }
+        if (!changed)
             break;
         for (AttentionRowSlot *place : dueRows)
             place->makeRow();
-        for (MonitorCardSlot *slot : dueCards)
-            slot->makeCard();
+        for (MonitorCardSlot *place : dueCards)
+            place->makeCard();
+        for (MatrixRowSlot *place : dueMatrixRows)
+            place->makeContent();
         settleLayouts();
         // What is made above the first visible place changes its height; keep what the user looks at where it was.
         if (anchor && top > 0) {

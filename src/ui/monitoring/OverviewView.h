@@ -30,8 +30,9 @@ class SummaryTile;
 // The dashboard of the overview and of each provider: summary tiles, the sample notice, the accounts that need
 // attention, and every account as a monitor card grouped by provider or as a matrix row.
 //
-// It scales with the accounts it is given: an attention row or a card is made only when its place scrolls into view,
-// and an update redraws only what changed. The sort and the layout are the user's choices while the screen is shown:
+// It scales with the accounts it is given: an attention row, a card or a matrix row exists only while its place is in
+// or near view (made as it scrolls in, given back as it goes far out), each place keeps its own measured height, and
+// an update redraws only what changed. The sort and the layout are the user's choices while the screen is shown:
 // they survive updates and go back to "Attention first" and cards when the screen is shown afresh (the host calls
 // resetViewState() when it shows the screen for another selection).
 class OverviewView : public QWidget {
@@ -115,6 +116,8 @@ private:
     QWidget *m_cards;
     std::vector<ProviderGroupView *> m_groups;
     QHash<QUuid, MonitorCardSlot *> m_slots;
+    // The card places in the order Tab walks them.
+    std::vector<MonitorCardSlot *> m_tabChain;
     SubscriptionMatrix *m_matrix = nullptr;
     bool m_contentScheduled = false;
     bool m_makingContent = false;

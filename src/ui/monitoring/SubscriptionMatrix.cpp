@@ -5,6 +5,7 @@
 #include "ui/components/ContentButton.h"
 #include "ui/components/PulseBadge.h"
 #include "ui/monitoring/MatrixMetric.h"
+#include "ui/monitoring/MatrixRowSlot.h"
 #include "ui/monitoring/MonitoringParts.h"
 #include "ui/monitoring/OverviewRules.h"
 #include "ui/theme/ElidedLabel.h"
@@ -13,6 +14,8 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace tallyvane {
 
@@ -71,9 +74,10 @@ SubscriptionMatrix::Row SubscriptionMatrix::Row::from(const ProviderAccount &acc
     return row;
 }
 
-SubscriptionMatrix::SubscriptionMatrix(const Input &input, Callbacks callbacks, QWidget *parent)
+SubscriptionMatrix::SubscriptionMatrix(const Input &input, Callbacks callbacks, RowCells cells, QWidget *parent)
     : RoundedBox({ Palette::material(), kRadius, Palette::withOpacity(Palette::text(), kOutlineOpacity) }, parent)
     , m_callbacks(std::move(callbacks))
+    , m_cells(cells)
     , m_rowsLayout(nullptr)
 {
     setObjectName(QStringLiteral("matrix"));
@@ -118,20 +122,17 @@ void SubscriptionMatrix::setInput(const Input &input)
         m_dividers.pop_back();
     }
     for (size_t index = 0; index < count; ++index) {
-        const Row &row = input.rows[index];
         if (index >= m_rows.size()) {
-            auto *button = new ContentButton(0);
-            button->setObjectName(QStringLiteral("matrixRow"));
-            connect(button, &QAbstractButton::clicked, this, [this, index] {
+            auto *place = new MatrixRowSlot;
+            connect(place, &QAbstractButton::clicked, this, [this, index] {
                 if (m_callbacks.onSelect && index < m_input.rows.size())
                     m_callbacks.onSelect(m_input.rows[index].id);
             });
-            m_rows.push_back(button);
-        } else if (index < m_input.rows.size() && m_input.rows[index] == row) {
-            continue;
+            m_rows.push_back(place);
         }
-        m_rows[index]->setContent(makeRowContent(row));
-        m_rows[index]->setAccessibleName(row.displayName);
+        m_rows[index]->setRow(input.rows[index]);
+        if (m_cells == RowCells::madeAtOnce)
+            m_rows[index]->makeContent();
     }
     while (m_dividers.size() < dividers) {
         auto *line = new RoundedBox({ Palette::separator(), 0, Qt::transparent });
@@ -149,11 +150,24 @@ void SubscriptionMatrix::setInput(const Input &input)
             m_rowsLayout->addWidget(m_dividers[index]);
             m_dividers[index]->show();
         }
+        // Tab walks the rows as they are drawn.
+        if (index > 0)
+            setTabOrder(m_rows[index - 1], m_rows[index]);
     }
     m_input = input;
 }
 
-QWidget *SubscriptionMatrix::makeRowContent(const Row &row) const
+ContentButton *SubscriptionMatrix::rowButton(int index) const
+{
+    return m_rows.at(size_t(index));
+}
+
+int SubscriptionMatrix::madeRowCount() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const MatrixRowSlot *row) { return row->hasContent(); }));
+}
+
+QWidget *SubscriptionMatrix::makeRowContent(const Row &row)
 {
     auto *content = new RoundedBox(RoundedBox::tinted(Palette::text(), kRowFillOpacity, 0));
     auto *layout = columns(content, kRowPaddingV);

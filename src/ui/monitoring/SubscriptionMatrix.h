@@ -19,10 +19,14 @@ class QVBoxLayout;
 namespace tallyvane {
 
 class ContentButton;
+class MatrixRowSlot;
 class ProviderAccount;
 
 // The overview's compact table: one row per account, in the order handed in, with its short-term and weekly
 // allowances and its pulse and status. A click anywhere on a row chooses that account.
+//
+// Each row is a place that keeps its height; its cells are made at once, or, for a long list in a scrolled page,
+// only when the owner asks (as the row comes into view) and released again as it leaves.
 class SubscriptionMatrix : public RoundedBox {
     Q_OBJECT
 
@@ -57,23 +61,32 @@ public:
         std::function<void(const QUuid &)> onSelect;
     };
 
-    SubscriptionMatrix(const Input &input, Callbacks callbacks, QWidget *parent = nullptr);
+    enum class RowCells { madeAtOnce, madeOnRequest };
+
+    SubscriptionMatrix(
+        const Input &input, Callbacks callbacks, RowCells cells = RowCells::madeAtOnce, QWidget *parent = nullptr);
 
     // Rows whose values did not change are left as they are.
     void setInput(const Input &input);
     const Input &input() const { return m_input; }
 
     int rowCount() const { return int(m_rows.size()); }
-    ContentButton *rowButton(int index) const { return m_rows.at(size_t(index)); }
+    ContentButton *rowButton(int index) const;
+    // The row places in screen order, their cells made or not.
+    const std::vector<MatrixRowSlot *> &rowPlaces() const { return m_rows; }
+    int madeRowCount() const;
+
+    // The cells of one row.
+    static QWidget *makeRowContent(const Row &row);
 
 private:
-    QWidget *makeRowContent(const Row &row) const;
     QWidget *makeHeader() const;
 
     Input m_input;
     Callbacks m_callbacks;
+    RowCells m_cells;
     QVBoxLayout *m_rowsLayout;
-    std::vector<ContentButton *> m_rows;
+    std::vector<MatrixRowSlot *> m_rows;
     std::vector<QWidget *> m_dividers;
 };
 

@@ -17,6 +17,7 @@
 #include "ui/monitoring/SummaryTile.h"
 #include "ui/shell/ContentView.h"
 #include "ui/theme/ElidedNote.h"
+#include "ui/theme/Palette.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -29,6 +30,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace tallyvane {
 namespace {
@@ -173,9 +176,10 @@ TEST(OverviewView, TileDetailsReadInFullOnOneRowOfEqualTiles)
     }
 }
 
-TEST(OverviewView, HomeAndEndReachTheTopAndTheRealEndOfTheCards)
+TEST(OverviewView, HomeAndEndReachTheTopAndTheRealEndOfTheCardsAndAFarCardOpensItsAccount)
 {
-    OverviewView view({});
+    Recorder recorder;
+    OverviewView view(recorder.callbacks());
     view.setInput({ QStringLiteral("Overview"), manyAccounts(200), kNow });
     showAt(view, QSize(1200, 800));
     QScrollBar *bar = view.scrollArea()->verticalScrollBar();
@@ -183,10 +187,18 @@ TEST(OverviewView, HomeAndEndReachTheTopAndTheRealEndOfTheCards)
     EXPECT_EQ(bar->value(), bar->maximum());
     const std::vector<MonitorCardSlot *> places = view.cardSlots();
     ASSERT_EQ(places.size(), 200U);
-    EXPECT_TRUE(places.back()->hasCard());
-    EXPECT_LT(view.madeCardCount(), 30) << "only the cards at the two ends are made";
+    ASSERT_TRUE(places.back()->hasCard());
+    EXPECT_LT(view.madeCardCount(), 10) << "only the cards near the end are made";
+
+    QWidget *header = places.back()->card()->findChild<QWidget *>(QStringLiteral("header"));
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() / 2, 4));
+    EXPECT_EQ(recorder.selected, (std::vector<QUuid> { places.back()->accountID() }));
+
     QTest::keyClick(view.scrollArea(), Qt::Key_Home);
     EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(places.front()->hasCard());
+    EXPECT_FALSE(places.back()->hasCard()) << "the cards at the end are given back";
 }
 
 TEST(OverviewView, SampleNoticeAsksTheHostToClear)
@@ -232,23 +244,97 @@ TEST(OverviewView, GroupsByProviderWhateverTheSort)
     EXPECT_EQ(order, (std::vector<QString> { QStringLiteral("Team"), QStringLiteral("Work"), QStringLiteral("Grok") }));
 }
 
-TEST(OverviewView, CardsAreMadeOnlyAsTheyScrollIntoView)
+TEST(OverviewView, CardsAndMatrixRowsExistOnlyNearTheViewAndKeepTheirPlaces)
 {
-    Recorder recorder;
-    OverviewView view(recorder.callbacks());
-    view.setInput({ QStringLiteral("Overview"), manyAccounts(200), kNow });
-    EXPECT_EQ(view.madeCardCount(), 0) << "nothing is made before the screen is shown";
+    for (MonitoringViewMode mode : allCases<MonitoringViewMode>()) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        OverviewView view({});
+        view.setInput({ QStringLiteral("Overview"), manyAccounts(200), kNow });
+        view.setViewMode(mode);
+        const bool cards = mode == MonitoringViewMode::cards;
+        // The places of the shown layout, and which of them have their widgets.
+        const auto places = [&view, cards] {
+            std::vector<ContentButton *> result;
+            if (cards) {
+                const std::vector<MonitorCardSlot *> slots_ = view.cardSlots();
+                result.assign(slots_.begin(), slots_.end());
+            } else {
+                for (int index = 0; index < view.matrix()->rowCount(); ++index)
+                    result.push_back(view.matrix()->rowButton(index));
+            }
+            return result;
+        };
+        const auto made = [&places] {
+            std::vector<bool> result;
+            for (const ContentButton *place : places())
+                result.push_back(place->content() != nullptr);
+            return result;
+        };
+        const auto madeCount = [&made] {
+            const std::vector<bool> flags = made();
+            return int(std::count(flags.begin(), flags.end(), true));
+        };
+        EXPECT_EQ(madeCount(), 0) << "nothing is made before the screen is shown";
+        showAt(view, QSize(1200, 800));
+        ASSERT_EQ(places().size(), 200U);
+        const int first = madeCount();
+        EXPECT_GE(first, 1);
+        EXPECT_LE(first, cards ? 8 : 40);
+        EXPECT_TRUE(made().front());
+        const int firstHeight = places().front()->height();
+
+        // Down to the end by steps, as a wheel goes: every place passed is made on the way and given back behind.
+        QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+        std::vector<bool> seen(200, false);
+        // What exists is bounded by the view (what is kept beyond it on either side is a view's height), not by how
+        // far it scrolled.
+        const int viewHeight = view.scrollArea()->viewport()->height();
+        for (int step = 0; step < 5000 && bar->value() < bar->maximum(); ++step) {
+            bar->setValue(bar->value() + 150);
+            int madeHeight = 0;
+            int tallest = 0;
+            const std::vector<ContentButton *> current = places();
+            for (size_t index = 0; index < current.size(); ++index) {
+                if (current[index]->content()) {
+                    seen[index] = true;
+                    madeHeight += current[index]->height();
+                    tallest = std::max(tallest, current[index]->height());
+                }
+            }
+            ASSERT_LE(madeHeight, 3 * viewHeight + 2 * tallest) << step;
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 200);
+        EXPECT_TRUE(made().back());
+        EXPECT_FALSE(made().front());
+        EXPECT_EQ(places().front()->height(), firstHeight) << "a place keeps its height after its widgets go";
+        const std::vector<ContentButton *> atEnd = places();
+        for (size_t index = 1; index < atEnd.size(); ++index)
+            EXPECT_GE(atEnd[index]->y(), atEnd[index - 1]->y() + atEnd[index - 1]->height()) << index;
+
+        bar->setValue(0);
+        EXPECT_TRUE(made().front());
+        EXPECT_FALSE(made().back());
+    }
+}
+
+TEST(OverviewView, TheScrolledPageIsOpaqueSoAScrollMovesItsPixels)
+{
+    // Qt moves the pixels of a scrolled widget (and paints only the strip that comes into view) only when the widget
+    // fills all of itself. The offscreen platform repaints anyway, so what is checked is the page filling itself, in
+    // the window's colour, drawn exactly as the viewport under it would be.
+    OverviewView view({});
+    view.setInput({ QStringLiteral("Overview"), manyAccounts(3), kNow });
     showAt(view, QSize(1200, 800));
-    const int first = view.madeCardCount();
-    EXPECT_GE(first, 1);
-    EXPECT_LE(first, 8);
-    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    const int atEnd = view.madeCardCount();
-    EXPECT_GT(atEnd, first);
-    EXPECT_LE(atEnd, first + 10);
-    EXPECT_TRUE(view.cardSlots().back()->hasCard());
-    EXPECT_FALSE(view.cardSlots().at(100)->hasCard());
+    QWidget *page = view.scrollArea()->widget();
+    EXPECT_TRUE(page->autoFillBackground());
+    const QBrush fill = page->palette().brush(page->backgroundRole());
+    EXPECT_TRUE(fill.isOpaque());
+    EXPECT_EQ(fill.color(), Palette::windowBackground());
+    QImage drawn(page->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    page->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(drawn.pixelColor(2, 2), Palette::windowBackground());
+    EXPECT_EQ(drawn.pixelColor(page->width() - 3, page->height() - 3), Palette::windowBackground());
 }
 
 TEST(OverviewView, AttentionRowsAreMadeAsTheyScrollIntoViewAndUnmadePlacesReadAsRows)
@@ -288,16 +374,27 @@ TEST(OverviewView, AttentionRowsAreMadeAsTheyScrollIntoViewAndUnmadePlacesReadAs
             }
         }
 
-        // Paging down reaches the end of the list and makes every row passed on the way, the last one too.
+        // Paging down reaches the end of the list and makes every row passed on the way, the last one too; rows
+        // far behind are given back.
         QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+        std::vector<bool> seen(places.size(), false);
+        const auto look = [&] {
+            for (size_t index = 0; index < places.size(); ++index) {
+                if (places[index]->hasRow()) {
+                    seen[index] = true;
+                    EXPECT_EQ(listed(places[index]), expected(rows[index])) << index;
+                }
+            }
+        };
         for (int page = 0; page < 20 && !places.back()->hasRow(); ++page) {
             const int before = bar->value();
             QTest::keyClick(view.scrollArea(), Qt::Key_PageDown);
             ASSERT_GT(bar->value(), before);
+            look();
         }
-        EXPECT_EQ(view.attentionSection()->madeRowCount(), 60);
-        for (size_t index = 0; index < places.size(); ++index)
-            EXPECT_EQ(listed(places[index]), expected(rows[index])) << index;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 60);
+        EXPECT_FALSE(places.front()->hasRow());
+        EXPECT_LE(view.attentionSection()->madeRowCount(), 3 * first);
         for (size_t index = 1; index < places.size(); ++index)
             EXPECT_GT(places[index]->y(), places[index - 1]->y() + places[index - 1]->height()) << index;
     }
@@ -443,7 +540,58 @@ TEST(OverviewView, MatrixRowClickSelectsAndPickersHaveNames)
     EXPECT_EQ(recorder.selected[0], view.matrix()->input().rows[0].id);
     EXPECT_EQ(
         test::child(&view, QStringLiteral("viewModePicker"))->accessibleName(), QStringLiteral("Monitoring view"));
-    EXPECT_EQ(test::child(&view, QStringLiteral("sortPicker"))->accessibleName(), QStringLiteral("Sort subscriptions"));
+    // Named by its title, not by the chosen item, and labelled by a title that is not drawn.
+    auto *picker = test::child<QComboBox>(&view, QStringLiteral("sortPicker"));
+    ASSERT_NE(picker, nullptr);
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Sort subscriptions"));
+    EXPECT_EQ(read->text(QAccessible::Value), QStringLiteral("Attention first"));
+    QStringList labels;
+    for (const auto &[label, relation] : read->relations(QAccessible::Label)) {
+        labels << label->text(QAccessible::Name);
+        EXPECT_FALSE(static_cast<QWidget *>(label->object())->isVisibleTo(&view));
+    }
+    EXPECT_EQ(labels, QStringList { QStringLiteral("Sort subscriptions") });
+}
+
+TEST(OverviewView, TabWalksCardsAndMatrixRowsInTheirShownOrderAfterASortChange)
+{
+    // Made in one order ("Attention first": the most used first), then shown in others.
+    AccountList accounts;
+    for (int index = 0; index < 6; ++index)
+        accounts.push_back(MonitoredAccount(QStringLiteral("Account %1").arg(index)).usage(10 + 15 * index).build());
+    for (MonitoringViewMode mode : allCases<MonitoringViewMode>()) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        OverviewView view({});
+        view.setInput({ QStringLiteral("Overview"), accounts, kNow });
+        view.setViewMode(mode);
+        showAt(view, QSize(1200, 800));
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        for (MonitoringSort sort : { MonitoringSort::name, MonitoringSort::attention, MonitoringSort::name }) {
+            test::child<MonitoringHeader>(&view, QStringLiteral("monitoringHeader"))
+                ->sortPicker()
+                ->setCurrentIndex(static_cast<int>(sort));
+            QCoreApplication::processEvents();
+            std::vector<QWidget *> shown;
+            if (mode == MonitoringViewMode::cards) {
+                for (MonitorCardSlot *slot : view.cardSlots())
+                    shown.push_back(slot);
+            } else {
+                for (int index = 0; index < view.matrix()->rowCount(); ++index)
+                    shown.push_back(view.matrix()->rowButton(index));
+            }
+            ASSERT_EQ(shown.size(), accounts.size());
+            shown.front()->setFocus(Qt::TabFocusReason);
+            std::vector<QWidget *> walked { QApplication::focusWidget() };
+            for (size_t step = 1; step < shown.size(); ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                walked.push_back(QApplication::focusWidget());
+            }
+            EXPECT_EQ(walked, shown) << static_cast<int>(sort);
+        }
+    }
 }
 
 } // namespace
