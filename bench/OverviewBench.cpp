@@ -3,26 +3,41 @@
 // week later, when every account is stale and listed under "Needs attention". Attention rows and cards are made only
 // as they come into view, so in each case the larger set may cost at most kAllowedRatio times the smaller one. Also
 // prints the process's peak resident memory while the 200-account overview is built.
+//
+// Then the stale overview is scrolled from the top to the end and back by wheel notches of 120 units, as a mouse
+// sends them, each followed by what the app's event loop would deliver (layouts, paints, deletions). Scrolling costs
+// what is on screen, so: the whole scroll of 200 accounts costs at most kScrollRatio times that of 20 (10 would be
+// linear); at 200 the slowest notch costs at most kSlowestNotchRatio times the median one, and the notches over the
+// last 50 cards at most kLateNotchRatio times those over the first 50; resident memory back at the top is at most
+// kMemoryRatio times what it was before the scroll. Switching the fresh overview to the matrix at 200 accounts costs
+// at most kAllowedRatio times the switch at 20.
 #include "MeanTimeReporter.h"
 #include "SeededStore.h"
 #include "store/AccountStore.h"
 #include "store/ProviderAccount.h"
 #include "ui/monitoring/AttentionSection.h"
+#include "ui/monitoring/MonitorCardSlot.h"
 #include "ui/monitoring/OverviewView.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace tallyvane;
 
@@ -31,6 +46,14 @@ namespace {
 constexpr int kSmallCount = 20;
 constexpr int kLargeCount = 200;
 constexpr double kAllowedRatio = 2.0;
+constexpr double kScrollRatio = 12.0;
+constexpr double kSlowestNotchRatio = 4.0;
+constexpr double kLateNotchRatio = 1.3;
+constexpr double kMemoryRatio = 1.15;
+constexpr int kNotch = 120;
+constexpr int kMatrixSwitches = 5;
+// Cards at either end of the 200 whose notches are compared.
+constexpr int kEndCards = 50;
 constexpr QSize kWindowSize(1200, 800);
 // Long enough after the last refresh for every account to be stale.
 constexpr Instant kStaleNow = bench::kSeededNow + 7 * bench::kDay;
@@ -105,6 +128,165 @@ void quietSizeHintNotes(QtMsgType type, const QMessageLogContext &context, const
         previousHandler(type, context, message);
 }
 
+// What the app's event loop delivers after an input event: layouts, timers, paints and deferred deletions.
+void deliverPosted()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double mean(const std::vector<double> &values)
+{
+    if (values.empty())
+        return 0;
+    double sum = 0;
+    for (double value : values)
+        sum += value;
+    return sum / double(values.size());
+}
+
+struct ScrollRun {
+    int notches = 0;
+    double seconds = 0;
+    double slowest = 0;
+    double median = 0;
+    // The mean notch while the first and the last kEndCards cards are at the top of the view.
+    double firstCards = 0;
+    double lastCards = 0;
+    long residentBefore = 0;
+    long residentAfter = 0;
+    bool reachedEnd = false;
+};
+
+// The card whose place is at the top of the view, or -1 above the cards.
+int cardAtTop(OverviewView &view, const std::vector<MonitorCardSlot *> &places)
+{
+    const int top = view.scrollArea()->verticalScrollBar()->value();
+    QWidget *page = view.scrollArea()->widget();
+    const auto below = std::partition_point(places.begin(), places.end(),
+        [page, top](MonitorCardSlot *place) { return place->mapTo(page, QPoint(0, place->height())).y() <= top; });
+    if (below == places.end())
+        return int(places.size()) - 1;
+    return below == places.begin() && (*below)->mapTo(page, QPoint(0, 0)).y() > top ? -1 : int(below - places.begin());
+}
+
+ScrollRun scrollOverview(const AccountList &accounts)
+{
+    ScrollRun run;
+    OverviewView view({});
+    view.setInput({ QStringLiteral("Overview"), accounts, kStaleNow });
+    view.resize(kWindowSize);
+    view.show();
+    deliverPosted();
+    view.makeVisibleContent();
+    deliverPosted();
+    QWidget *viewport = view.scrollArea()->viewport();
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    const std::vector<MonitorCardSlot *> places = view.cardSlots();
+    const int count = int(places.size());
+    const QPointF inside(viewport->width() / 2.0, viewport->height() / 2.0);
+    std::vector<double> all;
+    std::vector<double> first;
+    std::vector<double> last;
+    QElapsedTimer timer;
+    const auto notch = [&](int delta) {
+        QWheelEvent wheel(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        timer.start();
+        QCoreApplication::sendEvent(viewport, &wheel);
+        deliverPosted();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        all.push_back(seconds);
+        const int card = cardAtTop(view, places);
+        if (card >= 0 && card < std::min(kEndCards, count / 4 + 1))
+            first.push_back(seconds);
+        else if (card >= count - std::min(kEndCards, count / 4 + 1))
+            last.push_back(seconds);
+    };
+    run.residentBefore = residentKilobytes("VmRSS:");
+    // Bounded: a page that kept growing would never let the wheel reach its end.
+    const int limit = 100000;
+    while (bar->value() < bar->maximum() && int(all.size()) < limit)
+        notch(-kNotch);
+    run.reachedEnd = bar->value() == bar->maximum();
+    while (bar->value() > 0 && int(all.size()) < 2 * limit)
+        notch(kNotch);
+    deliverPosted();
+    run.residentAfter = residentKilobytes("VmRSS:");
+    run.notches = int(all.size());
+    for (double seconds : all)
+        run.seconds += seconds;
+    run.slowest = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
+    run.median = median(all);
+    run.firstCards = mean(first);
+    run.lastCards = mean(last);
+    return run;
+}
+
+// The median time from choosing the matrix on a freshly shown overview to the matrix drawn.
+double switchToMatrix(const AccountList &accounts)
+{
+    std::vector<double> switches;
+    for (int index = 0; index < kMatrixSwitches; ++index) {
+        OverviewView view({});
+        view.setInput({ QStringLiteral("Overview"), accounts, bench::kSeededNow });
+        view.resize(kWindowSize);
+        view.show();
+        deliverPosted();
+        view.makeVisibleContent();
+        deliverPosted();
+        QElapsedTimer timer;
+        timer.start();
+        view.setViewMode(MonitoringViewMode::matrix);
+        deliverPosted();
+        switches.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    return median(switches);
+}
+
+// Prints the scrolling measures and answers whether they hold their bounds.
+bool reportScrolling(const AccountList &small, const AccountList &large)
+{
+    const ScrollRun smallRun = scrollOverview(small);
+    const ScrollRun largeRun = scrollOverview(large);
+    const auto print = [](const char *name, const ScrollRun &run) {
+        std::printf("scroll of %s, top to end and back: %d notches, %.0f ms; median notch %.2f ms, slowest %.2f ms; "
+                    "first cards %.2f ms, last cards %.2f ms; resident memory %.1f MB before, %.1f MB after%s\n",
+            name, run.notches, run.seconds * 1e3, run.median * 1e3, run.slowest * 1e3, run.firstCards * 1e3,
+            run.lastCards * 1e3, run.residentBefore / 1024.0, run.residentAfter / 1024.0,
+            run.reachedEnd ? "" : " (the end was never reached)");
+    };
+    print("20 accounts", smallRun);
+    print("200 accounts", largeRun);
+    const double scrollRatio = largeRun.seconds / std::max(smallRun.seconds, 1e-9);
+    const double slowestRatio = largeRun.slowest / std::max(largeRun.median, 1e-9);
+    const double lateRatio = largeRun.lastCards / std::max(largeRun.firstCards, 1e-9);
+    const double memoryRatio = double(largeRun.residentAfter) / double(std::max(largeRun.residentBefore, 1L));
+    const double smallSwitch = switchToMatrix(small);
+    const double largeSwitch = switchToMatrix(large);
+    const double switchRatio = largeSwitch / std::max(smallSwitch, 1e-9);
+    std::printf("whole scroll, 200 against 20: ratio %.2f (allowed %.1f)\n", scrollRatio, kScrollRatio);
+    std::printf(
+        "slowest notch against the median at 200: ratio %.2f (allowed %.1f)\n", slowestRatio, kSlowestNotchRatio);
+    std::printf("notches of the last %d cards against the first %d at 200: ratio %.2f (allowed %.1f)\n", kEndCards,
+        kEndCards, lateRatio, kLateNotchRatio);
+    std::printf("resident memory back at the top against before the scroll at 200: ratio %.2f (allowed %.2f)\n",
+        memoryRatio, kMemoryRatio);
+    std::printf("switch to the matrix: 20 accounts %.1f ms, 200 accounts %.1f ms, ratio %.2f (allowed %.1f)\n",
+        smallSwitch * 1e3, largeSwitch * 1e3, switchRatio, kAllowedRatio);
+    return smallRun.reachedEnd && largeRun.reachedEnd && scrollRatio <= kScrollRatio
+        && slowestRatio <= kSlowestNotchRatio && lateRatio <= kLateNotchRatio && memoryRatio <= kMemoryRatio
+        && switchRatio <= kAllowedRatio;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,11 +334,13 @@ int main(int argc, char **argv)
     };
     const std::optional<double> ratio = ratioOf(smallName, largeName);
     const std::optional<double> staleRatio = ratioOf(staleSmallName, staleLargeName);
+    // A run filtered to some of the builds leaves the scrolling out.
     if (!ratio && !staleRatio)
         return reporter.failed ? 1 : 0;
     std::printf("peak resident memory with the 200-account overview: %.1f MB%s\n", largePeak / 1024.0,
         peakReset ? "" : " (stores included: the peak could not be reset)");
     std::printf("resident memory with both account lists loaded, before any overview: %.1f MB\n", loaded / 1024.0);
     const bool within = ratio.value_or(0) <= kAllowedRatio && staleRatio.value_or(0) <= kAllowedRatio;
-    return within && !reporter.failed ? 0 : 1;
+    const bool scrolling = reportScrolling(small->accounts, large->accounts);
+    return within && scrolling && !reporter.failed ? 0 : 1;
 }
