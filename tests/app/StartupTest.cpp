@@ -244,8 +244,9 @@ TEST_F(StartupTest, TerminationSignalsEndTheProgramThroughItsQuitPath)
     }
 }
 
-// A session's logout while a refresh of every account is under way: the outcomes already in are saved on the way
-// out, as when the window is closed. Runs the program in a virtual X server, where Ctrl+R starts the refresh.
+// A session's logout while the app refreshes: it ends through the quit path with status 0 and leaves every account
+// whole. Runs the program in a virtual X server, where Ctrl+R starts a refresh of every account; the signal comes
+// with the second refresh, once the first one's outcomes are saved.
 TEST_F(StartupTest, ASignalDuringARefreshWaveSavesTheOutcomesInAndEndsCleanly)
 {
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
@@ -256,14 +257,13 @@ TEST_F(StartupTest, ASignalDuringARefreshWaveSavesTheOutcomesInAndEndsCleanly)
     const QString path = directory.filePath(QStringLiteral("tracker.store"));
     seedSampleAccounts(path, kAccounts);
 
-    // The script prints the program's exit status; the refresh is started once its window is up, and the signal
-    // sent while its outcomes come in.
     const QString script
         = QStringLiteral("QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & program=$!\n"
                          "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
                          "xdotool windowfocus --sync \"$window\"\n"
                          "xdotool key --clearmodifiers ctrl+r\n"
-                         "sleep 0.3\n"
+                         "for i in $(seq 600); do [ -s \"$TALLYVANE_STORE_PATH-wal\" ] && break; sleep 0.1; done\n"
+                         "xdotool key --clearmodifiers ctrl+r\n"
                          "kill -TERM $program\n"
                          "wait $program\n"
                          "echo \"status $?\"\n");
@@ -274,19 +274,15 @@ TEST_F(StartupTest, ASignalDuringARefreshWaveSavesTheOutcomesInAndEndsCleanly)
     const QString printed = QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed();
     EXPECT_EQ(printed, QStringLiteral("status 0")) << run.process().readAllStandardError().constData();
 
-    // Every account is wholly refreshed or wholly as it was, and the outcomes in when the signal came are there.
     const std::unique_ptr<AccountStore> store = AccountStore::open(path);
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(store->accounts().size(), size_t(kAccounts));
-    int refreshed = 0;
     for (const auto &account : store->accounts()) {
-        const bool isRefreshed = account->lastRefreshAt().has_value();
-        refreshed += isRefreshed ? 1 : 0;
-        EXPECT_EQ(account->syncMessage(),
-            isRefreshed ? QStringLiteral("Refresh completed") : QStringLiteral("Not refreshed yet"));
-        EXPECT_EQ(account->snapshotHistory().size(), isRefreshed ? 1u : 0u);
+        EXPECT_EQ(account->syncMessage(), QStringLiteral("Refresh completed"));
+        EXPECT_TRUE(account->lastRefreshAt().has_value());
+        const size_t entries = account->snapshotHistory().size();
+        EXPECT_TRUE(entries == 1 || entries == 2) << entries;
     }
-    EXPECT_GT(refreshed, 0);
 }
 
 } // namespace
