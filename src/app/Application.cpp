@@ -1,7 +1,9 @@
 #include "app/Application.h"
 
 #include "app/MainWindow.h"
+#include "app/SaveFailureNotice.h"
 #include "app/StoreSetup.h"
+#include "app/TerminationSignals.h"
 #include "domain/SystemClock.h"
 #include "platform/FreedesktopNotifier.h"
 #include "platform/KeychainStore.h"
@@ -84,6 +86,27 @@ int Application::run(int argc, char **argv)
         windows.emplace_back(window);
     };
     openWindow();
+    // A save that fails is shown over the frontmost main window; once the event loop has ended (the windows' last
+    // saves) it is only printed.
+    bool running = true;
+    const SaveFailureNotice saveFailures(*store, [&windows, &running]() -> QWidget * {
+        if (!running)
+            return nullptr;
+        QWidget *active = QApplication::activeWindow();
+        if (qobject_cast<MainWindow *>(active))
+            return active;
+        for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+            if (*window)
+                return window->data();
+        }
+        return nullptr;
+    });
+    // A session's logout, Ctrl+C or a closed terminal quit as the Quit command does, so refresh outcomes still
+    // waiting for their save are saved when the windows go.
+    const TerminationSignals termination([] {
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    });
     if (!unreadable.isEmpty()) {
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tallyvane"),
             QStringLiteral("Some accounts in the store could not be read."), QMessageBox::Ok, windows.front().data());
@@ -94,6 +117,7 @@ int Application::run(int argc, char **argv)
         box->open();
     }
     const int code = app.exec();
+    running = false;
     // The windows go first, so a refresh still waiting for its answer finds nothing left to write to; then its
     // request is aborted, which lets the suspended task end and free what it holds, and the network managers end
     // while the application object and Qt's network backends still exist.

@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <array>
 #include <compare>
+#include <functional>
 #include <string_view>
+#include <unordered_set>
 
 namespace tallyvane {
 
@@ -35,6 +37,8 @@ constexpr int kOneBlobHistoryVersion = 1;
 const QByteArray kSqliteHeader = QByteArrayLiteral("SQLite format 3\0");
 const QString kTable = QStringLiteral("ProviderAccount");
 const QString kHistoryTable = QStringLiteral("SnapshotHistory");
+// The rows of the previous layout that could not be moved to this one, in the old table under another name.
+const QString kKeptTable = QStringLiteral("ProviderAccountKept");
 
 AccountStore::OpenProbe &openProbe()
 {
@@ -48,49 +52,12 @@ void probe(const QString &step, int done)
         openProbe()(step, done);
 }
 
-struct Column {
-    const char *name;
-    const char *type;
-    bool required;
-};
-
-// The attributes kept in the account's row, in schema order; the rows' own primary key "pk" comes first and the
-// stored trends ("trendData") last.
-constexpr std::array<Column, ProviderAccount::kAttributeCount - 1> kColumns = { {
-    { "id", "TEXT", true },
-    { "providerRaw", "TEXT", true },
-    { "label", "TEXT", true },
-    { "accountKindRaw", "TEXT", true },
-    { "planName", "TEXT", true },
-    { "detectedMetadataData", "BLOB", false },
-    { "identityDetail", "TEXT", false },
-    { "modelScope", "TEXT", false },
-    { "agentScope", "TEXT", false },
-    { "agentRosterText", "TEXT", false },
-    { "agentBudgetsData", "BLOB", false },
-    { "agentCount", "INTEGER", false },
-    { "renewalDate", "REAL", false },
-    { "connectionModeRaw", "TEXT", true },
-    { "createdAt", "REAL", true },
-    { "lastRefreshAt", "REAL", false },
-    { "syncStatusRaw", "TEXT", true },
-    { "syncMessage", "TEXT", true },
-    { "snapshotData", "BLOB", false },
-    { "sampleDataEnabled", "INTEGER", true },
-} };
-
-QString joinedColumns(const QString &pattern)
-{
-    QStringList parts;
-    for (const Column &column : kColumns)
-        parts << pattern.arg(QLatin1String(column.name));
-    return parts.join(QStringLiteral(", "));
-}
+constexpr auto &kColumns = AccountRowCodec::kColumns;
 
 QString createTableSql(const QString &name)
 {
     QStringList parts { QStringLiteral("pk INTEGER PRIMARY KEY") };
-    for (const Column &column : kColumns) {
+    for (const AccountRowCodec::Column &column : kColumns) {
         parts << QStringLiteral("%1 %2%3").arg(QLatin1String(column.name), QLatin1String(column.type),
             column.required ? QStringLiteral(" NOT NULL") : QString());
     }
@@ -99,110 +66,22 @@ QString createTableSql(const QString &name)
 }
 
 // One row per recorded snapshot, in recording order per account.
-QString createHistoryTableSql()
+QString createHistoryTableSql(const QString &ifNotExists = QString())
 {
-    return QStringLiteral("CREATE TABLE %1 (account INTEGER NOT NULL, position INTEGER NOT NULL, data BLOB NOT NULL, "
+    return QStringLiteral("CREATE TABLE %1%2 (account INTEGER NOT NULL, position INTEGER NOT NULL, data BLOB NOT NULL, "
                           "points BLOB, PRIMARY KEY (account, position))")
-        .arg(kHistoryTable);
+        .arg(ifNotExists, kHistoryTable);
 }
 
-bool isText(const Column &column)
+// True for a row that lacks a value the layout requires.
+QString missingValueCondition()
 {
-    return std::string_view(column.type) == "TEXT";
-}
-
-// Texts travel as their stored bytes (StoredText), never through SQLite's own conversion.
-QString selectedColumn(const Column &column)
-{
-    return isText(column) ? QStringLiteral("CAST(%1 AS BLOB)").arg(QLatin1String(column.name))
-                          : QString::fromLatin1(column.name);
-}
-
-QString boundValue(const Column &column)
-{
-    return isText(column) ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?");
-}
-
-// Every column and the trends, then the type SQLite holds in each: the driver reads a zero-length blob as a null
-// byte array, and a value of the wrong type must be told apart from a value.
-QString selectSql()
-{
-    QStringList values;
-    QStringList types;
-    for (const Column &column : kColumns) {
-        values << selectedColumn(column);
-        types << QStringLiteral("typeof(%1)").arg(QLatin1String(column.name));
+    QStringList tests;
+    for (const AccountRowCodec::Column &column : kColumns) {
+        if (column.required)
+            tests << QStringLiteral("%1 IS NULL").arg(QLatin1String(column.name));
     }
-    return QStringLiteral("SELECT pk, %1, trendData, %2, typeof(trendData) FROM %3 ORDER BY pk")
-        .arg(values.join(QStringLiteral(", ")), types.join(QStringLiteral(", ")), kTable);
-}
-
-QString insertSql()
-{
-    QStringList marks;
-    for (const Column &column : kColumns)
-        marks << boundValue(column);
-    marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2, trendData) VALUES (%3)")
-        .arg(kTable, joinedColumns(QStringLiteral("%1")), marks.join(QStringLiteral(", ")));
-}
-
-QString updateSql()
-{
-    QStringList assignments;
-    for (const Column &column : kColumns)
-        assignments << QStringLiteral("%1 = %2").arg(QLatin1String(column.name), boundValue(column));
-    return QStringLiteral("UPDATE %1 SET %2, trendData = ? WHERE pk = ?")
-        .arg(kTable, assignments.join(QStringLiteral(", ")));
-}
-
-// Texts are bound as their stored bytes and cast to text by the statement. The driver binds a null QByteArray as SQL
-// NULL, so present empty values are bound as non-null ones.
-QVariant text(const QString &value)
-{
-    const QByteArray bytes = StoredText::encode(value);
-    return QVariant(bytes.isNull() ? QByteArray("", 0) : bytes);
-}
-
-QVariant optionalText(const std::optional<QString> &value)
-{
-    return value ? text(*value) : QVariant(QMetaType::fromType<QByteArray>());
-}
-
-QVariant optionalBytes(const std::optional<QByteArray> &value)
-{
-    if (!value)
-        return QVariant(QMetaType::fromType<QByteArray>());
-    return value->isNull() ? QVariant(QByteArray("", 0)) : QVariant(*value);
-}
-
-template <typename T> QVariant optionalNumber(const std::optional<T> &value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant(QMetaType::fromType<T>());
-}
-
-void bindValues(QSqlQuery &query, const ProviderAccountValues &values)
-{
-    query.addBindValue(text(uuidText(values.id)));
-    query.addBindValue(text(values.providerRaw));
-    query.addBindValue(text(values.label));
-    query.addBindValue(text(values.accountKindRaw));
-    query.addBindValue(text(values.planName));
-    query.addBindValue(optionalBytes(values.detectedMetadataData));
-    query.addBindValue(optionalText(values.identityDetail));
-    query.addBindValue(optionalText(values.modelScope));
-    query.addBindValue(optionalText(values.agentScope));
-    query.addBindValue(optionalText(values.agentRosterText));
-    query.addBindValue(optionalBytes(values.agentBudgetsData));
-    query.addBindValue(optionalNumber(values.agentCount));
-    query.addBindValue(optionalNumber(values.renewalDate));
-    query.addBindValue(text(values.connectionModeRaw));
-    query.addBindValue(values.createdAt);
-    query.addBindValue(optionalNumber(values.lastRefreshAt));
-    query.addBindValue(text(values.syncStatusRaw));
-    query.addBindValue(text(values.syncMessage));
-    query.addBindValue(optionalBytes(values.snapshotData));
-    query.addBindValue(values.sampleDataEnabled ? 1 : 0);
+    return tests.join(QStringLiteral(" OR "));
 }
 
 // SQLite's primary result code of a failed statement.
@@ -218,122 +97,6 @@ bool isDamage(const QSqlError &error)
     const int code = resultCode(error);
     return code == kCorrupt || code == kNotADatabase;
 }
-
-// Reads one row of `selectSql()`; column 0 is the primary key. A value SQLite holds with another type than its column's
-// (as another program may write), a NULL where a value is required, or an id that is not a UUID makes the row
-// unreadable: each such column is named in `problems`, and the row is not turned into an account.
-class RowReader {
-public:
-    explicit RowReader(const QSqlQuery &query)
-        : m_query(query)
-    {
-    }
-
-    ProviderAccountValues values(QStringList &problems) const
-    {
-        m_problems = &problems;
-        ProviderAccountValues values;
-        const std::optional<QString> id = optionalText(0);
-        values.id = id ? QUuid::fromString(*id) : QUuid();
-        // The all-zero UUID is no account's identity either: it is what every unparsable id would become.
-        if (id && values.id.isNull())
-            problems << QStringLiteral("id is not a UUID");
-        values.providerRaw = requiredText(1);
-        values.label = requiredText(2);
-        values.accountKindRaw = requiredText(3);
-        values.planName = requiredText(4);
-        values.detectedMetadataData = bytes(5);
-        values.identityDetail = optionalText(6);
-        values.modelScope = optionalText(7);
-        values.agentScope = optionalText(8);
-        values.agentRosterText = optionalText(9);
-        values.agentBudgetsData = bytes(10);
-        values.agentCount = integer(11);
-        values.renewalDate = date(12);
-        values.connectionModeRaw = requiredText(13);
-        values.createdAt = date(14).value_or(0.0);
-        values.lastRefreshAt = date(15);
-        values.syncStatusRaw = requiredText(16);
-        values.syncMessage = requiredText(17);
-        values.snapshotData = bytes(18);
-        values.sampleDataEnabled = integer(19).value_or(0) != 0;
-        m_problems = nullptr;
-        return values;
-    }
-
-    // Trends of any other type are not ours to read: they are derived again.
-    QByteArray trendData() const
-    {
-        return m_query.value(2 + 2 * int(kColumns.size())).toString() == QLatin1String("blob")
-            ? value(int(kColumns.size())).toByteArray()
-            : QByteArray();
-    }
-
-private:
-    QVariant value(int column) const { return m_query.value(1 + column); }
-    QString type(int column) const { return m_query.value(2 + int(kColumns.size()) + column).toString(); }
-
-    // True when the column holds a value of `expected` type (or of `alsoAccepted`); notes a problem otherwise.
-    bool holds(int column, const char *expected, const char *alsoAccepted, const char *belongs) const
-    {
-        const Column &definition = kColumns[size_t(column)];
-        const QString held = type(column);
-        if (held == QLatin1String("null")) {
-            if (definition.required)
-                *m_problems << QStringLiteral("%1 is NULL").arg(QLatin1String(definition.name));
-            return false;
-        }
-        if (held == QLatin1String(expected) || (alsoAccepted && held == QLatin1String(alsoAccepted)))
-            return true;
-        *m_problems << QStringLiteral("%1 holds %2, not %3")
-                           .arg(QLatin1String(definition.name), typeWords(held), QLatin1String(belongs));
-        return false;
-    }
-
-    static QString typeWords(const QString &sqliteType)
-    {
-        if (sqliteType == QLatin1String("integer"))
-            return QStringLiteral("an integer");
-        if (sqliteType == QLatin1String("real"))
-            return QStringLiteral("a number");
-        if (sqliteType == QLatin1String("blob"))
-            return QStringLiteral("bytes");
-        return sqliteType;
-    }
-
-    std::optional<QString> optionalText(int column) const
-    {
-        if (!holds(column, "text", nullptr, "text"))
-            return std::nullopt;
-        const QString text = StoredText::decode(value(column).toByteArray());
-        return text.isNull() ? QString(QLatin1String("")) : text;
-    }
-
-    QString requiredText(int column) const { return optionalText(column).value_or(QString()); }
-
-    std::optional<QByteArray> bytes(int column) const
-    {
-        if (!holds(column, "blob", nullptr, "bytes"))
-            return std::nullopt;
-        const QByteArray data = value(column).toByteArray();
-        return data.isNull() ? QByteArray("", 0) : data;
-    }
-
-    std::optional<qint64> integer(int column) const
-    {
-        return holds(column, "integer", nullptr, "an integer") ? std::optional<qint64>(value(column).toLongLong())
-                                                               : std::nullopt;
-    }
-
-    std::optional<Instant> date(int column) const
-    {
-        return holds(column, "real", "integer", "a date") ? std::optional<Instant>(value(column).toDouble())
-                                                          : std::nullopt;
-    }
-
-    const QSqlQuery &m_query;
-    mutable QStringList *m_problems = nullptr;
-};
 
 // A sentence: `what` (no full stop), then SQLite's own reason in parentheses when it gave one.
 QString describe(const QString &what, const QSqlError &error)
@@ -392,49 +155,89 @@ qint64 fileSize(const QString &path)
 
 // What the file is, judged without letting SQLite near it: SQLite would check-point another program's pending WAL
 // or roll back its hot journal on our read-write open and close.
-enum class FirstLook { fresh, ours, notOurs, damaged };
+enum class FirstLook { fresh, ours, notOurs, damaged, unchecked };
 
-// Asks SQLite about a private copy of the file and its WAL, for the one case the header cannot answer: a file whose
-// latest state, marks included, may still sit in its WAL.
-FirstLook lookAtCopy(const QString &path)
+// What the header of the file said before anything else was looked at.
+enum class Header { empty, unmarked, marked };
+
+// Asks SQLite about a private copy of the file and its WAL and journal, for the cases the header cannot answer: a
+// file whose latest state, marks included, may still sit in its WAL or journal, and a store whose size disagrees
+// with its header (a check-point or a full disk stops between writing the header and growing the file, and SQLite
+// still reads the whole store from its WAL). SQLite's answer on the copy decides; the file itself stays untouched.
+FirstLook lookAtCopy(const QString &path, Header header, QString *detail)
 {
-    QTemporaryDir directory;
-    const QString copy = directory.filePath(QStringLiteral("look.sqlite"));
-    if (!directory.isValid() || !QFile::copy(path, copy)
-        || !QFile::copy(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal")))
+    if (!QFileInfo(path).isFile())
         return FirstLook::notOurs;
+    QTemporaryDir directory;
+    if (!directory.isValid()) {
+        *detail = directory.errorString();
+        return FirstLook::unchecked;
+    }
+    const QString copy = directory.filePath(QStringLiteral("look.sqlite"));
+    for (const QLatin1String suffix : { QLatin1String(""), QLatin1String("-wal"), QLatin1String("-journal") }) {
+        if (!suffix.isEmpty() && fileSize(path + suffix) == 0)
+            continue;
+        QFile source(path + suffix);
+        if (!source.copy(copy + suffix)) {
+            *detail = source.errorString();
+            return FirstLook::unchecked;
+        }
+    }
+    const bool pendingWal = fileSize(copy + QStringLiteral("-wal")) > 0;
     const QString connection = QStringLiteral("tallyvane-look-") + QUuid::createUuid().toString(QUuid::Id128);
     FirstLook look = FirstLook::notOurs;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(copy);
         QSqlError error;
-        if (db.open() && pragma(db, QStringLiteral("application_id"), error) == kApplicationId)
-            look = FirstLook::ours;
+        const std::optional<qint64> applicationId
+            = db.open() ? pragma(db, QStringLiteral("application_id"), error) : std::nullopt;
+        if (applicationId == kApplicationId) {
+            // Ours, and whole: every page SQLite needs is there, in the file or in its WAL.
+            QSqlQuery check(db);
+            look = check.exec(QStringLiteral("PRAGMA quick_check(1)")) && check.next()
+                    && check.value(0).toString() == QLatin1String("ok")
+                ? FirstLook::ours
+                : FirstLook::damaged;
+        } else if (applicationId == 0 && isEmptyDatabase(db)
+            && pragma(db, QStringLiteral("user_version"), error) == 0) {
+            // A set-up of ours that SQLite rolls back (set up again once open), or an empty file whose stale
+            // journal SQLite drops; an empty database with a WAL of its own is another program's.
+            if (header == Header::marked)
+                look = FirstLook::ours;
+            else if (header == Header::empty && !pendingWal)
+                look = FirstLook::fresh;
+        } else if (!applicationId && header == Header::marked) {
+            look = FirstLook::damaged;
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
     return look;
 }
 
-FirstLook firstLook(const QString &path, const QByteArray &header)
+FirstLook firstLook(const QString &path, const QByteArray &header, QString *detail)
 {
     const bool pendingWal = fileSize(path + QStringLiteral("-wal")) > 0;
+    const bool pendingJournal = fileSize(path + QStringLiteral("-journal")) > 0;
     if (header.isEmpty())
-        return pendingWal ? lookAtCopy(path) : FirstLook::fresh;
+        return pendingWal || pendingJournal ? lookAtCopy(path, Header::empty, detail) : FirstLook::fresh;
     constexpr qsizetype kHeaderSize = 100;
     if (header.size() < kHeaderSize || !header.startsWith(kSqliteHeader))
         return FirstLook::notOurs;
+    // Another program's journal is never ours to roll back, not even on a copy.
     if (bigEndian32(header, 68) != kApplicationId)
-        return pendingWal ? lookAtCopy(path) : FirstLook::notOurs;
-    // A store cut short: the header's page count, trusted while its "valid for" counter matches the change counter,
-    // says how long the file must at least be. Other damage shows when SQLite meets it.
+        return pendingWal ? lookAtCopy(path, Header::unmarked, detail) : FirstLook::notOurs;
+    // The header's page count, trusted while its "valid for" counter matches the change counter, says how long the
+    // file must at least be, unless the missing pages are in the WAL. Other damage shows when SQLite meets it.
     quint32 pageSize = (static_cast<unsigned char>(header[16]) << 8) | static_cast<unsigned char>(header[17]);
     if (pageSize == 1)
         pageSize = 65536;
     const quint32 pageCount = bigEndian32(header, 28);
-    if (bigEndian32(header, 24) == bigEndian32(header, 92) && fileSize(path) < qint64(pageCount) * pageSize)
-        return FirstLook::damaged;
+    const bool cutShort
+        = bigEndian32(header, 24) == bigEndian32(header, 92) && fileSize(path) < qint64(pageCount) * pageSize;
+    if (pendingWal || pendingJournal || cutShort)
+        return lookAtCopy(path, Header::marked, detail);
     return FirstLook::ours;
 }
 
@@ -483,7 +286,13 @@ std::unique_ptr<AccountStore> AccountStore::open(const QString &path, QString *e
         setError(errorDescription, QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
         return nullptr;
     }
-    const FirstLook look = firstLook(path, header);
+    QString lookDetail;
+    const FirstLook look = firstLook(path, header, &lookDetail);
+    if (look == FirstLook::unchecked) {
+        setError(
+            errorDescription, QStringLiteral("%1 could not be checked before opening it (%2).").arg(path, lookDetail));
+        return nullptr;
+    }
     if (look == FirstLook::notOurs) {
         setError(errorDescription, QStringLiteral("%1 is not a Tallyvane store.").arg(path));
         return nullptr;
@@ -598,16 +407,23 @@ bool AccountStore::migrate(QString *errorDescription)
         return false;
     }
     const auto fail = [&](const QSqlError &error) {
-        setError(errorDescription, describe(what, error));
+        // SQLite's words for a refused row name tables the user never sees.
+        constexpr int kConstraint = 19;
+        setError(errorDescription,
+            resultCode(error) == kConstraint ? QStringLiteral("%1 (a row holds a value it does not allow).").arg(what)
+                                             : describe(what, error));
         db.rollback();
         return false;
     };
 
-    // The rows move as they are, odd values included; only the history blob leaves them.
-    const QString columns = joinedColumns(QStringLiteral("%1"));
+    // The rows move as they are, odd values included; only the history blob leaves them. A row with no value where
+    // the new layout requires one cannot move: it stays as it is, with its history, in the old table kept aside.
+    const QString columns = AccountRowCodec::joinedColumns(QStringLiteral("%1"));
+    const QString movable = QStringLiteral("NOT (%1)").arg(missingValueCondition());
     QSqlQuery query(db);
     if (!query.exec(createTableSql(next)) || !query.exec(createHistoryTableSql())
-        || !query.exec(QStringLiteral("INSERT INTO %1 (pk, %2) SELECT pk, %2 FROM %3").arg(next, columns, kTable)))
+        || !query.exec(QStringLiteral("INSERT INTO %1 (pk, %2) SELECT pk, %2 FROM %3 WHERE %4")
+                           .arg(next, columns, kTable, movable)))
         return fail(query.lastError());
 
     QSqlQuery histories(db);
@@ -615,8 +431,8 @@ bool AccountStore::migrate(QString *errorDescription)
     QSqlQuery insert(db);
     QSqlQuery setTrends(db);
     if (!histories.exec(QStringLiteral("SELECT pk, CAST(snapshotHistoryData AS BLOB) FROM %1 "
-                                       "WHERE snapshotHistoryData IS NOT NULL ORDER BY pk")
-                            .arg(kTable))
+                                       "WHERE snapshotHistoryData IS NOT NULL AND %2 ORDER BY pk")
+                            .arg(kTable, movable))
         || !insert.prepare(
             QStringLiteral("INSERT INTO %1 (account, position, data, points) VALUES (?, ?, ?, ?)").arg(kHistoryTable))
         || !setTrends.prepare(QStringLiteral("UPDATE %1 SET trendData = ? WHERE pk = ?").arg(next)))
@@ -655,8 +471,16 @@ bool AccountStore::migrate(QString *errorDescription)
         return fail(histories.lastError());
     histories.finish();
 
-    if (!query.exec(QStringLiteral("DROP TABLE %1").arg(kTable))
-        || !query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(next, kTable))
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(kTable, missingValueCondition()))
+        || !query.next())
+        return fail(query.lastError());
+    const bool keepsRows = query.value(0).toLongLong() > 0;
+    query.finish();
+    const bool oldTableDone = keepsRows
+        ? query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(kTable, kKeptTable))
+            && query.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(kKeptTable, movable))
+        : query.exec(QStringLiteral("DROP TABLE %1").arg(kTable));
+    if (!oldTableDone || !query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(next, kTable))
         || !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
         return fail(query.lastError());
     if (!db.commit())
@@ -676,43 +500,76 @@ bool AccountStore::load(QString *errorDescription)
                 : describe(QStringLiteral("%1 could not be read").arg(m_path), query.lastError()));
         return false;
     };
-    if (!query.exec(selectSql()))
+    if (!query.exec(AccountRowCodec::selectSql(kTable)))
         return failed();
     QStringList unreadable;
-    QHash<QUuid, QString> rowOfId;
+    QHash<QUuid, qint64> rowOfId;
     while (query.next()) {
-        const RowReader row(query);
-        QStringList problems;
-        ProviderAccountValues values = row.values(problems);
-        if (problems.isEmpty()) {
+        AccountRowCodec::Row row = AccountRowCodec::read(query);
+        if (row.problems.isEmpty()) {
             // Two accounts of one id could not be told apart by anything that finds an account by its id.
-            const auto earlier = rowOfId.constFind(values.id);
+            const auto earlier = rowOfId.constFind(row.values.id);
             if (earlier != rowOfId.constEnd())
-                problems << QStringLiteral("id is also row %1's").arg(*earlier);
+                row.problems << QStringLiteral("id is also row %1's").arg(*earlier);
             else
-                rowOfId.insert(values.id, query.value(0).toString());
+                rowOfId.insert(row.values.id, row.pk);
         }
-        if (!problems.isEmpty()) {
+        if (!row.problems.isEmpty()) {
             // Never turned into an account: a save would rewrite it, and bad ids would all become the same one.
             unreadable << QStringLiteral("Row %1 could not be read and was left as it is (%2).")
-                              .arg(query.value(0).toString(), problems.join(QStringLiteral("; ")));
+                              .arg(QString::number(row.pk), row.problems.join(QStringLiteral("; ")));
             continue;
         }
-        auto account = std::make_shared<ProviderAccount>(std::move(values));
-        account->m_trendData = row.trendData();
+        auto account = std::make_shared<ProviderAccount>(std::move(row.values));
+        account->m_trendData = std::move(row.trendData);
         account->m_historyIndexed = false;
-        m_rowIds[account.get()] = query.value(0).toLongLong();
+        m_rowIds[account.get()] = row.pk;
+        if (!row.keptTexts.empty())
+            m_keptTexts[account.get()] = std::move(row.keptTexts);
         adopt(account);
     }
     if (query.lastError().isValid())
         return failed();
+    query.finish();
+    unreadable << keptRows();
     m_errorText = unreadable.join(QLatin1Char(' '));
     sortAccounts();
     return true;
 }
 
+QStringList AccountStore::keptRows()
+{
+    QStringList sentences;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '%1'").arg(kKeptTable))
+        || !query.next())
+        return sentences;
+    QStringList tests;
+    for (const AccountRowCodec::Column &column : kColumns) {
+        if (column.required)
+            tests << QStringLiteral("%1 IS NULL").arg(QLatin1String(column.name));
+    }
+    if (!query.exec(
+            QStringLiteral("SELECT pk, %1 FROM %2 ORDER BY pk").arg(tests.join(QStringLiteral(", ")), kKeptTable)))
+        return sentences;
+    while (query.next()) {
+        QStringList problems;
+        int index = 1;
+        for (const AccountRowCodec::Column &column : kColumns) {
+            if (column.required && query.value(index++).toBool())
+                problems << QStringLiteral("%1 is NULL").arg(QLatin1String(column.name));
+        }
+        sentences << QStringLiteral("Row %1 of the earlier layout could not be moved to this one and was kept in the "
+                                    "file as it was (%2).")
+                         .arg(query.value(0).toString(), problems.join(QStringLiteral("; ")));
+    }
+    return sentences;
+}
+
 std::vector<ProviderAccount::HistoryEntry> AccountStore::readHistory(
-    const ProviderAccount &account, bool withData) const
+    const ProviderAccount &account, bool withData, std::optional<qint64> *highestPosition) const
 {
     std::vector<ProviderAccount::HistoryEntry> entries;
     const auto row = m_rowIds.find(&account);
@@ -720,19 +577,17 @@ std::vector<ProviderAccount::HistoryEntry> AccountStore::readHistory(
         return entries;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT position, points%1 FROM %2 WHERE account = ? ORDER BY position")
-                      .arg(withData ? QStringLiteral(", data") : QString(), kHistoryTable));
+    query.prepare(AccountRowCodec::historySelectSql(kHistoryTable, withData));
     query.addBindValue(row->second);
+    if (highestPosition)
+        highestPosition->reset();
     if (!query.exec())
         return entries;
     while (query.next()) {
-        ProviderAccount::HistoryEntry entry;
-        entry.position = query.value(0).toLongLong();
-        entry.points = query.value(1).toByteArray();
-        if (withData)
-            entry.data = query.value(2).toByteArray();
-        entry.stored = true;
-        entries.push_back(std::move(entry));
+        if (const std::optional<qint64> position = AccountRowCodec::integerPosition(query); position && highestPosition)
+            *highestPosition = std::max(highestPosition->value_or(*position), *position);
+        if (std::optional<ProviderAccount::HistoryEntry> entry = AccountRowCodec::readHistoryRow(query, withData))
+            entries.push_back(std::move(*entry));
     }
     return entries;
 }
@@ -832,9 +687,181 @@ bool AccountStore::hasChanges() const
     return !m_dirty.empty() || !m_deletedAccounts.empty();
 }
 
+bool AccountStore::hasChanges(const ProviderAccount &account) const
+{
+    return m_dirty.contains(&account)
+        || std::any_of(m_deletedAccounts.begin(), m_deletedAccounts.end(),
+            [&account](const auto &entry) { return entry.second.get() == &account; });
+}
+
 void AccountStore::setSaveInterruption(SaveInterruption interruption)
 {
     m_saveInterruption = std::move(interruption);
+}
+
+// The statements of one save, prepared once. The history's are apart: without them only the accounts whose history
+// changed fail.
+struct AccountStore::SaveStatements {
+    explicit SaveStatements(QSqlDatabase &db)
+        : remove(db)
+        , insert(db)
+        , update(db)
+        , removeHistory(db)
+        , removeReadableHistory(db)
+        , trimHistory(db)
+        , keptPositions(db)
+        , insertHistory(db)
+    {
+    }
+
+    // The reason the account statements could not be prepared; empty when they were.
+    QString prepareAccounts()
+    {
+        if (remove.prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(kTable))
+            && insert.prepare(AccountRowCodec::insertSql(kTable)) && update.prepare(AccountRowCodec::updateSql(kTable)))
+            return {};
+        return firstError({ &remove, &insert, &update });
+    }
+
+    void prepareHistory(QSqlDatabase &db)
+    {
+        // A history table that is gone (another program's doing) is made again: the accounts' rows need it.
+        QSqlQuery create(db);
+        const QString readable = AccountRowCodec::readableHistoryCondition();
+        historyReady = create.exec(createHistoryTableSql(QStringLiteral("IF NOT EXISTS ")))
+            && removeHistory.prepare(QStringLiteral("DELETE FROM %1 WHERE account = ?").arg(kHistoryTable))
+            && removeReadableHistory.prepare(
+                QStringLiteral("DELETE FROM %1 WHERE account = ? AND %2").arg(kHistoryTable, readable))
+            && trimHistory.prepare(
+                QStringLiteral("DELETE FROM %1 WHERE account = ? AND position < ? AND %2").arg(kHistoryTable, readable))
+            && keptPositions.prepare(
+                QStringLiteral("SELECT position FROM %1 WHERE account = ? AND typeof(position) = 'integer'")
+                    .arg(kHistoryTable))
+            && insertHistory.prepare(
+                QStringLiteral("INSERT INTO %1 (account, position, data, points) VALUES (?, ?, ?, ?)")
+                    .arg(kHistoryTable));
+        if (!historyReady)
+            historyError = firstError(
+                { &create, &removeHistory, &removeReadableHistory, &trimHistory, &keptPositions, &insertHistory });
+    }
+
+    static QString firstError(std::initializer_list<const QSqlQuery *> queries)
+    {
+        for (const QSqlQuery *query : queries) {
+            if (query->lastError().isValid())
+                return detail(query->lastError());
+        }
+        return {};
+    }
+
+    static QString detail(const QSqlError &error)
+    {
+        return (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
+    }
+
+    QSqlQuery remove;
+    QSqlQuery insert;
+    QSqlQuery update;
+    QSqlQuery removeHistory;
+    QSqlQuery removeReadableHistory;
+    QSqlQuery trimHistory;
+    QSqlQuery keptPositions;
+    QSqlQuery insertHistory;
+    bool historyReady = false;
+    QString historyError;
+    // Set when the save's own interruption stopped it: the whole save fails.
+    bool interrupted = false;
+};
+
+namespace {
+
+// Runs a statement of the save; on failure `failure` holds SQLite's reason.
+bool run(QSqlQuery &query, QString &failure)
+{
+    if (query.exec())
+        return true;
+    const QSqlError error = query.lastError();
+    failure = (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
+    return false;
+}
+
+bool runSql(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    return query.exec(sql);
+}
+
+} // namespace
+
+bool AccountStore::writeAccount(ProviderAccount &account, SaveStatements &statements, qint64 &pk, QString &failure)
+{
+    const auto row = m_rowIds.find(&account);
+    QSqlQuery &query = row == m_rowIds.end() ? statements.insert : statements.update;
+    const auto kept = m_keptTexts.find(&account);
+    AccountRowCodec::bind(query, account.storedValues(), account.m_trendData,
+        kept == m_keptTexts.end() ? AccountRowCodec::KeptTexts {} : kept->second);
+    if (row != m_rowIds.end())
+        query.addBindValue(row->second);
+    if (!run(query, failure) || !countRow(statements))
+        return false;
+    pk = row == m_rowIds.end() ? query.lastInsertId().toLongLong() : row->second;
+    return !account.m_historyChanged || writeHistory(account, pk, statements, failure);
+}
+
+bool AccountStore::writeHistory(ProviderAccount &account, qint64 pk, SaveStatements &statements, QString &failure)
+{
+    if (!statements.historyReady) {
+        failure = statements.historyError;
+        return false;
+    }
+    // The history's rows: trimmed ones go, new ones join; the others are not touched, nor is any row that cannot be
+    // read.
+    std::vector<ProviderAccount::HistoryEntry> &entries = account.m_history;
+    if (account.m_historyReplaced || entries.empty()) {
+        statements.removeReadableHistory.addBindValue(pk);
+        if (!run(statements.removeReadableHistory, failure) || !countRow(statements))
+            return false;
+        // Written from the first position, around the positions of rows left in place.
+        statements.keptPositions.addBindValue(pk);
+        if (!run(statements.keptPositions, failure))
+            return false;
+        std::unordered_set<qint64> taken;
+        while (statements.keptPositions.next())
+            taken.insert(statements.keptPositions.value(0).toLongLong());
+        statements.keptPositions.finish();
+        qint64 position = 0;
+        for (ProviderAccount::HistoryEntry &entry : entries) {
+            while (taken.contains(position))
+                ++position;
+            entry.position = position++;
+        }
+    } else {
+        statements.trimHistory.addBindValue(pk);
+        statements.trimHistory.addBindValue(entries.front().position);
+        if (!run(statements.trimHistory, failure) || !countRow(statements))
+            return false;
+    }
+    for (const ProviderAccount::HistoryEntry &entry : entries) {
+        if (entry.stored && !account.m_historyReplaced)
+            continue;
+        statements.insertHistory.addBindValue(pk);
+        statements.insertHistory.addBindValue(entry.position);
+        statements.insertHistory.addBindValue(entry.data->isNull() ? QByteArray("", 0) : *entry.data);
+        statements.insertHistory.addBindValue(entry.points);
+        if (!run(statements.insertHistory, failure) || !countRow(statements))
+            return false;
+    }
+    return true;
+}
+
+bool AccountStore::countRow(SaveStatements &statements)
+{
+    ++m_rowsWritten;
+    if (m_saveInterruption && !m_saveInterruption(m_rowsWritten)) {
+        statements.interrupted = true;
+        return false;
+    }
+    return true;
 }
 
 bool AccountStore::save(QString *errorDescription)
@@ -844,112 +871,102 @@ bool AccountStore::save(QString *errorDescription)
 
     QSqlDatabase db = database();
     const QString what = QStringLiteral("The accounts could not be saved");
-    if (!db.transaction()) {
-        setError(errorDescription, describe(what, db.lastError()));
+    const auto failed = [&](const QString &description) {
+        setError(errorDescription, description);
+        emit saveFailed(description);
         return false;
+    };
+    if (!db.transaction())
+        return failed(describe(what, db.lastError()));
+
+    m_rowsWritten = 0;
+    SaveStatements statements(db);
+    QString failure = statements.prepareAccounts();
+    if (!failure.isEmpty()) {
+        db.rollback();
+        return failed(QStringLiteral("%1 (%2).").arg(what, failure));
+    }
+    statements.prepareHistory(db);
+
+    // Each account is written inside a savepoint of its own: when SQLite refuses one of its rows, that account alone
+    // is rolled back and stays pending, and the others are saved.
+    QStringList notSaved;
+    QStringList reasons;
+    bool transactionLost = false;
+    const auto contained = [&](const std::function<bool(QString &)> &write, const QString &name, const char *verb) {
+        if (!runSql(db, QStringLiteral("SAVEPOINT account"))) {
+            transactionLost = true;
+            return false;
+        }
+        QString reason;
+        if (write(reason)) {
+            transactionLost = !runSql(db, QStringLiteral("RELEASE account"));
+            return !transactionLost;
+        }
+        if (statements.interrupted || !runSql(db, QStringLiteral("ROLLBACK TO account"))
+            || !runSql(db, QStringLiteral("RELEASE account"))) {
+            transactionLost = true;
+            failure = reason;
+            return false;
+        }
+        reasons << reason;
+        notSaved << (reason.isEmpty()
+                ? QStringLiteral("\"%1\" could not be %2.").arg(name, QLatin1String(verb))
+                : QStringLiteral("\"%1\" could not be %2 (%3).").arg(name, QLatin1String(verb), reason));
+        return false;
+    };
+
+    std::vector<qint64> deletedRows;
+    for (auto entry = m_deletedAccounts.begin(); !transactionLost && entry != m_deletedAccounts.end(); ++entry) {
+        const qint64 pk = entry->first;
+        const bool removed = contained(
+            [&](QString &reason) {
+                if (!statements.historyReady) {
+                    reason = statements.historyError;
+                    return false;
+                }
+                statements.removeHistory.addBindValue(pk);
+                statements.remove.addBindValue(pk);
+                return run(statements.removeHistory, reason) && countRow(statements) && run(statements.remove, reason)
+                    && countRow(statements);
+            },
+            entry->second->displayName(), "removed");
+        if (removed)
+            deletedRows.push_back(pk);
+    }
+
+    std::unordered_map<const ProviderAccount *, qint64> insertedRows;
+    std::vector<ProviderAccount *> written;
+    for (auto account = m_accounts.begin(); !transactionLost && account != m_accounts.end(); ++account) {
+        ProviderAccount *raw = account->get();
+        if (!m_dirty.contains(raw))
+            continue;
+        qint64 pk = 0;
+        if (!contained([&](QString &reason) { return writeAccount(*raw, statements, pk, reason); }, raw->displayName(),
+                "saved"))
+            continue;
+        if (!m_rowIds.contains(raw))
+            insertedRows[raw] = pk;
+        written.push_back(raw);
+    }
+
+    if (!transactionLost && !db.commit()) {
+        transactionLost = true;
+        failure = SaveStatements::detail(db.lastError());
+    }
+    if (transactionLost) {
+        db.rollback();
+        if (statements.interrupted)
+            return failed(QStringLiteral("The save was interrupted."));
+        return failed(failure.isEmpty() ? what + QLatin1Char('.') : QStringLiteral("%1 (%2).").arg(what, failure));
     }
 
     // Row ids are only taken over once the transaction has committed.
-    std::unordered_map<const ProviderAccount *, qint64> insertedRows;
-    int rowsWritten = 0;
-    QString failure;
-    const auto wrote = [&](QSqlQuery &query) {
-        if (!query.exec()) {
-            failure = describe(what, query.lastError());
-            return false;
-        }
-        ++rowsWritten;
-        if (m_saveInterruption && !m_saveInterruption(rowsWritten)) {
-            failure = QStringLiteral("The save was interrupted.");
-            return false;
-        }
-        return true;
-    };
-
-    bool ok = true;
-    std::vector<ProviderAccount *> historiesWritten;
-    {
-        QSqlQuery remove(db);
-        QSqlQuery removeHistory(db);
-        QSqlQuery trimHistory(db);
-        QSqlQuery insertHistory(db);
-        QSqlQuery insert(db);
-        QSqlQuery update(db);
-        ok = remove.prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(kTable))
-            && removeHistory.prepare(QStringLiteral("DELETE FROM %1 WHERE account = ?").arg(kHistoryTable))
-            && trimHistory.prepare(
-                QStringLiteral("DELETE FROM %1 WHERE account = ? AND position < ?").arg(kHistoryTable))
-            && insertHistory.prepare(
-                QStringLiteral("INSERT INTO %1 (account, position, data, points) VALUES (?, ?, ?, ?)")
-                    .arg(kHistoryTable))
-            && insert.prepare(insertSql()) && update.prepare(updateSql());
-        if (!ok) {
-            for (const QSqlQuery *query : { &remove, &removeHistory, &trimHistory, &insertHistory, &insert, &update }) {
-                if (query->lastError().isValid()) {
-                    failure = describe(what, query->lastError());
-                    break;
-                }
-            }
-        }
-        for (auto entry = m_deletedAccounts.begin(); ok && entry != m_deletedAccounts.end(); ++entry) {
-            removeHistory.addBindValue(entry->first);
-            remove.addBindValue(entry->first);
-            ok = wrote(removeHistory) && wrote(remove);
-        }
-
-        for (auto account = m_accounts.begin(); ok && account != m_accounts.end(); ++account) {
-            ProviderAccount *raw = account->get();
-            if (!m_dirty.contains(raw))
-                continue;
-            const auto row = m_rowIds.find(raw);
-            QSqlQuery &query = row == m_rowIds.end() ? insert : update;
-            bindValues(query, raw->storedValues());
-            query.addBindValue(
-                optionalBytes(raw->m_trendData.isEmpty() ? std::nullopt : std::optional<QByteArray>(raw->m_trendData)));
-            if (row != m_rowIds.end())
-                query.addBindValue(row->second);
-            ok = wrote(query);
-            if (!ok || !raw->m_historyChanged)
-                continue;
-            const qint64 pk = row == m_rowIds.end() ? query.lastInsertId().toLongLong() : row->second;
-            if (row == m_rowIds.end())
-                insertedRows[raw] = pk;
-
-            // The history's rows: trimmed ones go, new ones join; the others are not touched.
-            const std::vector<ProviderAccount::HistoryEntry> &entries = raw->m_history;
-            if (raw->m_historyReplaced || entries.empty()) {
-                removeHistory.addBindValue(pk);
-                ok = wrote(removeHistory);
-            } else {
-                trimHistory.addBindValue(pk);
-                trimHistory.addBindValue(entries.front().position);
-                ok = wrote(trimHistory);
-            }
-            for (auto entry = entries.begin(); ok && entry != entries.end(); ++entry) {
-                if (entry->stored)
-                    continue;
-                insertHistory.addBindValue(pk);
-                insertHistory.addBindValue(entry->position);
-                insertHistory.addBindValue(entry->data->isNull() ? QByteArray("", 0) : *entry->data);
-                insertHistory.addBindValue(entry->points);
-                ok = wrote(insertHistory);
-            }
-            historiesWritten.push_back(raw);
-        }
-    }
-
-    if (ok && !db.commit()) {
-        ok = false;
-        failure = describe(what, db.lastError());
-    }
-    if (!ok) {
-        db.rollback();
-        setError(errorDescription, failure);
-        return false;
-    }
-
     m_rowIds.insert(insertedRows.begin(), insertedRows.end());
-    for (ProviderAccount *account : historiesWritten) {
+    for (ProviderAccount *account : written) {
+        m_dirty.erase(account);
+        if (!account->m_historyChanged)
+            continue;
         // All of it is on disk now: read again when next needed rather than held for every refreshed account.
         account->m_history.clear();
         account->m_history.shrink_to_fit();
@@ -957,9 +974,19 @@ bool AccountStore::save(QString *errorDescription)
         account->m_historyReplaced = false;
         account->m_historyChanged = false;
     }
-    m_dirty.clear();
-    m_deletedAccounts.clear();
-    return true;
+    for (const qint64 pk : deletedRows) {
+        m_keptTexts.erase(m_deletedAccounts.at(pk).get());
+        m_deletedAccounts.erase(pk);
+    }
+    if (notSaved.isEmpty())
+        return true;
+    // When nothing could be saved, for one reason, that reason is the store's rather than any account's.
+    if (written.empty() && deletedRows.empty()
+        && std::all_of(
+            reasons.begin(), reasons.end(), [&](const QString &reason) { return reason == reasons.front(); }))
+        return failed(reasons.front().isEmpty() ? what + QLatin1Char('.')
+                                                : QStringLiteral("%1 (%2).").arg(what, reasons.front()));
+    return failed(notSaved.join(QLatin1Char(' ')));
 }
 
 } // namespace tallyvane

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "store/AccountRowCodec.h"
 #include "store/ProviderAccount.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -18,9 +21,10 @@ namespace tallyvane {
 
 // The persistent store of accounts: one SQLite file, one context, main thread only.
 //
-// Inserted, deleted and edited accounts are pending until `save()`, which writes them all in one transaction; a
-// failed save rolls the transaction back and keeps every pending change in memory for the next save. An existing
-// file that is not a store of ours, or is damaged, is refused and left untouched.
+// Inserted, deleted and edited accounts are pending until `save()`, which writes them all in one transaction. An
+// account whose rows SQLite refuses is left out of it and keeps its changes in memory for the next save, while the
+// others are saved; a failure of the transaction itself keeps every pending change. An existing file that is not a
+// store of ours, or is damaged, is refused and left untouched.
 //
 // Each account is one row; its history is kept in rows of its own, one per recorded snapshot, and read only when
 // the account is asked for it. A store written with the previous layout (one history blob per account) is moved to
@@ -46,8 +50,9 @@ public:
 
     // Every account in the store, oldest `createdAt` first; equal dates keep their insertion order.
     const std::vector<std::shared_ptr<ProviderAccount>> &accounts() const { return m_accounts; }
-    // Rows of the file that are not in the list because a column could not be read: one sentence per row naming
-    // the row and its columns, empty when every row was read. Such rows stay on disk exactly as they are.
+    // Rows of the file that are not in the list because a column could not be read, or that an older layout held and
+    // could not be moved to this one: one sentence per row naming the row and its columns, empty when every row was
+    // read. Such rows stay on disk exactly as they are.
     QString errorText() const { return m_errorText; }
 
     // The first account in list order with this id.
@@ -58,10 +63,14 @@ public:
     // Leaves the live list at once; removed from the file by the next successful save.
     void remove(const std::shared_ptr<ProviderAccount> &account);
 
-    // Writes every pending insertion, deletion and change in one transaction. On failure nothing on disk changes,
-    // the pending changes stay in memory and `errorDescription` says why.
+    // Writes every pending insertion, deletion and change in one transaction. An account whose rows cannot be written
+    // keeps its changes pending while the others are saved; when the transaction itself fails nothing on disk changes
+    // and every change stays pending. On any failure answers false, `errorDescription` says why (naming the accounts
+    // not saved) and `saveFailed` is emitted.
     bool save(QString *errorDescription = nullptr);
     bool hasChanges() const;
+    // Whether this account has changes, an insertion or a deletion that no save has written yet.
+    bool hasChanges(const ProviderAccount &account) const;
 
     // For tests: called after each row the save writes, with the count so far; answering false fails the save there.
     using SaveInterruption = std::function<bool(int rowsWritten)>;
@@ -77,6 +86,8 @@ signals:
     void accountsChanged();
     // An attribute of this account changed.
     void accountChanged(const QUuid &id);
+    // A save failed, for some accounts or for all; `description` is the sentence `save` gave.
+    void saveFailed(const QString &description);
 
 private:
     friend class ProviderAccount;
@@ -88,7 +99,16 @@ private:
     bool verify(QString *errorDescription);
     bool migrate(QString *errorDescription);
     bool load(QString *errorDescription);
-    std::vector<ProviderAccount::HistoryEntry> readHistory(const ProviderAccount &account, bool withData) const;
+    QStringList keptRows();
+    // The readable history rows of the account; `highestPosition` receives the highest integer position of any of
+    // its rows, readable or not.
+    std::vector<ProviderAccount::HistoryEntry> readHistory(
+        const ProviderAccount &account, bool withData, std::optional<qint64> *highestPosition = nullptr) const;
+    struct SaveStatements;
+    bool writeAccount(ProviderAccount &account, SaveStatements &statements, qint64 &pk, QString &failure);
+    bool writeHistory(ProviderAccount &account, qint64 pk, SaveStatements &statements, QString &failure);
+    // Counts a written row for the save's interruption; false when it stops the save.
+    bool countRow(SaveStatements &statements);
     void adopt(const std::shared_ptr<ProviderAccount> &account);
     void sortAccounts();
     void accountDidChange(ProviderAccount &account, ProviderAccount::Attribute attribute);
@@ -104,11 +124,14 @@ private:
     std::unordered_map<const ProviderAccount *, quint64> m_sequence;
     quint64 m_nextSequence = 0;
     std::unordered_set<const ProviderAccount *> m_dirty;
+    // Stored bytes of texts that do not read back as they are, so a save of the row writes them unchanged.
+    std::unordered_map<const ProviderAccount *, AccountRowCodec::KeptTexts> m_keptTexts;
     // Deleted accounts whose rows are still on disk, by row. Kept alive until the deletion is saved, so a
     // re-insertion finds its row again.
     std::unordered_map<qint64, std::shared_ptr<ProviderAccount>> m_deletedAccounts;
 
     SaveInterruption m_saveInterruption;
+    int m_rowsWritten = 0;
     QString m_errorText;
 };
 

@@ -6,6 +6,7 @@
 #include "store/StoredList.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -249,7 +250,8 @@ std::optional<QByteArray> ProviderAccount::snapshotHistoryData() const
 std::vector<ProviderAccount::HistoryEntry> &ProviderAccount::historyIndex() const
 {
     if (!m_historyIndexed) {
-        m_history = m_store ? m_store->readHistory(*this, false) : std::vector<HistoryEntry> {};
+        m_history
+            = m_store ? m_store->readHistory(*this, false, &m_highestStoredPosition) : std::vector<HistoryEntry> {};
         m_historyIndexed = true;
     }
     return m_history;
@@ -584,9 +586,23 @@ bool ProviderAccount::record(const UsageSnapshot &snapshot)
     if (!bytes)
         return false;
     std::vector<HistoryEntry> &entries = historyIndex();
+    std::optional<qint64> last = m_highestStoredPosition;
+    if (!entries.empty())
+        last = std::max(last.value_or(entries.back().position), entries.back().position);
+    if (last == std::numeric_limits<qint64>::max()) {
+        // No position is left after the last one: the whole history is written again, numbered from the first free
+        // position by the store.
+        historyEntries();
+        for (size_t index = 0; index < entries.size(); ++index) {
+            entries[index].position = qint64(index);
+            entries[index].stored = false;
+        }
+        m_historyReplaced = true;
+        last = entries.empty() ? std::nullopt : std::optional<qint64>(entries.back().position);
+    }
     const DailyTrends::Contribution contribution = DailyTrends::contribution(snapshot);
     HistoryEntry entry;
-    entry.position = entries.empty() ? 0 : entries.back().position + 1;
+    entry.position = last ? *last + 1 : 0;
     entry.data = std::move(bytes);
     entry.points = DailyTrends::encode(contribution);
     entries.push_back(std::move(entry));

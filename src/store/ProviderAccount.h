@@ -271,6 +271,9 @@ private:
     mutable std::vector<HistoryEntry> m_history;
     // False while the entries are on disk only.
     mutable bool m_historyIndexed = true;
+    // The highest position of any history row on disk, rows that cannot be read included, when the history was read
+    // from the store: a new entry goes after it.
+    mutable std::optional<qint64> m_highestStoredPosition;
     // Unsaved history changes; `m_historyReplaced`: every row on disk goes first.
     bool m_historyChanged = false;
     bool m_historyReplaced = false;

@@ -88,7 +88,7 @@ AccountActions::AccountActions(AccountStore &store, UserSettings &settings, std:
 
 void AccountActions::saveIgnoringErrors()
 {
-    // Outside account creation a failed save keeps its changes in memory for the next save; nothing is shown.
+    // Outside account creation a failed save keeps its changes in memory for the next save; the store tells the user.
     m_store.save();
 }
 
@@ -120,7 +120,8 @@ std::optional<QUuid> AccountActions::createOnboardingAccount(const OnboardingDra
     setFirstState(*account, draft, now);
 
     m_store.insert(account);
-    if (!m_store.save()) {
+    // Another account that could not be saved does not make this one unsaved.
+    if (!m_store.save() && m_store.hasChanges(*account)) {
         if (draft.connectionMode == ConnectionMode::apiKey)
             KeychainStore::remove(account->secretReference());
         // Withdraws the pending insertion so no later save writes a half-reported account.

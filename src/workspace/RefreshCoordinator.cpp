@@ -142,7 +142,7 @@ void RefreshCoordinator::saveResults()
     if (!m_unsavedResults)
         return;
     m_unsavedResults = false;
-    // A failed save keeps the changes in memory for the next save; nothing is shown.
+    // A failed save keeps the changes in memory for the next save; the store tells the user.
     m_store.save();
 }
 

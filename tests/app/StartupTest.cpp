@@ -5,15 +5,19 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace tallyvane {
@@ -24,7 +28,9 @@ constexpr int kExitTimeoutMs = 30000;
 // Runs the program with the store at `storePath` on the offscreen platform.
 class ProgramRun {
 public:
-    explicit ProgramRun(const QString &storePath, const QString &home)
+    // Runs the program itself, or `program` with `arguments` (which runs it in turn) in the same environment.
+    explicit ProgramRun(const QString &storePath, const QString &home, const QString &program = QString(),
+        const QStringList &arguments = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TALLYVANE_STORE_PATH"), storePath);
@@ -40,8 +46,9 @@ public:
         // No desktop services are needed to start; a missing bus is a silent no-op.
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        environment.insert(QStringLiteral("TALLYVANE_EXECUTABLE"), QStringLiteral(TALLYVANE_EXECUTABLE));
         m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(TALLYVANE_EXECUTABLE), {});
+        m_process.start(program.isEmpty() ? QStringLiteral(TALLYVANE_EXECUTABLE) : program, arguments);
     }
 
     ~ProgramRun()
@@ -57,6 +64,34 @@ public:
 private:
     QProcess m_process;
 };
+
+// True once the process catches this signal rather than taking its default action.
+bool catches(qint64 pid, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    }
+    return false;
+}
+
+// A store of `count` accounts on the sample-data connection, none refreshed yet.
+void seedSampleAccounts(const QString &path, int count)
+{
+    const std::unique_ptr<AccountStore> store = AccountStore::open(path);
+    ASSERT_NE(store, nullptr);
+    for (int index = 0; index < count; ++index) {
+        ProviderAccount::Parameters parameters;
+        parameters.label = QStringLiteral("Sample %1").arg(index);
+        parameters.connectionMode = ConnectionMode::mock;
+        parameters.createdAt = 100.0 + index;
+        store->insert(ProviderAccount::create(parameters));
+    }
+    ASSERT_TRUE(store->save());
+}
 
 QByteArray digest(const QString &path)
 {
@@ -187,6 +222,67 @@ TEST_F(StartupTest, UnreadableRowsAreNamedAndTheProgramStartsWithTheOthers)
     const std::unique_ptr<AccountStore> reopened = AccountStore::open(path);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(StoreSetup::unreadableMessage(*reopened), expected);
+}
+
+TEST_F(StartupTest, TerminationSignalsEndTheProgramThroughItsQuitPath)
+{
+    const QString path = directory.filePath(QStringLiteral("tracker.store"));
+    seedSampleAccounts(path, 2);
+    for (const int signalNumber : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(signalNumber);
+        ProgramRun run(path, home.path());
+        ASSERT_TRUE(run.process().waitForStarted(kExitTimeoutMs));
+        QElapsedTimer waited;
+        waited.start();
+        while (!catches(run.process().processId(), signalNumber) && waited.elapsed() < kExitTimeoutMs)
+            QThread::msleep(20);
+        ASSERT_TRUE(catches(run.process().processId(), signalNumber));
+        ASSERT_EQ(::kill(pid_t(run.process().processId()), signalNumber), 0);
+        ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
+        EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.process().exitCode(), 0) << run.process().readAllStandardError().constData();
+    }
+}
+
+// A session's logout while the app refreshes: it ends through the quit path with status 0 and leaves every account
+// whole. Runs the program in a virtual X server, where Ctrl+R starts a refresh of every account; the signal comes
+// with the second refresh, once the first one's outcomes are saved.
+TEST_F(StartupTest, ASignalDuringARefreshWaveSavesTheOutcomesInAndEndsCleanly)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfbRun.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    constexpr int kAccounts = 200;
+    const QString path = directory.filePath(QStringLiteral("tracker.store"));
+    seedSampleAccounts(path, kAccounts);
+
+    const QString script
+        = QStringLiteral("QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & program=$!\n"
+                         "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
+                         "xdotool windowfocus --sync \"$window\"\n"
+                         "xdotool key --clearmodifiers ctrl+r\n"
+                         "for i in $(seq 600); do [ -s \"$TALLYVANE_STORE_PATH-wal\" ] && break; sleep 0.1; done\n"
+                         "xdotool key --clearmodifiers ctrl+r\n"
+                         "kill -TERM $program\n"
+                         "wait $program\n"
+                         "echo \"status $?\"\n");
+    ProgramRun run(path, home.path(), xvfbRun,
+        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
+            QStringLiteral("-c"), script });
+    ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
+    const QString printed = QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed();
+    EXPECT_EQ(printed, QStringLiteral("status 0")) << run.process().readAllStandardError().constData();
+
+    const std::unique_ptr<AccountStore> store = AccountStore::open(path);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->accounts().size(), size_t(kAccounts));
+    for (const auto &account : store->accounts()) {
+        EXPECT_EQ(account->syncMessage(), QStringLiteral("Refresh completed"));
+        EXPECT_TRUE(account->lastRefreshAt().has_value());
+        const size_t entries = account->snapshotHistory().size();
+        EXPECT_TRUE(entries == 1 || entries == 2) << entries;
+    }
 }
 
 } // namespace

@@ -47,36 +47,6 @@ private:
     QByteArray m_previous;
 };
 
-// Runs SQL on the store file through a connection of its own, as another program would.
-class RawFile {
-public:
-    explicit RawFile(const QString &path)
-        : m_name(QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        EXPECT_TRUE(db.open());
-    }
-    ~RawFile()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-    QVariant value(const QString &sql, const QVariantList &bindings = {})
-    {
-        QSqlQuery query(QSqlDatabase::database(m_name, false));
-        EXPECT_TRUE(query.prepare(sql));
-        for (const QVariant &binding : bindings)
-            query.addBindValue(binding);
-        EXPECT_TRUE(query.exec());
-        return query.next() ? query.value(0) : QVariant();
-    }
-
-private:
-    QString m_name;
-};
-
 class AccountStoreTest : public ::testing::Test {
 protected:
     QString storePath() const { return m_directory.filePath(QStringLiteral("accounts.store")); }
@@ -955,6 +925,51 @@ TEST_F(AccountStoreTest, AStoreOfThePreviousLayoutMovesInOneTransactionKeepingEv
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM SnapshotHistory")), 5);
     const auto reopened = openStore(storePath());
     EXPECT_EQ(reopened->accounts()[0]->snapshotHistory().size(), 3u);
+}
+
+TEST_F(AccountStoreTest, ARowOfThePreviousLayoutThatCannotMoveIsKeptAsItIsAndNamedWhileTheOthersMove)
+{
+    writeOneBlobHistoryStore(storePath(),
+        { { QStringLiteral("first"), QByteArray("[]") }, { QStringLiteral("lacking"), QByteArray("[1]") },
+            { QStringLiteral("last"), QVariant(QMetaType::fromType<QByteArray>()) } });
+    QString keptRow;
+    {
+        // A hand-made layout that lets a required text be NULL.
+        RawFile raw(storePath());
+        const QString create
+            = raw.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'ProviderAccount'")).toString();
+        raw.value(QStringLiteral("ALTER TABLE ProviderAccount RENAME TO Strict"));
+        raw.value(
+            QString(create).replace(QStringLiteral("syncMessage TEXT NOT NULL"), QStringLiteral("syncMessage TEXT")));
+        raw.value(QStringLiteral("INSERT INTO ProviderAccount SELECT * FROM Strict"));
+        raw.value(QStringLiteral("DROP TABLE Strict"));
+        raw.value(QStringLiteral("UPDATE ProviderAccount SET syncMessage = NULL, label = CAST(x'FF' AS TEXT) "
+                                 "WHERE label = 'lacking'"));
+        keptRow = raw.value(QStringLiteral("SELECT quote(id) || quote(label) || quote(snapshotHistoryData) FROM "
+                                           "ProviderAccount WHERE pk = 2"))
+                      .toString();
+    }
+    const QString named
+        = QStringLiteral("Row 2 of the earlier layout could not be moved to this one and was kept in the "
+                         "file as it was (syncMessage is NULL).");
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        QString error;
+        const auto store = AccountStore::open(storePath(), &error);
+        ASSERT_NE(store, nullptr) << error.toStdString();
+        EXPECT_EQ(labels(*store), (std::vector<QString> { start == 0 ? "first" : "first, renamed", "last" }));
+        EXPECT_EQ(store->errorText(), named);
+        store->accounts().front()->setLabel(QStringLiteral("first, renamed"));
+        ASSERT_TRUE(store->save());
+    }
+    RawFile raw(storePath());
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount")), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT quote(id) || quote(label) || quote(snapshotHistoryData) FROM "
+                                       "ProviderAccountKept WHERE pk = 2"))
+                  .toString(),
+        keptRow);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccountKept")), 1);
 }
 
 TEST_F(AccountStoreTest, AStoreThatCannotBeCreatedSaysWhy)

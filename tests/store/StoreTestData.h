@@ -11,8 +11,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QUuid>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,36 @@ inline void expectTrendsDerivedFromHistory(const ProviderAccount &account)
     EXPECT_EQ(account.billingTrendHistory(),
         derivedTrend(account.snapshot(), account.snapshotHistory(), &UsageSnapshot::billingHistory));
 }
+
+// Runs SQL on the store file through a connection of its own, as another program would.
+class RawFile {
+public:
+    explicit RawFile(const QString &path)
+        : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+    }
+    ~RawFile()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    QVariant value(const QString &sql, const QVariantList &bindings = {})
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        EXPECT_TRUE(query.prepare(sql));
+        for (const QVariant &binding : bindings)
+            query.addBindValue(binding);
+        EXPECT_TRUE(query.exec());
+        return query.next() ? query.value(0) : QVariant();
+    }
+
+private:
+    QString m_name;
+};
 
 // Opens (or creates) a store and fails the test when that is impossible.
 inline std::unique_ptr<AccountStore> openStore(const QString &path)

@@ -3,6 +3,8 @@
 #include "workspace/WorkspaceFixture.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <functional>
 
@@ -267,6 +269,32 @@ TEST_F(AccountCreationDetailTest, RetryAfterAFailureYieldsOneAccount)
     const auto stored = reopenedAccounts();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front()->id(), m_store->accounts().front()->id());
+}
+
+TEST_F(AccountCreationDetailTest, AnotherAccountThatCannotBeSavedLeavesTheCreationSaved)
+{
+    const auto blocked = addAccount(account(AIProvider::anthropic).label(QStringLiteral("Blocked")));
+    {
+        // Another program's rule refuses every change of that account's row.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rule"));
+        db.setDatabaseName(m_store->path());
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ProviderAccount WHEN "
+                                                      "OLD.label = 'Blocked' BEGIN SELECT RAISE(ABORT, 'no'); END")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rule"));
+    blocked->setSyncMessage(QStringLiteral("Refresh completed"));
+
+    ASSERT_TRUE(m_controller->createOnboardingAccount(apiKeyDraft(std::nullopt)));
+
+    ASSERT_EQ(m_store->accounts().size(), 2u);
+    const auto created = m_store->accounts().back();
+    EXPECT_EQ(m_controller->windowState().selection(), SidebarSelection::ofAccount(created->id()));
+    EXPECT_TRUE(m_secrets->contains(created->secretReference()));
+    EXPECT_TRUE(m_store->hasChanges(*blocked));
+    EXPECT_FALSE(m_store->hasChanges(*created));
+    ASSERT_NE(reopened(created->id()), nullptr);
 }
 
 // Manual windows ------------------------------------------------------------------------------------------------

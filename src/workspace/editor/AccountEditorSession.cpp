@@ -165,7 +165,8 @@ bool AccountEditorSession::save()
     }
     if (edit.historyChanged)
         account->setSnapshotHistoryData(edit.snapshotHistoryData);
-    if (!m_store.save()) {
+    // Another account that could not be saved does not make this one unsaved.
+    if (!m_store.save() && m_store.hasChanges(*account)) {
         // Nothing of the attempt may ride along with a later save of the store.
         if (edit.isNew)
             m_store.remove(account);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tallyvane {
+
+class AccountStore;
+
+// Tells the user that the store could not save: a line on standard error and a warning over a window, one warning at
+// a time (a later failure while it is open updates its details). The changes stay in the app and are saved again
+// with the next save.
+class SaveFailureNotice : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString kLinePrefix
+        = QStringLiteral("Some changes could not be saved to the local tracker store: ");
+    static inline const QString kText = QStringLiteral("Some changes could not be saved.");
+    static inline const QString kInformativeText
+        = QStringLiteral("They stay in Tallyvane and are saved again with the next save.");
+
+    // `window` answers the window to show the warning over, or null when none is open.
+    SaveFailureNotice(AccountStore &store, std::function<QWidget *()> window, QObject *parent = nullptr);
+
+    // The warning now shown, if any.
+    QMessageBox *box() const { return m_box; }
+
+private:
+    void show(const QString &description);
+
+    std::function<QWidget *()> m_window;
+    QPointer<QMessageBox> m_box;
+};
+
+} // namespace tallyvane

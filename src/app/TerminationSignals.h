@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+namespace tallyvane {
+
+// Ends the app through its normal quit path on SIGTERM (a session's logout), SIGINT (Ctrl+C in a terminal) and SIGHUP
+// (a closed terminal), so what the app still holds is saved. The handler only writes the signal's number to a socket
+// pair; the event loop reads it and runs `quit`. One at a time; the default handlers return when it goes.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(std::function<void()> quit, QObject *parent = nullptr);
+    ~TerminationSignals() override;
+
+    TerminationSignals(const TerminationSignals &) = delete;
+    TerminationSignals &operator=(const TerminationSignals &) = delete;
+
+    // False when the socket pair or a handler could not be set up; the signals then keep their default action.
+    bool isInstalled() const { return m_installed; }
+
+private:
+    static void handle(int signalNumber);
+    void received();
+
+    std::function<void()> m_quit;
+    QSocketNotifier *m_notifier = nullptr;
+    bool m_installed = false;
+};
+
+} // namespace tallyvane

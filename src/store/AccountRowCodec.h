@@ -1,0 +1,94 @@
+#pragma once
+
+#include "store/ProviderAccount.h"
+#include "store/ProviderAccountValues.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <map>
+#include <optional>
+
+class QSqlQuery;
+
+namespace tallyvane {
+
+// How an account's row and its history rows are read and written: the columns, the statements that read and bind
+// them, and the per-column problems that make a row unreadable.
+//
+// Texts travel as their stored bytes (StoredText), never through SQLite's own conversion. Bytes of a text that do not
+// read back as they are (invalid UTF-8) are kept beside the values, so an unrelated save writes them back unchanged.
+class AccountRowCodec {
+public:
+    AccountRowCodec() = delete;
+
+    struct Column {
+        const char *name;
+        const char *type;
+        bool required;
+    };
+    // The attributes kept in the account's row, in schema order; the rows' own primary key "pk" comes first and the
+    // stored trends ("trendData") last.
+    static constexpr std::array<Column, ProviderAccount::kAttributeCount - 1> kColumns = { {
+        { "id", "TEXT", true },
+        { "providerRaw", "TEXT", true },
+        { "label", "TEXT", true },
+        { "accountKindRaw", "TEXT", true },
+        { "planName", "TEXT", true },
+        { "detectedMetadataData", "BLOB", false },
+        { "identityDetail", "TEXT", false },
+        { "modelScope", "TEXT", false },
+        { "agentScope", "TEXT", false },
+        { "agentRosterText", "TEXT", false },
+        { "agentBudgetsData", "BLOB", false },
+        { "agentCount", "INTEGER", false },
+        { "renewalDate", "REAL", false },
+        { "connectionModeRaw", "TEXT", true },
+        { "createdAt", "REAL", true },
+        { "lastRefreshAt", "REAL", false },
+        { "syncStatusRaw", "TEXT", true },
+        { "syncMessage", "TEXT", true },
+        { "snapshotData", "BLOB", false },
+        { "sampleDataEnabled", "INTEGER", true },
+    } };
+
+    // Stored bytes of text columns, by column index, that a decode and encode would not give back.
+    using KeptTexts = std::map<int, QByteArray>;
+
+    // One row as read: when `problems` is not empty the row is unreadable and the values are not to be used.
+    struct Row {
+        qint64 pk = 0;
+        ProviderAccountValues values;
+        QByteArray trendData;
+        KeptTexts keptTexts;
+        QStringList problems;
+    };
+
+    // "a, b, c" of the column names, each put through `pattern` ("%1").
+    static QString joinedColumns(const QString &pattern);
+
+    // Every row of `table`: the primary key, every column and the trends, then the type SQLite holds in each.
+    static QString selectSql(const QString &table);
+    static QString insertSql(const QString &table);
+    // As `insertSql`, with the primary key bound last.
+    static QString updateSql(const QString &table);
+
+    static Row read(const QSqlQuery &query);
+    // Binds every column and the trends (empty: NULL) in the order of `insertSql`.
+    static void bind(
+        QSqlQuery &query, const ProviderAccountValues &values, const QByteArray &trendData, const KeptTexts &keptTexts);
+
+    // The history rows of one account (bound as the only value), in position order: `position`, then the types of
+    // position, data and points, the points and, `withData`, the data.
+    static QString historySelectSql(const QString &table, bool withData);
+    // A row with an integer position and bytes as its data; any other is left where it is and out of the history.
+    static QString readableHistoryCondition();
+    // The entry of one history row, or nothing when the row cannot be read.
+    static std::optional<ProviderAccount::HistoryEntry> readHistoryRow(const QSqlQuery &query, bool withData);
+    // The position of a history row when SQLite holds it as an integer, readable row or not.
+    static std::optional<qint64> integerPosition(const QSqlQuery &query);
+};
+
+} // namespace tallyvane

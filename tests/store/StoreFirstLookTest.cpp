@@ -1,0 +1,246 @@
+#include "StoreTestData.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tallyvane;
+using namespace tallyvane::test;
+
+namespace {
+
+constexpr qint64 kPageSize = 4096;
+
+std::vector<QByteArray> filesOf(const QString &path)
+{
+    std::vector<QByteArray> contents;
+    for (const char *suffix : { "", "-wal", "-journal", "-shm" }) {
+        const QString file = path + QLatin1String(suffix);
+        contents.push_back(QFile::exists(file) ? fileBytes(file) : QByteArray("(absent)"));
+    }
+    return contents;
+}
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(contents), contents.size());
+}
+
+quint32 bigEndian32(const QByteArray &file, int offset)
+{
+    quint32 value = 0;
+    for (int index = offset; index < offset + 4; ++index)
+        value = (value << 8) | static_cast<unsigned char>(file[index]);
+    return value;
+}
+
+// The page count in the header, which SQLite trusts while its "valid for" counter matches the change counter.
+quint32 headerPageCount(const QByteArray &file)
+{
+    EXPECT_EQ(bigEndian32(file, 24), bigEndian32(file, 92)) << "the header's page count is trusted";
+    return bigEndian32(file, 28);
+}
+
+// Runs `work` in a child process whose files may not grow beyond `limit` bytes, as on a disk that is full; answers
+// the child's exit code.
+template <typename Work> int withFileSizeLimit(qint64 limit, Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A write past the limit fails with an error instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size { rlim_t(limit), rlim_t(limit) };
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+            ::_exit(9);
+        ::_exit(work());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class StoreFirstLookTest : public ::testing::Test {
+protected:
+    QString path(const char *name) const { return m_directory.filePath(QString::fromLatin1(name)); }
+
+    // A store of `count` accounts, each with three history entries of `points` points, closed (so wholly in its
+    // main file).
+    static void seed(const QString &store, int count, int points = 1)
+    {
+        const auto opened = openStore(store);
+        for (int index = 0; index < count; ++index)
+            opened->insert(accountWithHistory(QStringLiteral("account %1").arg(index), 100.0 + index, points));
+        ASSERT_TRUE(opened->save());
+    }
+
+    static std::shared_ptr<ProviderAccount> accountWithHistory(const QString &label, Instant createdAt, int points)
+    {
+        auto account = makeAccount(label, createdAt);
+        for (int entry = 0; entry < 3; ++entry) {
+            std::vector<UsagePoint> series;
+            for (int day = 0; day < points; ++day)
+                series.push_back(point(day * 86400.0, entry + day));
+            EXPECT_TRUE(account->record(snapshot(entry, {}, series)));
+        }
+        return account;
+    }
+
+    static std::vector<QString> labels(const AccountStore &store)
+    {
+        std::vector<QString> result;
+        for (const auto &account : store.accounts())
+            result.push_back(account->label());
+        return result;
+    }
+
+    QTemporaryDir m_directory;
+};
+
+// A check-point writes the pages of the log into the file in page order, page 1 (with the new page count) first,
+// and grows the file last: stopped in between, the file is shorter than its header says while the log still holds
+// every page. SQLite reads such a store whole, and so must the app, every time; a file whose missing pages are in no
+// log stays refused and untouched.
+TEST_F(StoreFirstLookTest, AStoreCutShortInTheMiddleOfACheckpointOpensWhole)
+{
+    const QString live = path("live.store");
+    seed(live, 20, 20);
+    const qint64 oldSize = QFileInfo(live).size();
+
+    // The log of a save that grows the store, caught before any check-point.
+    QByteArray wal;
+    {
+        const auto store = openStore(live);
+        for (int index = 0; index < 40; ++index)
+            store->insert(accountWithHistory(QStringLiteral("added %1").arg(index), 500.0 + index, 20));
+        ASSERT_TRUE(store->save());
+        wal = fileBytes(live + QStringLiteral("-wal"));
+        ASSERT_GT(wal.size(), 0);
+    }
+    // The same store after the check-point on close: what the file holds once it is complete.
+    const QByteArray checkpointed = fileBytes(live);
+    const quint32 pages = headerPageCount(checkpointed);
+    ASSERT_GT(qint64(pages) * kPageSize, oldSize);
+    ASSERT_EQ(checkpointed.size(), qint64(pages) * kPageSize);
+
+    struct Case {
+        const char *name;
+        qint64 keptBytes;
+    };
+    // Every page up to the old end was written (or was there), the ones after it are only in the log.
+    const std::vector<Case> cases = {
+        { "stopped at the old end", oldSize },
+        { "stopped half-way through the new pages",
+            (oldSize / kPageSize + (pages - oldSize / kPageSize) / 2) * kPageSize },
+        { "stopped before the last page", (pages - 1) * kPageSize },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cut
+            = m_directory.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        writeFile(cut, checkpointed.left(c.keptBytes));
+        writeFile(cut + QStringLiteral("-wal"), wal);
+        ASSERT_LT(QFileInfo(cut).size(), qint64(pages) * kPageSize);
+
+        // Twice: the first open must not leave a file that a second start refuses.
+        for (int start = 0; start < 2; ++start) {
+            QString error;
+            const auto store = AccountStore::open(cut, &error);
+            ASSERT_NE(store, nullptr) << error.toStdString();
+            ASSERT_EQ(store->accounts().size(), 60u);
+            EXPECT_EQ(store->accounts().back()->label(), QStringLiteral("added 39"));
+            EXPECT_EQ(store->accounts().back()->snapshotHistory().size(), 3u);
+            EXPECT_TRUE(store->errorText().isEmpty());
+        }
+        RawFile raw(cut);
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM SnapshotHistory")), 180);
+    }
+
+    // Pages missing from the file and from the log: damaged, and refused without touching the file or its log.
+    const QString damaged = path("damaged.store");
+    writeFile(damaged, checkpointed.left(oldSize / 2 / kPageSize * kPageSize));
+    writeFile(damaged + QStringLiteral("-wal"), wal.left(32 + (4096 + 24) * 2));
+    const std::vector<QByteArray> before = filesOf(damaged);
+    QString error;
+    EXPECT_EQ(AccountStore::open(damaged, &error), nullptr);
+    EXPECT_EQ(error, damaged + QStringLiteral(" is damaged."));
+    EXPECT_EQ(filesOf(damaged), before);
+
+    // No room for the private copy: the file is not opened, and the reason says so rather than calling it foreign.
+    const QString unchecked = path("unchecked.store");
+    writeFile(unchecked, checkpointed.left(oldSize));
+    writeFile(unchecked + QStringLiteral("-wal"), wal);
+    const std::vector<QByteArray> uncheckedBefore = filesOf(unchecked);
+    const int refused = withFileSizeLimit(16 * 1024, [&unchecked] {
+        QString reason;
+        if (AccountStore::open(unchecked, &reason))
+            return 3;
+        return reason.startsWith(unchecked + QStringLiteral(" could not be checked before opening it (")) ? 0 : 4;
+    });
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(filesOf(unchecked), uncheckedBefore);
+}
+
+// A disk that fills up: a save that cannot grow the log fails and leaves the old state; a save whose check-point
+// cannot grow the file leaves it shorter than its header says. Once there is room again, both open whole with
+// every saved account.
+TEST_F(StoreFirstLookTest, AStoreWrittenUntilTheDiskIsFullOpensOnceThereIsRoomAgain)
+{
+    const QString store = path("full.store");
+    seed(store, 30, 100);
+
+    // No room for the log: the save fails, says why, and keeps its changes.
+    const int tight = withFileSizeLimit(64 * 1024, [&store] {
+        auto opened = AccountStore::open(store);
+        if (!opened)
+            return 3;
+        for (int index = 0; index < 30; ++index)
+            opened->insert(accountWithHistory(QStringLiteral("extra %1").arg(index), 900.0 + index, 100));
+        QString error;
+        if (opened->save(&error))
+            return 4;
+        if (!opened->hasChanges() || opened->accounts().size() != 60)
+            return 5;
+        return error.startsWith(QStringLiteral("The accounts could not be saved (")) ? 0 : 6;
+    });
+    EXPECT_EQ(tight, 0);
+    {
+        const auto reopened = openStore(store);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->accounts().size(), 30u);
+    }
+
+    // Room for the log of a few small accounts, but not for the file they grow: the save succeeds, and its
+    // check-point on close stops part-way.
+    const qint64 grown = QFileInfo(store).size() + 4 * kPageSize;
+    const int checkpoint = withFileSizeLimit(grown, [&store] {
+        auto opened = AccountStore::open(store);
+        if (!opened)
+            return 3;
+        for (int index = 0; index < 30; ++index)
+            opened->insert(accountWithHistory(QStringLiteral("late %1").arg(index), 900.0 + index, 3));
+        return opened->save() ? 0 : 4;
+    });
+    ASSERT_EQ(checkpoint, 0);
+    const QByteArray main = fileBytes(store);
+    ASSERT_GT(fileBytes(store + QStringLiteral("-wal")).size(), 0) << "the check-point finished";
+    ASSERT_LT(main.size(), qint64(headerPageCount(main)) * kPageSize) << "the file holds every page";
+
+    for (int start = 0; start < 2; ++start) {
+        QString error;
+        const auto reopened = AccountStore::open(store, &error);
+        ASSERT_NE(reopened, nullptr) << error.toStdString();
+        ASSERT_EQ(reopened->accounts().size(), 60u);
+        EXPECT_EQ(reopened->accounts().back()->label(), QStringLiteral("late 29"));
+        EXPECT_EQ(reopened->accounts().back()->snapshotHistory().size(), 3u);
+    }
+}
+
+} // namespace
