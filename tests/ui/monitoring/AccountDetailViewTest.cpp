@@ -144,8 +144,9 @@ TEST(AccountDetailView, SignOutAsksFirstAndCancelCallsNothing)
     ConfirmationDialog *dialog = page.logoutConfirmation();
     EXPECT_EQ(dialog->title(), QStringLiteral("Sign out this account?"));
     EXPECT_EQ(dialog->message(),
-        QStringLiteral("The saved credential will be removed from Keychain. Your last snapshot stays visible until you "
-                       "authenticate again."));
+        QStringLiteral(
+            "The saved credential will be removed from the system keychain. Your last snapshot stays visible until you "
+            "authenticate again."));
     EXPECT_EQ(calls.logout, 0);
     test::child<QPushButton>(dialog, QStringLiteral("cancel"))->click();
     EXPECT_FALSE(page.showLogoutConfirmation());
@@ -158,6 +159,23 @@ TEST(AccountDetailView, SignOutAsksFirstAndCancelCallsNothing)
     test::child<QPushButton>(dialog, QStringLiteral("confirm"))->click();
     EXPECT_EQ(calls.logout, 1);
     EXPECT_FALSE(page.showLogoutConfirmation());
+}
+
+TEST(AccountDetailView, NamesTheKeyStoreTheSystemKeychain)
+{
+    const auto account
+        = pageAccount(AIProvider::openAI, ConnectionMode::apiKey, pageSnapshot(UsageSource::officialAPI));
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    page.show();
+    const QWidget *connection = test::child(&page, QStringLiteral("connectionPanel"));
+    const QWidget *provenance = test::child(&page, QStringLiteral("provenance"));
+    ASSERT_NE(connection, nullptr);
+    ASSERT_NE(provenance, nullptr);
+    EXPECT_EQ(test::labelText(connection, QStringLiteral("message")),
+        QStringLiteral("Credential is stored in the system keychain; refresh is explicit."));
+    EXPECT_EQ(test::labelText(provenance, QStringLiteral("subtitle")),
+        QStringLiteral("Secrets are kept in the system keychain; only metadata and snapshots are persisted locally."));
 }
 
 TEST(AccountDetailView, AnotherAccountClosesTheQuestionWithoutSigningOut)
@@ -208,6 +226,34 @@ TEST(AccountDetailView, UpdatesInPlaceAndKeepsItsScroll)
     EXPECT_EQ(firstCard->input().window.used, 99);
     EXPECT_EQ(test::child<TrendSection>(&page, QStringLiteral("billingTrend"))->chart(), chart);
     EXPECT_EQ(scroll->value(), 200);
+}
+
+TEST(AccountDetailView, TrendChartsAreNoTabStops)
+{
+    const UsageSnapshot snapshot
+        = pageSnapshot(UsageSource::mock, { pageWindow(QStringLiteral("Weekly"), UsageHorizon::weekly, 10, 100) },
+            dailyPoints(UsageUnit::requests), dailyPoints(UsageUnit::credits));
+    const auto account = pageAccount(AIProvider::openAI, ConnectionMode::mock, snapshot);
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    page.resize(900, 600);
+    page.show();
+    QApplication::processEvents();
+
+    const QList<TrendChart *> charts = page.findChildren<TrendChart *>();
+    ASSERT_EQ(charts.size(), 2) << "recent usage and the billing trend";
+    int stops = 0;
+    for (QWidget *widget = page.nextInFocusChain(); widget != &page; widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&page) || !widget->isEnabled())
+            continue;
+        ++stops;
+        for (const TrendChart *chart : charts) {
+            EXPECT_TRUE(chart->isVisibleTo(&page));
+            EXPECT_FALSE(chart == widget || chart->isAncestorOf(widget))
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(stops, 0) << "the page's buttons still take Tab";
 }
 
 TEST(AccountDetailView, AllowanceColumnsFitTheWidth)
