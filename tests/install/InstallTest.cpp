@@ -219,17 +219,30 @@ private:
     QString m_display;
 };
 
-// `xprop` on the app's main window, found by its title; fails until the window is mapped.
-Finished windowProperties(const QString &display, const QStringList &properties)
+// The app's main window among the server's windows, by its title, as "<id> (\"<instance>\" \"<class>\")"; the
+// client leader window Qt also names after the app has no class. Empty until the window exists.
+QString mainWindow(const QString &display)
+{
+    const Finished tree = runProgram(QStringLiteral("xwininfo"),
+        { QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree") });
+    const QRegularExpressionMatch found
+        = QRegularExpression(QStringLiteral("(0x[0-9a-f]+) \"Tallyvane\": (\\(\"[^\"]*\" \"[^\"]*\"\\))"))
+              .match(tree.output);
+    return found.hasMatch() ? found.captured(1) + QLatin1Char(' ') + found.captured(2) : QString();
+}
+
+// `xprop` on one window, every value in full.
+Finished windowProperties(const QString &display, const QString &window, const QStringList &properties)
 {
     return runProgram(QStringLiteral("xprop"),
-        QStringList { QStringLiteral("-display"), display, QStringLiteral("-name"), QStringLiteral("Tallyvane") }
+        QStringList { QStringLiteral("-display"), display, QStringLiteral("-id"), window, QStringLiteral("-len"),
+            QStringLiteral("100000000") }
             + properties);
 }
 
 TEST_F(InstallTest, StartedFromTheInstalledEntryTheWindowCarriesTheAppsClassAndIcon)
 {
-    for (const char *program : { "Xvfb", "gio", "xprop" }) {
+    for (const char *program : { "Xvfb", "gio", "xwininfo", "xprop" }) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
             GTEST_SKIP() << program << " is not installed";
     }
@@ -257,25 +270,28 @@ TEST_F(InstallTest, StartedFromTheInstalledEntryTheWindowCarriesTheAppsClassAndI
         environment);
     ASSERT_EQ(launch.exitCode, 0) << launch.output.toStdString();
 
-    Finished wmClass;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            wmClass = windowProperties(server.display(), { QStringLiteral("WM_CLASS"), QStringLiteral("_NET_WM_PID") });
-            return wmClass.exitCode == 0 && wmClass.output.contains(QStringLiteral("WM_CLASS"));
-        },
-        kWindowTimeoutMs);
-    ASSERT_TRUE(shown) << wmClass.output.toStdString();
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = mainWindow(server.display())).isEmpty(); }, kWindowTimeoutMs))
+        << "no main window appeared";
     // Instance and class; the class is what the entry's StartupWMClass names.
-    EXPECT_TRUE(wmClass.output.contains(QStringLiteral("WM_CLASS(STRING) = \"tallyvane\", \"Tallyvane\"")))
-        << wmClass.output.toStdString();
+    EXPECT_EQ(window.section(QLatin1Char(' '), 1), QStringLiteral("(\"tallyvane\" \"Tallyvane\")"));
+    window = window.section(QLatin1Char(' '), 0, 0);
+    const Finished pidProperty = windowProperties(server.display(), window, { QStringLiteral("_NET_WM_PID") });
     const QRegularExpressionMatch pid
-        = QRegularExpression(QStringLiteral("_NET_WM_PID\\(CARDINAL\\) = (\\d+)")).match(wmClass.output);
+        = QRegularExpression(QStringLiteral("_NET_WM_PID\\(CARDINAL\\) = (\\d+)")).match(pidProperty.output);
+    EXPECT_TRUE(pid.hasMatch()) << pidProperty.output.toStdString();
 
-    // The icon as plain numbers: width, height, then one ARGB value per pixel, row by row.
-    const Finished icon = windowProperties(server.display(),
-        { QStringLiteral("-f"), QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"),
-            QStringLiteral("_NET_WM_ICON") });
-    ASSERT_EQ(icon.exitCode, 0) << icon.output.toStdString();
+    // The icon as plain numbers: width, height, then one ARGB value per pixel, row by row. Qt sets it right after
+    // the class, so it may still be on its way.
+    Finished icon;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            icon = windowProperties(server.display(), window,
+                { QStringLiteral("-f"), QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"),
+                    QStringLiteral("_NET_WM_ICON") });
+            return icon.output.contains(QStringLiteral("_NET_WM_ICON(CARDINAL) = "));
+        },
+        kWindowTimeoutMs));
     const QStringList numbers = icon.output.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
     ASSERT_GE(numbers.size(), 2) << icon.output.toStdString();
     const int width = numbers.at(0).trimmed().toInt();
@@ -286,8 +302,8 @@ TEST_F(InstallTest, StartedFromTheInstalledEntryTheWindowCarriesTheAppsClassAndI
     // The window's icon is the installed icon of that size, pixel for pixel at a few places.
     const QImage installed = QImage(path(iconPath(QString::number(width)))).convertToFormat(QImage::Format_ARGB32);
     for (const QPoint at : { QPoint(2, height - 3), QPoint(width / 2, height / 2), QPoint(width / 3, height / 5) }) {
-        const QRgb window = numbers.at(2 + at.y() * width + at.x()).trimmed().toUInt();
-        EXPECT_EQ(QColor::fromRgba(window), installed.pixelColor(at)) << at.x() << "," << at.y();
+        const QRgb shown = numbers.at(2 + at.y() * width + at.x()).trimmed().toUInt();
+        EXPECT_EQ(QColor::fromRgba(shown), installed.pixelColor(at)) << at.x() << "," << at.y();
     }
 
     if (pid.hasMatch())
