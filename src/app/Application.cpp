@@ -5,6 +5,7 @@
 #include "app/SaveFailureNotice.h"
 #include "app/StoreSetup.h"
 #include "app/TerminationSignals.h"
+#include "domain/AppIdentity.h"
 #include "domain/SystemClock.h"
 #include "platform/FreedesktopNotifier.h"
 #include "platform/KeychainStore.h"
@@ -30,13 +31,21 @@ void Application::installWindowIcon()
     QApplication::setWindowIcon(AppBrandMark::windowIcon());
 }
 
+void Application::installIdentity()
+{
+    QApplication::setOrganizationName(QStringLiteral("Brindlecote"));
+    // The name is also the window's WM_CLASS on X11, and the desktop file name its app id on Wayland: that is how
+    // the desktop matches the window to the installed entry and its icon.
+    QApplication::setApplicationName(QString::fromLatin1(AppIdentity::kName));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(AppIdentity::kName));
+    QApplication::setApplicationVersion(QString::fromLatin1(AppIdentity::kVersion));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(AppIdentity::kId));
+}
+
 int Application::run(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Brindlecote"));
-    QApplication::setApplicationName(QStringLiteral("Tallyvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tallyvane"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tallyvane"));
+    installIdentity();
 
     QString failure;
     std::unique_ptr<AccountStore> store = StoreSetup::create(&failure);

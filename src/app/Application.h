@@ -10,6 +10,9 @@ public:
 
     static int run(int argc, char **argv);
 
+    // Names the app to the desktop (name, version, the desktop entry it is installed as); before any window.
+    static void installIdentity();
+
     // Gives every window of the app (main window, settings, dialogs) the app's own icon rather than Qt's.
     static void installWindowIcon();
 };

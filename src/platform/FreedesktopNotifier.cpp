@@ -1,5 +1,7 @@
 #include "platform/FreedesktopNotifier.h"
 
+#include "domain/AppIdentity.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -13,7 +15,11 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-const QString kApplicationName = QStringLiteral("Tallyvane");
+const QString kApplicationName = QString::fromLatin1(AppIdentity::kName);
+// The installed icon and desktop entry share the app's id: servers show that icon, and may group the notices
+// under the entry or honour its settings.
+const QString kApplicationIcon = QString::fromLatin1(AppIdentity::kId);
+const QString kDesktopEntry = QString::fromLatin1(AppIdentity::kId);
 // Servers play a sound only when a hint names one; this is the sound theme's name for a new message.
 const QString kDefaultSoundName = QStringLiteral("message-new-instant");
 // Lets the server apply its own display time.
@@ -36,12 +42,12 @@ void FreedesktopNotifier::post(const NotificationRequest &request)
     if (!m_connection.isConnected())
         return;
 
-    QVariantMap hints;
+    QVariantMap hints { { QStringLiteral("desktop-entry"), kDesktopEntry } };
     if (request.withDefaultSound)
         hints.insert(QStringLiteral("sound-name"), kDefaultSoundName);
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << kApplicationName << m_serverIds.value(request.identifier, 0u) << QString() << request.title
+    call << kApplicationName << m_serverIds.value(request.identifier, 0u) << kApplicationIcon << request.title
          << escapedBody(request.body) << QStringList() << hints << kServerDefaultTimeout;
 
     // Asynchronous so a slow or missing server never holds up the window; the answer only feeds the next repeat.

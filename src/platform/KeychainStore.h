@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/AppIdentity.h"
+
 #include <QString>
 
 #include <memory>
@@ -16,8 +18,8 @@ class KeychainStore {
 public:
     KeychainStore() = delete;
 
-    // The fixed name every item is filed under, the same for every account and every run.
-    static constexpr const char *kService = "app.tallyvane.Tallyvane";
+    // The fixed name every item is filed under, the same for every account and every run: the app's id.
+    static constexpr const char *kService = AppIdentity::kId;
 
     // Installs the backend and answers the one it replaces, so tests can put it back.
     static std::shared_ptr<SecretBackend> installBackend(std::shared_ptr<SecretBackend> backend);

@@ -1,5 +1,7 @@
 #include "providers/OpenAITransport.h"
 
+#include "domain/AppIdentity.h"
+
 #include "providers/NetworkError.h"
 #include "providers/NetworkPool.h"
 #include "providers/UsageProviderError.h"
@@ -51,6 +53,8 @@ QCoro::Task<OpenAITransport::Response> OpenAITransport::authorizedGET(QUrl url, 
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + m_apiKey.toUtf8());
     request.setRawHeader("Accept", "application/json");
+    // Qt would otherwise send "Mozilla/5.0"; the server's logs then show which client and version called.
+    request.setRawHeader("User-Agent", AppIdentity::kUserAgent);
     request.setTransferTimeout(static_cast<int>(m_context.requestTimeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Many accounts' requests then share one connection where the server offers HTTP/2.

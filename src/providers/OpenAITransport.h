@@ -24,10 +24,11 @@ public:
 
     OpenAITransport(QString apiKey, ProviderContext context);
 
-    // GET with "Authorization: Bearer <key>" and "Accept: application/json", the context's transfer timeout, and
-    // redirects left unfollowed so the key never leaves the host it was sent to; the answer passes validate() before
-    // it is returned. Throws NetworkError for a transport failure, and UsageProviderError::unauthorized, before
-    // sending, for a key holding a control character (it would break the header into lines of its own).
+    // GET with "Authorization: Bearer <key>", "Accept: application/json" and "User-Agent: Tallyvane/<version>", the
+    // context's transfer timeout, and redirects left unfollowed so the key never leaves the host it was sent to; the
+    // answer passes validate() before it is returned. Throws NetworkError for a transport failure, and
+    // UsageProviderError::unauthorized, before sending, for a key holding a control character (it would break the
+    // header into lines of its own).
     QCoro::Task<Response> authorizedGET(QUrl url, QString otherStatusText) const;
 
     // Throws malformedResponse for an answer that is not HTTP, the error of fromHTTPStatus() where it has one, and

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -167,6 +168,9 @@ TEST_F(StartupTest, UsableStorePathStartsTheProgramWithThatStore)
     const QString path = directory.filePath(QStringLiteral("nested/tracker.store"));
     ProgramRun run(path, home.path());
     ASSERT_TRUE(run.process().waitForStarted(kExitTimeoutMs));
+    // The store is made before any window; on a busy machine that can take longer than the wait below.
+    const QDeadlineTimer deadline(kExitTimeoutMs);
+    while (!QFileInfo(path).isFile() && !deadline.hasExpired() && !run.process().waitForFinished(100)) { }
     // Still running after start-up: the store opened and the window is up.
     EXPECT_FALSE(run.process().waitForFinished(3000)) << run.process().readAllStandardError().constData();
     EXPECT_TRUE(QFileInfo(path).isFile());

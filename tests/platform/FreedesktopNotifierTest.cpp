@@ -28,6 +28,7 @@ constexpr int kNameWaitMilliseconds = 60000;
 struct ReceivedNotification {
     QString appName;
     uint replacesId = 0;
+    QString appIcon;
     QString summary;
     QString body;
     QStringList actions;
@@ -48,9 +49,8 @@ public Q_SLOTS:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
         const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
     {
-        Q_UNUSED(appIcon)
         const uint id = replacesId != 0 ? replacesId : m_nextId++;
-        received.push_back({ appName, replacesId, summary, body, actions, hints, expireTimeout, id });
+        received.push_back({ appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, id });
         return id;
     }
 
@@ -133,6 +133,9 @@ TEST_F(FreedesktopNotifierBusTest, DeliversTheUrgentNoticeAndReplacesItOnRepeat)
     const ReceivedNotification first = postAndWait(request);
 
     EXPECT_EQ(first.appName, QStringLiteral("Tallyvane"));
+    // The icon and the desktop entry the app installs, both named by its id, so the server shows the app's icon.
+    EXPECT_EQ(first.appIcon, QStringLiteral("app.tallyvane.Tallyvane"));
+    EXPECT_EQ(first.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("app.tallyvane.Tallyvane"));
     EXPECT_EQ(first.replacesId, 0u);
     EXPECT_EQ(first.summary, QStringLiteral("AI subscription needs attention"));
     EXPECT_EQ(first.body, QStringLiteral("Claude · Personal is at or above a tracked usage limit."));

@@ -35,6 +35,8 @@ protected:
         EXPECT_EQ(request.method, "GET");
         EXPECT_EQ(request.header("Authorization"), QByteArray("Bearer sk-admin-test+key"));
         EXPECT_EQ(request.header("Accept"), QByteArray("application/json"));
+        // The app's own name and the build's version, never the "Mozilla/5.0" Qt sends when told nothing.
+        EXPECT_EQ(request.header("User-Agent"), QByteArray("Tallyvane/" TALLYVANE_PROJECT_VERSION));
     }
 };
 

@@ -1,6 +1,7 @@
 // Paints the app icon and the provider logos into PNG files at build time. Every mark is our own simple drawing:
 // a nod to each provider's symbol, never a copy of anyone's trademark. Logos that the app tints as a mask are
-// drawn in black on transparent; the xAI mark keeps its own colours.
+// drawn in black on transparent; the xAI mark keeps its own colours. With --app-icon it paints the app icon alone,
+// once per size, into an icon theme's folder layout for installing.
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStringList>
 #include <QtMath>
 
 #include <cstdio>
@@ -156,13 +158,40 @@ bool paintTo(const QString &path, int side, const std::function<void(QPainter &,
     return false;
 }
 
+// Each size is painted afresh rather than scaled down from the largest, so small icons keep crisp strokes.
+int paintIconTheme(const QString &iconName, const QDir &themeDir, const QStringList &sides)
+{
+    bool ok = true;
+    for (const QString &text : sides) {
+        bool isNumber = false;
+        const int side = text.toInt(&isNumber);
+        if (!isNumber || side <= 0) {
+            std::fprintf(stderr, "not an icon size: %s\n", qPrintable(text));
+            return 2;
+        }
+        const QString folder = QStringLiteral("%1x%1/apps").arg(side);
+        if (!themeDir.mkpath(folder)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(themeDir.filePath(folder)));
+            return 1;
+        }
+        ok = paintTo(
+                 themeDir.filePath(folder + QLatin1Char('/') + iconName + QStringLiteral(".png")), side, paintAppIcon)
+            && ok;
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() >= 5 && arguments.at(1) == QStringLiteral("--app-icon"))
+        return paintIconTheme(arguments.at(2), QDir(arguments.at(3)), arguments.mid(4));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        std::fprintf(
+            stderr, "usage: %s OUTPUT_DIR\n       %s --app-icon ICON_NAME THEME_DIR SIZE...\n", argv[0], argv[0]);
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
