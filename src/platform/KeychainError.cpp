@@ -3,7 +3,7 @@
 namespace tallyvane {
 
 namespace {
-constexpr const char *kDescription = "Keychain operation failed.";
+constexpr const char *kDescription = "The system keychain operation failed.";
 }
 
 KeychainError::KeychainError(std::int32_t status) noexcept

@@ -86,8 +86,8 @@ TEST_F(KeychainStoreTest, FailedSaveThrowsTheStatusAndWritesNothing)
         FAIL() << "save did not throw";
     } catch (const KeychainError &error) {
         EXPECT_EQ(error.status(), -25308);
-        EXPECT_EQ(error.errorDescription(), QStringLiteral("Keychain operation failed."));
-        EXPECT_STREQ(error.what(), "Keychain operation failed.");
+        EXPECT_EQ(error.errorDescription(), QStringLiteral("The system keychain operation failed."));
+        EXPECT_STREQ(error.what(), "The system keychain operation failed.");
     }
     EXPECT_EQ(KeychainStore::read(kAccount), QStringLiteral("kept"));
 
@@ -101,7 +101,7 @@ TEST_F(KeychainStoreTest, ErrorTextNeverVariesWithTheStatus)
     for (const std::int32_t status : { 0, -1, -25300, 2, std::numeric_limits<std::int32_t>::min() }) {
         const KeychainError error(status);
         EXPECT_EQ(error.status(), status);
-        EXPECT_EQ(error.errorDescription(), QStringLiteral("Keychain operation failed."));
+        EXPECT_EQ(error.errorDescription(), QStringLiteral("The system keychain operation failed."));
     }
 }
 

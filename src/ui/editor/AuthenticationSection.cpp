@@ -143,7 +143,7 @@ QWidget *AuthenticationSection::buildKeyPanel()
     auto *column = new QVBoxLayout(m_keyPanel);
     column->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
     column->setSpacing(Metrics::kPanelSpacing);
-    const QString keyTitle = QStringLiteral("API key (saved in Keychain)");
+    const QString keyTitle = QStringLiteral("API key (saved in the system keychain)");
     m_keyField = EditorWidgets::textField(keyTitle, QStringLiteral("apiKeyField"));
     m_keyField->setEchoMode(QLineEdit::Password);
     column->addWidget(EditorWidgets::fieldTitle(keyTitle, m_keyField, QStringLiteral("apiKeyTitle")));

@@ -286,8 +286,9 @@ QString AccountDetailRules::capitalizedWords(const QString &text)
 ConfirmationDialog::Texts AccountDetailRules::logoutConfirmation()
 {
     return { QObject::tr("Sign out this account?"),
-        QObject::tr("The saved credential will be removed from Keychain. Your last snapshot stays visible until you "
-                    "authenticate again."),
+        QObject::tr(
+            "The saved credential will be removed from the system keychain. Your last snapshot stays visible until you "
+            "authenticate again."),
         QObject::tr("Sign Out") };
 }
 

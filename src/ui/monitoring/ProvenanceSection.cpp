@@ -55,7 +55,7 @@ QString ProvenanceSection::titleText()
 
 QString ProvenanceSection::subtitleText()
 {
-    return tr("Secrets are kept in Keychain; only metadata and snapshots are persisted locally.");
+    return tr("Secrets are kept in the system keychain; only metadata and snapshots are persisted locally.");
 }
 
 QString ProvenanceSection::consumerNoteText()

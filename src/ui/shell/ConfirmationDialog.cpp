@@ -29,7 +29,7 @@ constexpr int kTitleBarAllowance = 160;
 ConfirmationDialog::Texts ConfirmationDialog::deleteAccount()
 {
     return { tr("Delete this account?"),
-        tr("Only this account's metadata, snapshot, and Keychain credential will be removed."), tr("Delete Account") };
+        tr("Only this account's metadata, snapshot, and keychain credential will be removed."), tr("Delete Account") };
 }
 
 ConfirmationDialog::Texts ConfirmationDialog::clearSampleData()

@@ -112,7 +112,8 @@ SettingsView::SettingsView(Callbacks callbacks, QWidget *parent)
     QVBoxLayout *demo = addSection(form, tr("Demo and privacy"), QStringLiteral("demoAndPrivacySection"));
     demo->addWidget(m_useSampleData);
     addNote(demo,
-        tr("Sample data never contacts a provider. Credentials are stored in Keychain; the local store keeps "
+        tr("Sample data never contacts a provider. Credentials are stored in the system keychain; the local store "
+           "keeps "
            "only non-secret account metadata and snapshots."),
         QStringLiteral("privacyNote"));
 

@@ -16,7 +16,7 @@ const QString AccountEditPlan::kBudgetLinesMessage
 const QString AccountEditPlan::kKeyLineBreakMessage
     = QStringLiteral("An API key is a single line. Remove the line breaks and try again.");
 const QString AccountEditPlan::kCredentialNotSavedMessage
-    = QStringLiteral("The credential could not be saved in Keychain.");
+    = QStringLiteral("The credential could not be saved in the system keychain.");
 const QString AccountEditPlan::kNotSavedLocallyMessage = QStringLiteral("The account could not be saved locally.");
 
 namespace {

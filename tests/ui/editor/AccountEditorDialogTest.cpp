@@ -98,6 +98,8 @@ TEST_F(AccountEditorDialogTest, ExistingAccountShowsEditAndItsKind)
     EXPECT_TRUE(shown(dialog.get(), u"logoutButton"_qs));
     EXPECT_TRUE(shown(dialog.get(), u"keyRefreshButton"_qs));
     EXPECT_EQ(child<QLineEdit>(dialog.get(), u"apiKeyField"_qs)->text(), QString());
+    EXPECT_EQ(child<QLineEdit>(dialog.get(), u"apiKeyField"_qs)->placeholderText(),
+        u"API key (saved in the system keychain)"_qs);
 }
 
 struct ModeCase {

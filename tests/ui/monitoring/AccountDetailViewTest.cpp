@@ -144,8 +144,9 @@ TEST(AccountDetailView, SignOutAsksFirstAndCancelCallsNothing)
     ConfirmationDialog *dialog = page.logoutConfirmation();
     EXPECT_EQ(dialog->title(), QStringLiteral("Sign out this account?"));
     EXPECT_EQ(dialog->message(),
-        QStringLiteral("The saved credential will be removed from Keychain. Your last snapshot stays visible until you "
-                       "authenticate again."));
+        QStringLiteral(
+            "The saved credential will be removed from the system keychain. Your last snapshot stays visible until you "
+            "authenticate again."));
     EXPECT_EQ(calls.logout, 0);
     test::child<QPushButton>(dialog, QStringLiteral("cancel"))->click();
     EXPECT_FALSE(page.showLogoutConfirmation());
@@ -158,6 +159,23 @@ TEST(AccountDetailView, SignOutAsksFirstAndCancelCallsNothing)
     test::child<QPushButton>(dialog, QStringLiteral("confirm"))->click();
     EXPECT_EQ(calls.logout, 1);
     EXPECT_FALSE(page.showLogoutConfirmation());
+}
+
+TEST(AccountDetailView, NamesTheKeyStoreTheSystemKeychain)
+{
+    const auto account
+        = pageAccount(AIProvider::openAI, ConnectionMode::apiKey, pageSnapshot(UsageSource::officialAPI));
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    page.show();
+    const QWidget *connection = test::child(&page, QStringLiteral("connectionPanel"));
+    const QWidget *provenance = test::child(&page, QStringLiteral("provenance"));
+    ASSERT_NE(connection, nullptr);
+    ASSERT_NE(provenance, nullptr);
+    EXPECT_EQ(test::labelText(connection, QStringLiteral("message")),
+        QStringLiteral("Credential is stored in the system keychain; refresh is explicit."));
+    EXPECT_EQ(test::labelText(provenance, QStringLiteral("subtitle")),
+        QStringLiteral("Secrets are kept in the system keychain; only metadata and snapshots are persisted locally."));
 }
 
 TEST(AccountDetailView, AnotherAccountClosesTheQuestionWithoutSigningOut)

@@ -262,7 +262,7 @@ TEST_F(ContentViewTest, CommandsActOnTheWindowsOwnSelection)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->title(), QStringLiteral("Delete this account?"));
     EXPECT_EQ(box->message(),
-        QStringLiteral("Only this account's metadata, snapshot, and Keychain credential will be removed."));
+        QStringLiteral("Only this account's metadata, snapshot, and keychain credential will be removed."));
     EXPECT_EQ(box->findChild<QPushButton *>(QStringLiteral("confirm"))->text(), QStringLiteral("Delete Account"));
     EXPECT_EQ(box->findChild<QPushButton *>(QStringLiteral("cancel"))->text(), QStringLiteral("Cancel"));
 

@@ -113,8 +113,9 @@ TEST_F(SettingsWindowTest, FixedTextsAndTheMakerLink)
         { "providerSupportSectionTitle", QStringLiteral("Provider support") },
         { "aboutSectionTitle", QStringLiteral("About") },
         { "privacyNote",
-            QStringLiteral("Sample data never contacts a provider. Credentials are stored in Keychain; the local store "
-                           "keeps only non-secret account metadata and snapshots.") },
+            QStringLiteral(
+                "Sample data never contacts a provider. Credentials are stored in the system keychain; the local store "
+                "keeps only non-secret account metadata and snapshots.") },
         { "notificationsNote",
             QStringLiteral("Notifications are opt-in and fire once when a refreshed account crosses into Action "
                            "needed. They require the desktop's notification service and work while the tracker is "

@@ -101,7 +101,7 @@ TEST_F(AccountEditorSessionTest, FailedKeychainWriteLeavesNothingAndARetryAddsOn
     });
     m_secrets->failSaves(-25299);
     EXPECT_FALSE(session->save());
-    EXPECT_EQ(session->form().errorMessage, AccountEditPlan::kCredentialNotSavedMessage);
+    EXPECT_EQ(session->form().errorMessage, u"The credential could not be saved in the system keychain."_qs);
     EXPECT_FALSE(session->form().sampleDataEnabled);
     EXPECT_TRUE(fileValues().empty());
     EXPECT_TRUE(m_store->accounts().empty());
