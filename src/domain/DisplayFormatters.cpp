@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -43,10 +44,19 @@ UDate icuDate(Instant instant)
     return (instant + kReferenceDateUnixOffset) * 1000.0;
 }
 
+// The user's locale for numbers. The C (POSIX) locale, which ICU reads as en_US_POSIX, writes numbers without
+// grouping ("68340"); there amounts read as neutral English writes them ("68,340").
+icu::Locale numberLocale()
+{
+    const icu::Locale &locale = icu::Locale::getDefault();
+    const bool posix = std::strcmp(locale.getVariant(), "POSIX") == 0 || std::strcmp(locale.getLanguage(), "c") == 0;
+    return posix ? icu::Locale::getEnglish() : locale;
+}
+
 QString formatNumber(double amount, int fractionDigits)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(icu::Locale::getDefault())
+    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(numberLocale())
                                         .precision(icu::number::Precision::fixedFraction(fractionDigits))
                                         .formatDouble(amount, status)
                                         .toString(status);

@@ -69,6 +69,22 @@ TEST(DisplayFormatters, MetricFollowsTheCurrentLocale)
     EXPECT_EQ(DisplayFormatters::metric(2.45, UsageUnit::messages), QStringLiteral("2,4 messages"));
 }
 
+TEST(DisplayFormatters, MetricKeepsGroupingInTheCLocale)
+{
+    // ICU reads LANG=C.UTF-8 (and C, POSIX) as en_US_POSIX, whose own format has no grouping.
+    for (const char *locale : { "en_US_POSIX", "C" }) {
+        tallyvane::test::ScopedEnvironment env("America/New_York", locale);
+        EXPECT_EQ(DisplayFormatters::metric(68340, UsageUnit::tokens), QStringLiteral("68,340 tokens")) << locale;
+        EXPECT_EQ(DisplayFormatters::metric(1234.5, UsageUnit::dollars), QStringLiteral("1,234.50 USD")) << locale;
+        EXPECT_EQ(DisplayFormatters::metric(0.125, UsageUnit::dollars), QStringLiteral("0.12 USD")) << locale;
+        UsageWindow window;
+        window.used = 81660;
+        window.limit = 150000;
+        window.unit = UsageUnit::tokens;
+        EXPECT_EQ(DisplayFormatters::remaining(window), QStringLiteral("68,340 tokens remaining")) << locale;
+    }
+}
+
 TEST(DisplayFormatters, RemainingWordsTheSignAndHidesIt)
 {
     struct Case {

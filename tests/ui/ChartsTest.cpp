@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "support/TestEnvironment.h"
 #include "ui/UiTestSupport.h"
 
 #include "ui/components/SparklineChart.h"
@@ -222,6 +223,16 @@ TEST(TrendChart, ValueLabelsAreGroupedNumbersWithTheDecimalsTheStepNeeds)
     }
 }
 
+TEST(TrendChart, ValueLabelsKeepTheirGroupingInTheCLocale)
+{
+    test::ScopedEnvironment env("America/New_York", "C");
+    TrendChart chart({ daily({ 250000, 1250000, 900000 }) });
+    const QLocale labels = chart.chartView()->chart()->locale();
+    EXPECT_TRUE(chart.chartView()->chart()->localizeNumbers());
+    EXPECT_EQ(labels.toString(1250000.0, 'f', 0), QStringLiteral("1,250,000"));
+    EXPECT_EQ(labels.toString(0.5, 'f', 1), QStringLiteral("0.5"));
+}
+
 TEST(TrendChart, AreaEdgeRunsStraightWhileTheLineCurves)
 {
     TrendChart chart({ daily({ 10, 40, 20 }) });
@@ -264,7 +275,6 @@ TEST(SparklineChart, DrawsAFilledCurveWithoutAxes)
         const char *name;
         std::vector<UsagePoint> points;
     } cases[] = {
-        { "one point", daily({ 5 }) },
         { "rising", daily({ 1, 3, 2, 6, 8 }) },
         { "all zero", daily({ 0, 0, 0 }) },
         { "below zero", daily({ -2, 4, 1 }) },
@@ -279,6 +289,13 @@ TEST(SparklineChart, DrawsAFilledCurveWithoutAxes)
         const QImage image = test::render(&chart);
         EXPECT_GT(test::inkPixels(image, Palette::windowBackground()), 0) << c.name << ": something is drawn";
     }
+
+    // One point spans nothing: the chart is there (no empty text) but has no mark to draw.
+    SparklineChart single({ daily({ 5 }) });
+    EXPECT_TRUE(single.showsChart());
+    EXPECT_EQ(single.accessibleName(), QStringLiteral("Recent usage trend"));
+    EXPECT_EQ(single.size(), QSize(150, 44));
+    EXPECT_EQ(test::inkPixels(test::render(&single), Palette::windowBackground()), 0);
 }
 
 TEST(SparklineChart, PlacesDatesAcrossAndValuesUpFromZero)

@@ -123,16 +123,16 @@ void SparklineChart::paintEvent(QPaintEvent *)
     }
     const QRectF frame = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
     const Plot placed = place(m_input.points, frame);
+    // One point spans nothing: its area has no width and its line no length, so the chart stays blank rather than
+    // showing a dot that reads as a stray mark.
+    if (placed.points.size() < 2)
+        return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::withOpacity(Palette::accent(), Palette::kSparklineAreaOpacity));
     painter.drawPath(area(placed.points, placed.baselineY));
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Palette::accent(), kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    // A single point has no line to draw; the round cap turns it into a dot so the chart is not blank.
-    if (placed.points.size() == 1)
-        painter.drawPoint(placed.points.front());
-    else
-        painter.drawPath(smoothLine(placed.points));
+    painter.drawPath(smoothLine(placed.points));
 }
 
 } // namespace tallyvane

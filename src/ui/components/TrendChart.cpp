@@ -129,6 +129,8 @@ TrendChart::TrendChart(const Input &input, QWidget *parent)
     , m_empty(Labels::plain(emptyText(), TextStyle::body, Palette::secondaryText()))
 {
     m_chartView->setObjectName(QStringLiteral("chart"));
+    // The chart only shows; it offers nothing to do with the keyboard, so it is no Tab stop.
+    m_chartView->setFocusPolicy(Qt::NoFocus);
     m_empty->setObjectName(QStringLiteral("empty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_chartView->setRenderHint(QPainter::Antialiasing);
@@ -214,7 +216,8 @@ void TrendChart::rebuildChart(const std::vector<UsagePoint> &points)
     // Plain grouped numbers with as many decimals as the tick step needs: "1,200,000", never "1.2e+06".
     const double step = (valueAxis->max() - valueAxis->min()) / std::max(1, valueAxis->tickCount() - 1);
     valueAxis->setLabelFormat(QStringLiteral("%.%1f").arg(valueLabelDecimals(step)));
-    chart->setLocale(QLocale());
+    // The C locale writes its numbers ungrouped; there the labels read as neutral English writes them.
+    chart->setLocale(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
     chart->setLocalizeNumbers(true);
     styleAxis(valueAxis);
 

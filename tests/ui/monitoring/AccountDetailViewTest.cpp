@@ -228,6 +228,34 @@ TEST(AccountDetailView, UpdatesInPlaceAndKeepsItsScroll)
     EXPECT_EQ(scroll->value(), 200);
 }
 
+TEST(AccountDetailView, TrendChartsAreNoTabStops)
+{
+    const UsageSnapshot snapshot
+        = pageSnapshot(UsageSource::mock, { pageWindow(QStringLiteral("Weekly"), UsageHorizon::weekly, 10, 100) },
+            dailyPoints(UsageUnit::requests), dailyPoints(UsageUnit::credits));
+    const auto account = pageAccount(AIProvider::openAI, ConnectionMode::mock, snapshot);
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    page.resize(900, 600);
+    page.show();
+    QApplication::processEvents();
+
+    const QList<TrendChart *> charts = page.findChildren<TrendChart *>();
+    ASSERT_EQ(charts.size(), 2) << "recent usage and the billing trend";
+    int stops = 0;
+    for (QWidget *widget = page.nextInFocusChain(); widget != &page; widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&page) || !widget->isEnabled())
+            continue;
+        ++stops;
+        for (const TrendChart *chart : charts) {
+            EXPECT_TRUE(chart->isVisibleTo(&page));
+            EXPECT_FALSE(chart == widget || chart->isAncestorOf(widget))
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(stops, 0) << "the page's buttons still take Tab";
+}
+
 TEST(AccountDetailView, AllowanceColumnsFitTheWidth)
 {
     EXPECT_EQ(AllowancesSection::columnCount(0), 1);

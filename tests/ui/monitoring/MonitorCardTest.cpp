@@ -4,7 +4,9 @@
 #include "ui/monitoring/MonitoringTestData.h"
 
 #include "domain/DisplayFormatters.h"
+#include "support/TestEnvironment.h"
 #include "ui/components/PulseBadge.h"
+#include "ui/components/SparklineChart.h"
 #include "ui/components/StatusBadge.h"
 #include "ui/monitoring/AdditionalMetricRow.h"
 #include "ui/monitoring/HorizonMetricRow.h"
@@ -14,6 +16,7 @@
 #include "ui/theme/Palette.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 
 namespace tallyvane {
@@ -209,6 +212,56 @@ TEST(MonitorCard, HorizonPanelsAndOtherSignals)
     EXPECT_EQ(visibleTexts(&card, QStringLiteral("allowance")), QStringList { QStringLiteral("No limit") });
     EXPECT_EQ(AdditionalMetricRow::allowanceText(usageWindow(QStringLiteral("b"), UsageHorizon::billing, 30, 100)),
         QStringLiteral("70 messages remaining"));
+}
+
+TEST(MonitorCard, AmountsKeepTheirGroupingInTheCLocale)
+{
+    // What ICU makes of LANG=C.UTF-8, and the C locale by name.
+    for (const char *locale : { "en_US_POSIX", "C" }) {
+        test::ScopedEnvironment env("America/New_York", locale);
+        SubscriptionMonitorCard card(cardInput(MonitoredAccount(QStringLiteral("Tokens"))
+                                                   .snapshot(usageSnapshot({ usageWindow(QStringLiteral("Daily tokens"),
+                                                       UsageHorizon::shortTerm, 81660, 150000, UsageUnit::tokens) }))));
+        const auto *row = test::child(&card, QStringLiteral("horizonRow"));
+        ASSERT_NE(row, nullptr) << locale;
+        EXPECT_EQ(test::labelText(row, QStringLiteral("used")), QStringLiteral("81,660 tokens")) << locale;
+        EXPECT_EQ(test::labelText(row, QStringLiteral("remaining")), QStringLiteral("68,340 tokens remaining"))
+            << locale;
+        EXPECT_EQ(test::labelText(row, QStringLiteral("limit")), QStringLiteral("of 150,000 tokens")) << locale;
+    }
+}
+
+TEST(MonitorCard, OneDayOfTrendLeavesTheSparklineBlank)
+{
+    const struct {
+        const char *name;
+        std::vector<double> values;
+        bool drawn;
+    } cases[] = {
+        { "one day", { 5 }, false },
+        { "three days", { 1, 4, 2 }, true },
+    };
+    for (const auto &c : cases) {
+        UsageSnapshot snapshot
+            = usageSnapshot({ usageWindow(QStringLiteral("Messages"), UsageHorizon::shortTerm, 5, 100) });
+        for (size_t day = 0; day < c.values.size(); ++day)
+            snapshot.history.push_back(
+                { kNow - double(c.values.size() - day) * test::kDay, c.values[day], UsageUnit::messages, {}, {} });
+        SubscriptionMonitorCard card(cardInput(MonitoredAccount(QStringLiteral("Trend")).snapshot(snapshot)));
+        test::render(&card, 700);
+        auto *sparkline = test::child<SparklineChart>(&card, QStringLiteral("sparkline"));
+        ASSERT_NE(sparkline, nullptr) << c.name;
+        EXPECT_EQ(sparkline->input().points.size(), c.values.size()) << c.name;
+        EXPECT_TRUE(sparkline->showsChart()) << c.name << ": one point is a chart, not the empty text";
+        EXPECT_EQ(sparkline->accessibleName(), QStringLiteral("Recent usage trend")) << c.name;
+        // Only what the sparkline itself paints, over a plain fill.
+        QImage image(sparkline->size(), QImage::Format_ARGB32);
+        image.fill(Palette::windowBackground());
+        QPainter painter(&image);
+        sparkline->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        EXPECT_EQ(test::inkPixels(image, Palette::windowBackground()) > 0, c.drawn) << c.name;
+    }
 }
 
 TEST(MonitorCard, UnchangedInputKeepsTheContents)
