@@ -28,9 +28,9 @@ function(tallyvane_add_layer target)
     tallyvane_configure_target(${target})
 endfunction()
 
-# One test executable per tests/ folder, discovered by CTest.
+# One test executable per tests/ folder, discovered by CTest; ARGS are passed to every test it runs.
 function(tallyvane_add_test_folder target)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LINKS;ARGS" ${ARGN})
     tallyvane_collect_sources(sources)
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
@@ -39,5 +39,6 @@ function(tallyvane_add_test_folder target)
     gtest_discover_tests(${target}
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         DISCOVERY_TIMEOUT 120
+        EXTRA_ARGS ${ARG_ARGS}
         PROPERTIES TIMEOUT 300)
 endfunction()

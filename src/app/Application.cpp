@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/AppWindows.h"
 #include "app/MainWindow.h"
 #include "app/StoreSetup.h"
 #include "domain/SystemClock.h"
@@ -11,18 +12,14 @@
 #include "providers/NetworkPool.h"
 #include "store/AccountStore.h"
 #include "ui/components/AppBrandMark.h"
-#include "ui/shell/SettingsWindow.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
-#include <QPointer>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
-#include <vector>
 
 namespace tallyvane {
 
@@ -58,35 +55,14 @@ int Application::run(int argc, char **argv)
     auto notifier = std::make_shared<FreedesktopNotifier>();
     UserSettings settings;
 
-    // One settings window, made when first asked for and raised when asked again.
-    QPointer<SettingsWindow> settingsWindow;
-    auto openSettings = [&settings, &settingsWindow] {
-        if (!settingsWindow) {
-            settingsWindow = new SettingsWindow(settings, [](const QUrl &url) { QDesktopServices::openUrl(url); });
-            settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        settingsWindow->show();
-        settingsWindow->raise();
-        settingsWindow->activateWindow();
-    };
-
-    // Any number of main windows on the one store, each with its own selection and detail; the application ends
-    // when the last one closes.
-    const auto clock = std::make_shared<SystemClock>();
-    std::vector<QPointer<MainWindow>> windows;
-    std::function<void()> openWindow;
-    openWindow = [&] {
-        auto *window = new MainWindow(*store, settings, clock, notifier, openSettings);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setNewWindowHandler([&openWindow] { openWindow(); });
-        window->resize(1180, 760);
-        window->activate();
-        windows.emplace_back(window);
-    };
-    openWindow();
+    // Any number of main windows on the one store, and the settings window; the application ends when the last of
+    // them closes.
+    auto windows = std::make_unique<AppWindows>(*store, settings, std::make_shared<SystemClock>(), notifier,
+        [](const QUrl &url) { QDesktopServices::openUrl(url); });
+    MainWindow *first = windows->openWindow();
     if (!unreadable.isEmpty()) {
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tallyvane"),
-            QStringLiteral("Some accounts in the store could not be read."), QMessageBox::Ok, windows.front().data());
+            QStringLiteral("Some accounts in the store could not be read."), QMessageBox::Ok, first);
         box->setInformativeText(QStringLiteral("They are left in the file as they are; the other accounts are shown."));
         box->setDetailedText(store->errorText());
         box->setAccessibleName(QStringLiteral("Some accounts could not be read"));
@@ -97,9 +73,7 @@ int Application::run(int argc, char **argv)
     // The windows go first, so a refresh still waiting for its answer finds nothing left to write to; then its
     // request is aborted, which lets the suspended task end and free what it holds, and the network managers end
     // while the application object and Qt's network backends still exist.
-    for (const QPointer<MainWindow> &window : windows)
-        delete window.data();
-    delete settingsWindow.data();
+    windows.reset();
     NetworkPool::shutDown();
     return code;
 }

@@ -38,6 +38,9 @@ MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_
             openSettings();
     });
     file->addSeparator();
+    // Closes this window only; the application ends with its last window.
+    QAction *closeWindow = addCommand(file, QStringLiteral("closeWindow"), tr("Close Window"), Qt::CTRL | Qt::Key_W);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     QAction *quit = addCommand(file, QStringLiteral("quit"), tr("Quit"), QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
@@ -49,6 +52,9 @@ MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_
         view, QStringLiteral("deleteSelectedAccount"), tr("Delete Selected Account"), Qt::CTRL | Qt::Key_Backspace);
     connect(
         remove, &QAction::triggered, this, [] { CommandBus::instance().post(CommandNames::kDeleteSelectedAccount); });
+    // A sheet is modal to this window and so would swallow the window's own shortcuts; the account commands reach
+    // the window from its sheets as well.
+    m_content->setSheetCommands({ add, refresh, remove });
 }
 
 MainWindow::~MainWindow()

@@ -31,7 +31,8 @@ public:
 
     MainWindowController &controller() const { return *m_controller; }
     ContentView *contentView() const { return m_content; }
-    // The menu command of this name ("addAccount", "refreshUsage", "deleteSelectedAccount", "settings", "quit").
+    // The menu command of this name ("newWindow", "addAccount", "settings", "closeWindow", "quit", "refreshUsage",
+    // "deleteSelectedAccount").
     QAction *action(const QString &name) const;
 
     // Brings the window to the front at launch.

@@ -7,9 +7,14 @@
 #include "workspace/MainWindowController.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +47,7 @@ TEST_F(MainWindowTest, MenusHoldTheCommandsWithTheirShortcuts)
     const std::vector<CommandCase> cases {
         { "addAccount", QStringLiteral("&File"), QStringLiteral("Add Account"), QKeySequence(Qt::CTRL | Qt::Key_N) },
         { "settings", QStringLiteral("&File"), QStringLiteral("Settings…"), MainWindow::settingsShortcut() },
+        { "closeWindow", QStringLiteral("&File"), QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W) },
         { "refreshUsage", QStringLiteral("&View"), QStringLiteral("Refresh Usage"),
             QKeySequence(Qt::CTRL | Qt::Key_R) },
         { "deleteSelectedAccount", QStringLiteral("&View"), QStringLiteral("Delete Selected Account"),
@@ -81,6 +87,49 @@ TEST_F(MainWindowTest, CommandsPostOnTheBusAndSettingsOpens)
 
     window.action(QStringLiteral("settings"))->trigger();
     EXPECT_EQ(settingsOpened, 1);
+}
+
+TEST_F(MainWindowTest, CommandKeysReachTheWindowFromItsOpenEditor)
+{
+    const auto work = addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
+    window.activate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    WindowState &state = window.controller().windowState();
+    state.setSelection(SidebarSelection::ofAccount(work->id()));
+    state.setEditorState(EditorState::forAccount(work->id()));
+    const QPointer<QDialog> editing = window.contentView()->editorSheet();
+    ASSERT_NE(editing, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editing));
+
+    CommandBus &bus = CommandBus::instance();
+    QSignalSpy refresh(&bus, &CommandBus::refreshAccounts);
+    QTest::keyClick(editing, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(refresh.count(), 1);
+
+    // Away from a text field (where it deletes a word), Ctrl+Backspace asks about the selected account.
+    auto *save = editing->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    ASSERT_NE(save, nullptr);
+    save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(save, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_TRUE(state.isDeleteConfirmationShown());
+    EXPECT_EQ(state.deleteTargetID(), work->id());
+    state.setDeleteConfirmationShown(false);
+    QApplication::processEvents();
+
+    // An add request replaces the open editor with one for a new account.
+    editing->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editing));
+    QTest::keyClick(editing, Qt::Key_N, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(state.editorState().has_value());
+    EXPECT_EQ(state.editorState()->kind, EditorState::Kind::newAccount);
+    QDialog *adding = window.contentView()->editorSheet();
+    ASSERT_NE(adding, nullptr);
+    EXPECT_NE(adding, editing.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editing.isNull()) << "the editor of the account is gone";
+    adding->reject();
+    QApplication::processEvents();
 }
 
 TEST_F(MainWindowTest, UnknownCommandNameReachesNoOne)

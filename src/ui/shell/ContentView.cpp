@@ -354,6 +354,8 @@ void ContentView::presentSheet(QDialog *sheet, const QString &name)
     sheet->setObjectName(name);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
+    // The same actions, so their shortcuts match while the sheet is the active window; gone with the sheet.
+    sheet->addActions(m_sheetCommands);
     sheet->open();
 }
 

@@ -6,6 +6,7 @@
 #include "workspace/SidebarSelection.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -49,6 +50,8 @@ public:
     // The makers of the two sheets; by default the app's editor and wizard.
     void setEditorSheetFactory(EditorSheetFactory factory) { m_editorFactory = std::move(factory); }
     void setOnboardingSheetFactory(OnboardingSheetFactory factory) { m_onboardingFactory = std::move(factory); }
+    // The window's commands whose shortcuts work inside its sheets too (a sheet would otherwise block them).
+    void setSheetCommands(QList<QAction *> commands) { m_sheetCommands = std::move(commands); }
 
     // What the detail column shows since the last update.
     DetailRoute::Kind shownRoute() const { return m_shownRoute; }
@@ -89,6 +92,7 @@ private:
     MainWindowController &m_controller;
     EditorSheetFactory m_editorFactory;
     OnboardingSheetFactory m_onboardingFactory;
+    QList<QAction *> m_sheetCommands;
 
     SidebarView *m_sidebar;
     QToolBar *m_toolbar = nullptr;
