@@ -99,7 +99,12 @@ TEST_F(MainWindowTest, CommandKeysReachTheWindowFromItsOpenEditor)
     state.setEditorState(EditorState::forAccount(work->id()));
     const QPointer<QDialog> editing = window.contentView()->editorSheet();
     ASSERT_NE(editing, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editing));
+    // A sheet counts as active while its window is, so wait until the sheet itself is the active window.
+    const auto sheetActive = [&editing] {
+        editing->activateWindow();
+        return QTest::qWaitFor([&editing] { return QApplication::activeWindow() == editing; });
+    };
+    ASSERT_TRUE(sheetActive());
 
     CommandBus &bus = CommandBus::instance();
     QSignalSpy refresh(&bus, &CommandBus::refreshAccounts);
@@ -117,8 +122,7 @@ TEST_F(MainWindowTest, CommandKeysReachTheWindowFromItsOpenEditor)
     QApplication::processEvents();
 
     // An add request replaces the open editor with one for a new account.
-    editing->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editing));
+    ASSERT_TRUE(sheetActive());
     QTest::keyClick(editing, Qt::Key_N, Qt::ControlModifier);
     QApplication::processEvents();
     ASSERT_TRUE(state.editorState().has_value());

@@ -129,8 +129,10 @@ TrendChart::TrendChart(const Input &input, QWidget *parent)
     , m_empty(Labels::plain(emptyText(), TextStyle::body, Palette::secondaryText()))
 {
     m_chartView->setObjectName(QStringLiteral("chart"));
-    // The chart only shows; it offers nothing to do with the keyboard, so it is no Tab stop.
+    // The chart only shows; it offers nothing to do with the keyboard, so neither the view nor the viewport (which
+    // QGraphicsView makes focusable) is a Tab stop.
     m_chartView->setFocusPolicy(Qt::NoFocus);
+    m_chartView->viewport()->setFocusPolicy(Qt::NoFocus);
     m_empty->setObjectName(QStringLiteral("empty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_chartView->setRenderHint(QPainter::Antialiasing);
