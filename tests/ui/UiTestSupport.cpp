@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tallyvane::test {
@@ -92,6 +93,22 @@ void expectTextLooks(const QWidget *parent, std::initializer_list<TextLook> look
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << look.name;
         }
     }
+}
+
+int darkBandHeight(const QImage &image, int inset)
+{
+    constexpr int kDark = 90;
+    int top = image.height();
+    int bottom = -1;
+    for (int y = inset; y < image.height() - inset; ++y) {
+        for (int x = inset; x < image.width() - inset; ++x) {
+            if (qGray(image.pixel(x, y)) < kDark) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return bottom < top ? 0 : bottom - top + 1;
 }
 
 } // namespace tallyvane::test

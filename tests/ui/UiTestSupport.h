@@ -55,6 +55,10 @@ struct TextLook {
 // Each named child exists and is drawn in its text style, weight and colour; labels show their text as plain text.
 void expectTextLooks(const QWidget *parent, std::initializer_list<TextLook> looks);
 
+// The height of the band of rows holding dark ink (text, bullets), looking only at pixels at least `inset` from the
+// image's edges (so a field's frame does not count); 0 without any.
+int darkBandHeight(const QImage &image, int inset);
+
 // How many pixels differ from the background colour.
 int inkPixels(const QImage &image, const QColor &background);
 

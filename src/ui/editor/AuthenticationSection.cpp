@@ -2,6 +2,7 @@
 
 #include "domain/ProviderAuthentication.h"
 #include "ui/components/BusyFocus.h"
+#include "ui/components/SecretField.h"
 #include "ui/editor/EditorRules.h"
 #include "ui/editor/EditorTile.h"
 #include "ui/theme/Labels.h"
@@ -145,7 +146,7 @@ QWidget *AuthenticationSection::buildKeyPanel()
     column->setSpacing(Metrics::kPanelSpacing);
     const QString keyTitle = QStringLiteral("API key (saved in the system keychain)");
     m_keyField = EditorWidgets::textField(keyTitle, QStringLiteral("apiKeyField"));
-    m_keyField->setEchoMode(QLineEdit::Password);
+    SecretField::mask(m_keyField);
     column->addWidget(EditorWidgets::fieldTitle(keyTitle, m_keyField, QStringLiteral("apiKeyTitle")));
     connect(m_keyField, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_callbacks.onEdit)

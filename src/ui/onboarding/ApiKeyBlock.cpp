@@ -1,6 +1,7 @@
 #include "ui/onboarding/ApiKeyBlock.h"
 
 #include "ui/components/BusyFocus.h"
+#include "ui/components/SecretField.h"
 #include "ui/onboarding/OnboardingButtons.h"
 #include "ui/onboarding/SymbolLabel.h"
 #include "ui/theme/Labels.h"
@@ -38,7 +39,7 @@ ApiKeyBlock::ApiKeyBlock(const Input &input, Callbacks callbacks, QWidget *paren
         Palette::text(), QFont::DemiBold, this);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("keyField"));
-    m_field->setEchoMode(QLineEdit::Password);
+    SecretField::mask(m_field);
     m_field->setPlaceholderText(QStringLiteral("sk-\u2026"));
     m_field->setAccessibleName(QStringLiteral("Organization admin key"));
     title->setBuddy(m_field);

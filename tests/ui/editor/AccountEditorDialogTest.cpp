@@ -420,5 +420,15 @@ TEST_F(AccountEditorDialogTest, FocusWaitsInTheKeyFieldWhileATestRunsAndComesBac
     EXPECT_EQ(QApplication::focusWidget(), test);
 }
 
+TEST_F(AccountEditorDialogTest, KeyFieldMasksWithSmallBullets)
+{
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);
+    const auto dialog = open(account->id());
+    auto *key = child<QLineEdit>(dialog.get(), u"apiKeyField"_qs);
+    key->setText(u"sk-secret"_qs);
+    EXPECT_LE(darkBandHeight(render(key, 300), 4), key->sizeHint().height() / 3)
+        << "the bullets stay well inside the field";
+}
+
 } // namespace
 } // namespace tallyvane::test

@@ -3,6 +3,7 @@
 #include "ui/onboarding/OnboardingDialog.h"
 #include "support/AppFixture.h"
 #include "support/HttpTestServer.h"
+#include "ui/UiTestSupport.h"
 #include "ui/components/Clipboard.h"
 #include "ui/onboarding/ConnectionPage.h"
 #include "ui/onboarding/OnboardingDialog.h"
@@ -543,6 +544,16 @@ TEST_F(OnboardingDialogTest, ReducedMotionChangesHeaderFooterAndCheckMarkAtOnce)
     auto *check = dialog->findChild<ReadyCheckMark *>(QStringLiteral("checkMark"));
     EXPECT_EQ(check->presence(), 1.0);
     EXPECT_FALSE(check->isAnimating());
+}
+
+TEST_F(OnboardingDialogTest, KeyFieldMasksWithSmallBullets)
+{
+    open();
+    toConnectionPage();
+    click(QStringLiteral("modeCard-apiKey"));
+    auto *key = find<QLineEdit>(QStringLiteral("keyField"));
+    key->setText(QStringLiteral("sk-secret"));
+    EXPECT_LE(test::darkBandHeight(test::render(key, 300), 4), key->sizeHint().height() / 3);
 }
 
 } // namespace
