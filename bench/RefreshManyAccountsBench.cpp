@@ -1,9 +1,13 @@
 // Every account refreshes in its own coroutine, so refreshing fifty OpenAI accounts against a server that takes 200 ms
-// per answer must cost little more than refreshing one: at most kAllowedRatio times as long. One network manager
+// per answer must cost little more than refreshing one: at most kAllowedManyRatio times as long. One network manager
 // opens at most six HTTP/1.1 connections to a host, so fifty accounts through one would need about nine rounds of
 // requests; the pool of managers gives each its own connection, and the accounts that refresh together are saved
-// once rather than once each.
+// once rather than once each. At kMostAccounts the pool's cap on connections binds, so the bound is looser there.
+//
+// Every account comes with a full history, as after months of use: recording a refresh must not cost the UI thread
+// more per account when many refresh at once (kAllowedCpuRatio), whatever the history's length.
 #include "MeanTimeReporter.h"
+#include "SeededStore.h"
 #include "domain/SyncStatus.h"
 #include "platform/InMemorySecretBackend.h"
 #include "platform/KeychainStore.h"
@@ -29,6 +33,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace tallyvane;
 using namespace std::chrono_literals;
@@ -36,7 +42,10 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kManyAccounts = 50;
-constexpr double kAllowedRatio = 1.5;
+constexpr int kMostAccounts = 200;
+constexpr double kAllowedManyRatio = 1.5;
+constexpr double kAllowedMostRatio = 5.0;
+constexpr double kAllowedCpuRatio = 3.0;
 constexpr std::chrono::milliseconds kAnswerDelay = 200ms;
 // Far beyond what even refreshes run one by one would need; only a refresh that never ends reaches it.
 constexpr std::chrono::milliseconds kWaitLimit = 30s;
@@ -80,6 +89,13 @@ public:
             parameters.connectionMode = ConnectionMode::apiKey;
             parameters.createdAt = kNow - 86400.0;
             parameters.sampleDataEnabled = false;
+            std::vector<UsageSnapshot> history;
+            for (int entry = 0; entry < bench::kSnapshotsPerAccount; ++entry) {
+                history.push_back(bench::openAISnapshot(
+                    index, kNow - (bench::kSnapshotsPerAccount - entry) * bench::kRefreshInterval));
+            }
+            parameters.snapshotHistoryData = JsonCodec::encode(history);
+            parameters.snapshotData = JsonCodec::encode(history.back());
             const auto account = ProviderAccount::create(parameters);
             KeychainStore::save(QStringLiteral("sk-admin-bench-") + QString::number(index), account->secretReference());
             m_store->insert(account);
@@ -165,6 +181,11 @@ void refreshManyAccounts(benchmark::State &state)
     timeRefreshes(state, kManyAccounts, &RefreshBench::refreshAll);
 }
 
+void refreshMostAccounts(benchmark::State &state)
+{
+    timeRefreshes(state, kMostAccounts, &RefreshBench::refreshAll);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -173,16 +194,18 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     KeychainStore::installBackend(std::make_shared<InMemorySecretBackend>());
 
-    const char *one = "refresh one account";
+    const std::string one = "refresh one account";
     const std::string many = "refresh " + std::to_string(kManyAccounts) + " accounts";
-    benchmark::RegisterBenchmark(one, refreshOneAccount)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(kIterations);
-    benchmark::RegisterBenchmark(many.c_str(), refreshManyAccounts)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(kIterations);
+    const std::string most = "refresh " + std::to_string(kMostAccounts) + " accounts";
+    using Function = void (*)(benchmark::State &);
+    for (const auto &[name, function] : { std::pair<const std::string *, Function> { &one, refreshOneAccount },
+             std::pair<const std::string *, Function> { &many, refreshManyAccounts },
+             std::pair<const std::string *, Function> { &most, refreshMostAccounts } }) {
+        benchmark::RegisterBenchmark(name->c_str(), function)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(kIterations);
+    }
 
     bench::MeanTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -194,11 +217,20 @@ int main(int argc, char **argv)
 
     if (reporter.failed)
         return 1;
-    // A filter on the command line left one of them out.
-    if (!reporter.seconds.contains(one) || !reporter.seconds.contains(many))
+    // A filter on the command line left some of them out.
+    if (!reporter.seconds.contains(one) || !reporter.seconds.contains(many) || !reporter.seconds.contains(most))
         return 0;
-    const double ratio = reporter.seconds[many] / reporter.seconds[one];
+    const double manyRatio = reporter.seconds[many] / reporter.seconds[one];
+    const double mostRatio = reporter.seconds[most] / reporter.seconds[one];
+    // The benchmark's CPU time is its own thread's: the UI thread, where every refresh is recorded.
+    const double oneCpu = reporter.cpuSeconds[one];
+    const double mostCpu = reporter.cpuSeconds[most] / kMostAccounts;
+    const double cpuRatio = mostCpu / oneCpu;
     std::printf("%d accounts took %.0f ms, one took %.0f ms, ratio %.2f (limit %.1f)\n", kManyAccounts,
-        reporter.seconds[many] * 1e3, reporter.seconds[one] * 1e3, ratio, kAllowedRatio);
-    return ratio <= kAllowedRatio ? 0 : 1;
+        reporter.seconds[many] * 1e3, reporter.seconds[one] * 1e3, manyRatio, kAllowedManyRatio);
+    std::printf("%d accounts took %.0f ms, ratio %.2f (limit %.1f)\n", kMostAccounts, reporter.seconds[most] * 1e3,
+        mostRatio, kAllowedMostRatio);
+    std::printf("UI-thread CPU per account: %.2f ms of %d, %.2f ms of one, ratio %.2f (limit %.1f)\n", mostCpu * 1e3,
+        kMostAccounts, oneCpu * 1e3, cpuRatio, kAllowedCpuRatio);
+    return manyRatio <= kAllowedManyRatio && mostRatio <= kAllowedMostRatio && cpuRatio <= kAllowedCpuRatio ? 0 : 1;
 }

@@ -198,16 +198,16 @@ void accountRow(Bytes &bytes)
     }
 }
 
-std::optional<ProviderAccount::HistoryEntry> readOnlyHistoryRow(const QString &table, bool withData, bool &integer)
+std::optional<ProviderAccount::HistoryEntry> readOnlyHistoryRow(const QString &table, ProviderAccount::HistoryRead what, bool &integer)
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    TALLYVANE_FUZZ_CHECK(query.prepare(AccountRowCodec::historySelectSql(table, withData)));
+    TALLYVANE_FUZZ_CHECK(query.prepare(AccountRowCodec::historySelectSql(table, what)));
     query.addBindValue(1);
     TALLYVANE_FUZZ_CHECK(query.exec());
     TALLYVANE_FUZZ_CHECK(query.next());
     integer = AccountRowCodec::integerPosition(query).has_value();
-    return AccountRowCodec::readHistoryRow(query, withData);
+    return AccountRowCodec::readHistoryRow(query, what);
 }
 
 void historyRow(Bytes &bytes)
@@ -225,19 +225,25 @@ void historyRow(Bytes &bytes)
         insert.addBindValue(valueOf(kind, bytes));
     TALLYVANE_FUZZ_CHECK(insert.exec());
 
+    using Read = ProviderAccount::HistoryRead;
     bool integer = false;
     const std::optional<ProviderAccount::HistoryEntry> entry
-        = readOnlyHistoryRow(QStringLiteral("SourceHistory"), true, integer);
-    bool integerWithoutData = false;
+        = readOnlyHistoryRow(QStringLiteral("SourceHistory"), Read::everything, integer);
+    bool integerWithPoints = false;
+    const std::optional<ProviderAccount::HistoryEntry> points
+        = readOnlyHistoryRow(QStringLiteral("SourceHistory"), Read::points, integerWithPoints);
+    bool integerAlone = false;
     const std::optional<ProviderAccount::HistoryEntry> index
-        = readOnlyHistoryRow(QStringLiteral("SourceHistory"), false, integerWithoutData);
-    TALLYVANE_FUZZ_CHECK(integer == integerWithoutData);
-    TALLYVANE_FUZZ_CHECK(entry.has_value() == index.has_value());
+        = readOnlyHistoryRow(QStringLiteral("SourceHistory"), Read::positions, integerAlone);
+    TALLYVANE_FUZZ_CHECK(integer == integerWithPoints && integer == integerAlone);
+    TALLYVANE_FUZZ_CHECK(entry.has_value() == points.has_value() && entry.has_value() == index.has_value());
     if (!entry)
         return;
     TALLYVANE_FUZZ_CHECK(integer);
-    TALLYVANE_FUZZ_CHECK(entry->data.has_value() && !index->data.has_value());
-    TALLYVANE_FUZZ_CHECK(index->position == entry->position && index->points == entry->points);
+    TALLYVANE_FUZZ_CHECK(entry->data.has_value() && !points->data.has_value() && !index->data.has_value());
+    TALLYVANE_FUZZ_CHECK(entry->pointsRead && points->pointsRead && !index->pointsRead);
+    TALLYVANE_FUZZ_CHECK(index->position == entry->position && points->position == entry->position);
+    TALLYVANE_FUZZ_CHECK(points->points == entry->points && index->points.isEmpty());
 
     // As the save writes an entry.
     QSqlQuery write(database());
@@ -248,7 +254,7 @@ void historyRow(Bytes &bytes)
     TALLYVANE_FUZZ_CHECK(write.exec());
     bool integerAgain = false;
     const std::optional<ProviderAccount::HistoryEntry> again
-        = readOnlyHistoryRow(QStringLiteral("TargetHistory"), true, integerAgain);
+        = readOnlyHistoryRow(QStringLiteral("TargetHistory"), Read::everything, integerAgain);
     TALLYVANE_FUZZ_CHECK(again.has_value());
     TALLYVANE_FUZZ_CHECK(again->position == entry->position);
     TALLYVANE_FUZZ_CHECK(again->data == entry->data);

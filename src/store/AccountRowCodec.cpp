@@ -272,11 +272,14 @@ void AccountRowCodec::bind(
     bind.value(optionalBytes(trendData.isEmpty() ? std::nullopt : std::optional<QByteArray>(trendData)));
 }
 
-QString AccountRowCodec::historySelectSql(const QString &table, bool withData)
+QString AccountRowCodec::historySelectSql(const QString &table, ProviderAccount::HistoryRead what)
 {
-    return QStringLiteral("SELECT position, typeof(position), typeof(data), points, typeof(points)%1 FROM %2 "
-                          "WHERE account = ? ORDER BY position")
-        .arg(withData ? QStringLiteral(", data") : QString(), table);
+    using Read = ProviderAccount::HistoryRead;
+    return QStringLiteral("SELECT position, typeof(position), typeof(data)%1 FROM %2 WHERE account = ? ORDER BY position")
+        .arg(what == Read::positions   ? QString()
+                : what == Read::points ? QStringLiteral(", points, typeof(points)")
+                                       : QStringLiteral(", points, typeof(points), data"),
+            table);
 }
 
 QString AccountRowCodec::readableHistoryCondition()
@@ -290,17 +293,19 @@ std::optional<qint64> AccountRowCodec::integerPosition(const QSqlQuery &query)
                                                                  : std::nullopt;
 }
 
-std::optional<ProviderAccount::HistoryEntry> AccountRowCodec::readHistoryRow(const QSqlQuery &query, bool withData)
+std::optional<ProviderAccount::HistoryEntry> AccountRowCodec::readHistoryRow(
+    const QSqlQuery &query, ProviderAccount::HistoryRead what)
 {
     const std::optional<qint64> position = integerPosition(query);
     if (!position || query.value(2).toString() != QLatin1String("blob"))
         return std::nullopt;
     ProviderAccount::HistoryEntry entry;
     entry.position = *position;
+    entry.pointsRead = what != ProviderAccount::HistoryRead::positions;
     // Points of another type are derived again from the data.
-    if (query.value(4).toString() == QLatin1String("blob"))
+    if (entry.pointsRead && query.value(4).toString() == QLatin1String("blob"))
         entry.points = query.value(3).toByteArray();
-    if (withData) {
+    if (what == ProviderAccount::HistoryRead::everything) {
         const QByteArray data = query.value(5).toByteArray();
         entry.data = data.isNull() ? QByteArray("", 0) : data;
     }

@@ -80,13 +80,14 @@ public:
     static void bind(
         QSqlQuery &query, const ProviderAccountValues &values, const QByteArray &trendData, const KeptTexts &keptTexts);
 
-    // The history rows of one account (bound as the only value), in position order: `position`, then the types of
-    // position, data and points, the points and, `withData`, the data.
-    static QString historySelectSql(const QString &table, bool withData);
+    // The history rows of one account (bound as the only value), in position order: `position`, the types of position
+    // and data, then as `what` asks, the points and their type, and the data.
+    static QString historySelectSql(const QString &table, ProviderAccount::HistoryRead what);
     // A row with an integer position and bytes as its data; any other is left where it is and out of the history.
     static QString readableHistoryCondition();
     // The entry of one history row, or nothing when the row cannot be read.
-    static std::optional<ProviderAccount::HistoryEntry> readHistoryRow(const QSqlQuery &query, bool withData);
+    static std::optional<ProviderAccount::HistoryEntry> readHistoryRow(
+        const QSqlQuery &query, ProviderAccount::HistoryRead what);
     // The position of a history row when SQLite holds it as an integer, readable row or not.
     static std::optional<qint64> integerPosition(const QSqlQuery &query);
 };

@@ -569,7 +569,7 @@ QStringList AccountStore::keptRows()
 }
 
 std::vector<ProviderAccount::HistoryEntry> AccountStore::readHistory(
-    const ProviderAccount &account, bool withData, std::optional<qint64> *highestPosition) const
+    const ProviderAccount &account, ProviderAccount::HistoryRead what, std::optional<qint64> *highestPosition) const
 {
     std::vector<ProviderAccount::HistoryEntry> entries;
     const auto row = m_rowIds.find(&account);
@@ -577,7 +577,7 @@ std::vector<ProviderAccount::HistoryEntry> AccountStore::readHistory(
         return entries;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(AccountRowCodec::historySelectSql(kHistoryTable, withData));
+    query.prepare(AccountRowCodec::historySelectSql(kHistoryTable, what));
     query.addBindValue(row->second);
     if (highestPosition)
         highestPosition->reset();
@@ -586,7 +586,7 @@ std::vector<ProviderAccount::HistoryEntry> AccountStore::readHistory(
     while (query.next()) {
         if (const std::optional<qint64> position = AccountRowCodec::integerPosition(query); position && highestPosition)
             *highestPosition = std::max(highestPosition->value_or(*position), *position);
-        if (std::optional<ProviderAccount::HistoryEntry> entry = AccountRowCodec::readHistoryRow(query, withData))
+        if (std::optional<ProviderAccount::HistoryEntry> entry = AccountRowCodec::readHistoryRow(query, what))
             entries.push_back(std::move(*entry));
     }
     return entries;

@@ -102,8 +102,8 @@ private:
     QStringList keptRows();
     // The readable history rows of the account; `highestPosition` receives the highest integer position of any of
     // its rows, readable or not.
-    std::vector<ProviderAccount::HistoryEntry> readHistory(
-        const ProviderAccount &account, bool withData, std::optional<qint64> *highestPosition = nullptr) const;
+    std::vector<ProviderAccount::HistoryEntry> readHistory(const ProviderAccount &account,
+        ProviderAccount::HistoryRead what, std::optional<qint64> *highestPosition = nullptr) const;
     struct SaveStatements;
     bool writeAccount(ProviderAccount &account, SaveStatements &statements, qint64 &pk, QString &failure);
     bool writeHistory(ProviderAccount &account, qint64 pk, SaveStatements &statements, QString &failure);

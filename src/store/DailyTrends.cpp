@@ -1,18 +1,18 @@
 #include "store/DailyTrends.h"
 
+#include "domain/LocalDays.h"
 #include "store/PackedValues.h"
-
-#include <QTimeZone>
 
 #include <algorithm>
 #include <compare>
-#include <unordered_map>
+#include <iterator>
 
 namespace tallyvane {
 
 namespace {
 
-constexpr quint32 kTrendsFormat = 0x54524431; // "TRD1"
+// The first form kept only the point each day shows; stores of it derive the trends again.
+constexpr quint32 kTrendsFormat = 0x54524432; // "TRD2"
 constexpr quint32 kContributionFormat = 0x50545331; // "PTS1"
 // date, value, unit, two presence flags: the least one point takes.
 constexpr size_t kMinimumPointSize = 2 * sizeof(double) + 3 * sizeof(quint32);
@@ -21,6 +21,13 @@ constexpr size_t kMinimumPointSize = 2 * sizeof(double) + 3 * sizeof(quint32);
 bool totalOrderLess(double left, double right)
 {
     return std::strong_order(left, right) < 0;
+}
+
+bool keyDayLess(const std::pair<std::pair<int, int>, double> &left, const std::pair<std::pair<int, int>, double> &right)
+{
+    if (left.first != right.first)
+        return left.first < right.first;
+    return totalOrderLess(left.second, right.second);
 }
 
 void putPoint(PackedWriter &writer, const UsagePoint &point)
@@ -92,7 +99,7 @@ std::optional<DailyTrends::Contribution> DailyTrends::decodeContribution(const Q
 
 QString DailyTrends::currentZone()
 {
-    return QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    return QString::fromUtf8(LocalDays::current().zoneId());
 }
 
 DailyTrends::DailyTrends()
@@ -100,47 +107,64 @@ DailyTrends::DailyTrends()
 {
 }
 
+bool DailyTrends::DayOrder::operator()(double left, double right) const
+{
+    return totalOrderLess(left, right);
+}
+
 void DailyTrends::add(const Contribution &contribution)
 {
     add(Series::usage, contribution.usage);
     add(Series::billing, contribution.billing);
+    ++m_entriesAdded;
+    ++m_entryCount;
 }
 
 void DailyTrends::add(Series series, const std::vector<UsagePoint> &points)
 {
     if (points.empty())
         return;
-    // Histories repeat the same dates from one snapshot to the next, so each date's day is looked up once.
-    std::unordered_map<Instant, Instant> dayOfDate;
-    std::map<Key, std::map<Instant, UsagePoint, decltype(&totalOrderLess)>> touched;
+    LocalDays &localDays = LocalDays::current();
+    // This entry's latest point of each day first; of two at one instant the first met stays.
+    std::map<std::pair<Key, Instant>, const UsagePoint *, decltype(&keyDayLess)> latest(&keyDayLess);
     for (const UsagePoint &point : points) {
         const Key key { static_cast<int>(series), static_cast<int>(point.unit) };
-        auto found = touched.find(key);
-        if (found == touched.end()) {
-            found
-                = touched.emplace(key, std::map<Instant, UsagePoint, decltype(&totalOrderLess)>(&totalOrderLess)).first;
-            for (const Day &day : m_days[key])
-                found->second.emplace(day.day, day.point);
-        }
-        auto [day, isNew] = dayOfDate.try_emplace(point.date, 0.0);
-        if (isNew)
-            day->second = startOfLocalDay(point.date);
-        // A later point replaces its day's entry; of two at one instant the first met stays.
-        auto [entry, inserted] = found->second.try_emplace(day->second, point);
-        if (!inserted && entry->second.date < point.date)
-            entry->second = point;
+        const Instant day = localDays.startOfDay(point.date);
+        auto [entry, inserted] = latest.try_emplace({ key, day }, &point);
+        if (!inserted && entry->second->date < point.date)
+            entry->second = &point;
     }
-    for (auto &[key, byDay] : touched) {
-        std::vector<Day> days;
-        days.reserve(byDay.size());
-        for (auto &[day, point] : byDay)
-            days.push_back({ day, std::move(point) });
-        std::stable_sort(days.begin(), days.end(),
-            [](const Day &left, const Day &right) { return totalOrderLess(left.point.date, right.point.date); });
-        // Days only ever join, so a day older than the latest 90 can never show again.
-        if (days.size() > static_cast<size_t>(kDayLimit))
-            days.erase(days.begin(), days.end() - kDayLimit);
-        m_days[key] = std::move(days);
+    const qint64 entry = m_entriesAdded;
+    for (const auto &[keyDay, point] : latest) {
+        std::vector<Candidate> &candidates = m_days[keyDay.first][keyDay.second];
+        // A later point shows from now on, whichever older entries leave; an equal date waits its turn.
+        while (!candidates.empty() && candidates.back().point.date < point->date)
+            candidates.pop_back();
+        if (!candidates.empty() && candidates.back().point == *point)
+            candidates.back().lastEntry = entry;
+        else
+            candidates.push_back({ entry, *point });
+    }
+}
+
+void DailyTrends::removeOldest(qint64 count)
+{
+    count = std::min(count, m_entryCount);
+    if (count <= 0)
+        return;
+    m_entryCount -= count;
+    // Entries are numbered from 0 as they are added; the ones before this are gone.
+    const qint64 firstKept = m_entriesAdded - m_entryCount;
+    for (auto key = m_days.begin(); key != m_days.end();) {
+        Days &days = key->second;
+        for (auto day = days.begin(); day != days.end();) {
+            std::vector<Candidate> &candidates = day->second;
+            const auto kept = std::find_if(candidates.begin(), candidates.end(),
+                [firstKept](const Candidate &candidate) { return candidate.lastEntry >= firstKept; });
+            candidates.erase(candidates.begin(), kept);
+            day = candidates.empty() ? days.erase(day) : std::next(day);
+        }
+        key = days.empty() ? m_days.erase(key) : std::next(key);
     }
 }
 
@@ -151,9 +175,19 @@ std::vector<UsagePoint> DailyTrends::points(Series series, UsageUnit unit) const
         return {};
     std::vector<UsagePoint> result;
     result.reserve(found->second.size());
-    for (const Day &day : found->second)
-        result.push_back(day.point);
+    for (const auto &[day, candidates] : found->second)
+        result.push_back(candidates.front().point);
+    std::stable_sort(result.begin(), result.end(),
+        [](const UsagePoint &left, const UsagePoint &right) { return totalOrderLess(left.date, right.date); });
+    if (result.size() > static_cast<size_t>(kDayLimit))
+        result.erase(result.begin(), result.end() - kDayLimit);
     return result;
+}
+
+bool DailyTrends::operator==(const DailyTrends &other) const
+{
+    return m_zone == other.m_zone && m_entriesAdded == other.m_entriesAdded && m_entryCount == other.m_entryCount
+        && m_days == other.m_days;
 }
 
 QByteArray DailyTrends::encode() const
@@ -161,14 +195,20 @@ QByteArray DailyTrends::encode() const
     PackedWriter writer;
     writer.put(kTrendsFormat);
     writer.put(m_zone);
+    writer.put(m_entriesAdded);
+    writer.put(m_entryCount);
     writer.put(static_cast<quint32>(m_days.size()));
     for (const auto &[key, days] : m_days) {
         writer.put(static_cast<quint32>(key.first));
         writer.put(static_cast<quint32>(key.second));
         writer.put(static_cast<quint32>(days.size()));
-        for (const Day &day : days) {
-            writer.put(day.day);
-            putPoint(writer, day.point);
+        for (const auto &[day, candidates] : days) {
+            writer.put(day);
+            writer.put(static_cast<quint32>(candidates.size()));
+            for (const Candidate &candidate : candidates) {
+                writer.put(candidate.lastEntry);
+                putPoint(writer, candidate.point);
+            }
         }
     }
     return writer.take();
@@ -181,19 +221,31 @@ std::optional<DailyTrends> DailyTrends::decode(const QByteArray &bytes)
     DailyTrends result;
     quint32 keys = 0;
     if (!reader.get(format) || format != kTrendsFormat || !reader.get(result.m_zone)
-        || !reader.getCount(keys, 3 * sizeof(quint32)))
+        || !reader.get(result.m_entriesAdded) || !reader.get(result.m_entryCount) || result.m_entryCount < 0
+        || result.m_entryCount > result.m_entriesAdded || !reader.getCount(keys, 3 * sizeof(quint32)))
         return std::nullopt;
+    const qint64 firstKept = result.m_entriesAdded - result.m_entryCount;
     for (quint32 index = 0; index < keys; ++index) {
         quint32 series = 0;
         quint32 unit = 0;
-        quint32 count = 0;
+        quint32 dayCount = 0;
         if (!reader.get(series) || !reader.get(unit) || series > 1 || unit >= allCases<UsageUnit>().size()
-            || !reader.getCount(count, sizeof(double) + kMinimumPointSize))
+            || !reader.getCount(dayCount, sizeof(double) + sizeof(quint32)))
             return std::nullopt;
-        std::vector<Day> &days = result.m_days[{ int(series), int(unit) }];
-        days.resize(count);
-        for (Day &day : days) {
-            if (!reader.get(day.day) || !getPoint(reader, day.point) || int(day.point.unit) != int(unit))
+        Days &days = result.m_days[{ int(series), int(unit) }];
+        for (quint32 dayIndex = 0; dayIndex < dayCount; ++dayIndex) {
+            Instant day = 0.0;
+            quint32 count = 0;
+            if (!reader.get(day) || !reader.getCount(count, sizeof(qint64) + kMinimumPointSize) || count == 0)
+                return std::nullopt;
+            std::vector<Candidate> candidates(count);
+            for (Candidate &candidate : candidates) {
+                if (!reader.get(candidate.lastEntry) || candidate.lastEntry < firstKept
+                    || candidate.lastEntry >= result.m_entriesAdded || !getPoint(reader, candidate.point)
+                    || int(candidate.point.unit) != int(unit))
+                    return std::nullopt;
+            }
+            if (!days.emplace(day, std::move(candidates)).second)
                 return std::nullopt;
         }
     }

@@ -16,6 +16,7 @@ class PackedWriter {
 public:
     void put(quint32 value) { append(&value, sizeof value); }
     void put(double value) { append(&value, sizeof value); }
+    void put(qint64 value) { append(&value, sizeof value); }
     void put(const QString &text)
     {
         put(static_cast<quint32>(text.size()));
@@ -48,6 +49,7 @@ public:
 
     bool get(quint32 &value) { return copy(&value, sizeof value); }
     bool get(double &value) { return copy(&value, sizeof value); }
+    bool get(qint64 &value) { return copy(&value, sizeof value); }
     bool get(QString &text)
     {
         quint32 size = 0;

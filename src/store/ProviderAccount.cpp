@@ -6,6 +6,7 @@
 #include "store/StoredList.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -250,31 +251,64 @@ std::optional<QByteArray> ProviderAccount::snapshotHistoryData() const
 std::vector<ProviderAccount::HistoryEntry> &ProviderAccount::historyIndex() const
 {
     if (!m_historyIndexed) {
-        m_history
-            = m_store ? m_store->readHistory(*this, false, &m_highestStoredPosition) : std::vector<HistoryEntry> {};
+        m_history = m_store ? m_store->readHistory(*this, HistoryRead::positions, &m_highestStoredPosition)
+                            : std::vector<HistoryEntry> {};
         m_historyIndexed = true;
     }
     return m_history;
 }
 
+namespace {
+
+// Fills in what `missing` says an entry lacks from the rows `read` gives, matched by position; an entry whose row
+// is gone gets `take` of nothing.
+template <typename Missing, typename Take>
+void fillIn(std::vector<ProviderAccount::HistoryEntry> &entries, Missing missing,
+    const std::function<std::vector<ProviderAccount::HistoryEntry>()> &read, Take take)
+{
+    if (std::none_of(entries.begin(), entries.end(), missing))
+        return;
+    std::unordered_map<qint64, ProviderAccount::HistoryEntry> stored;
+    for (ProviderAccount::HistoryEntry &row : read())
+        stored.emplace(row.position, std::move(row));
+    for (ProviderAccount::HistoryEntry &entry : entries) {
+        if (!missing(entry))
+            continue;
+        const auto found = stored.find(entry.position);
+        take(entry, found == stored.end() ? nullptr : &found->second);
+    }
+}
+
+} // namespace
+
+std::vector<ProviderAccount::HistoryEntry> &ProviderAccount::historyPoints() const
+{
+    std::vector<HistoryEntry> &entries = historyIndex();
+    fillIn(
+        entries, [](const HistoryEntry &entry) { return !entry.pointsRead; },
+        [this] { return m_store ? m_store->readHistory(*this, HistoryRead::points) : std::vector<HistoryEntry> {}; },
+        [](HistoryEntry &entry, HistoryEntry *row) {
+            entry.points = row ? std::move(row->points) : QByteArray();
+            entry.pointsRead = true;
+        });
+    return entries;
+}
+
 std::vector<ProviderAccount::HistoryEntry> &ProviderAccount::historyEntries() const
 {
     std::vector<HistoryEntry> &entries = historyIndex();
-    const bool complete
-        = std::all_of(entries.begin(), entries.end(), [](const HistoryEntry &entry) { return entry.data.has_value(); });
-    if (!complete) {
-        std::unordered_map<qint64, QByteArray> stored;
-        if (m_store) {
-            for (HistoryEntry &row : m_store->readHistory(*this, true))
-                stored.emplace(row.position, std::move(*row.data));
-        }
-        for (HistoryEntry &entry : entries) {
-            if (!entry.data) {
-                const auto found = stored.find(entry.position);
-                entry.data = found == stored.end() ? QByteArray() : std::move(found->second);
-            }
-        }
-    }
+    fillIn(
+        entries, [](const HistoryEntry &entry) { return !entry.data.has_value() || !entry.pointsRead; },
+        [this] {
+            return m_store ? m_store->readHistory(*this, HistoryRead::everything) : std::vector<HistoryEntry> {};
+        },
+        [](HistoryEntry &entry, HistoryEntry *row) {
+            if (!entry.data)
+                entry.data = row ? std::move(*row->data) : QByteArray();
+            if (!entry.pointsRead)
+                entry.points = row ? std::move(row->points) : QByteArray();
+            entry.pointsRead = true;
+        });
     return entries;
 }
 
@@ -600,30 +634,47 @@ bool ProviderAccount::record(const UsageSnapshot &snapshot)
         m_historyReplaced = true;
         last = entries.empty() ? std::nullopt : std::optional<qint64>(entries.back().position);
     }
+    std::optional<DailyTrends> trends = trendsToContinue(entries.size());
     const DailyTrends::Contribution contribution = DailyTrends::contribution(snapshot);
     HistoryEntry entry;
     entry.position = last ? *last + 1 : 0;
     entry.data = std::move(bytes);
     entry.points = DailyTrends::encode(contribution);
     entries.push_back(std::move(entry));
-    const bool trimmed = entries.size() > static_cast<size_t>(kHistoryLimit);
-    if (trimmed)
-        entries.erase(entries.begin(), entries.end() - kHistoryLimit);
+    const auto excess = static_cast<qint64>(entries.size()) - kHistoryLimit;
+    if (excess > 0)
+        entries.erase(entries.begin(), entries.begin() + excess);
 
-    // An entry leaving the history can take a day's latest point with it, so a trim derives the trends again (from
-    // the entries' points, not their snapshots); otherwise the new points join the stored trends.
-    std::optional<DailyTrends> trends;
-    if (!trimmed)
-        trends = entries.size() == 1 ? DailyTrends() : DailyTrends::decode(m_trendData);
-    if (trends && trends->zone() == DailyTrends::currentZone())
+    // The new entry's points join the trends and the trimmed entries' leave, in time that does not grow with the
+    // history; trends that cannot go on from where they are are derived from the entries' points.
+    if (trends) {
         trends->add(contribution);
-    else
+        trends->removeOldest(excess);
+    } else {
         trends = deriveTrends();
+    }
     m_historyChanged = true;
     m_historyCache = {};
     setTrends(std::move(*trends));
     didChange(Attribute::snapshotHistoryData);
     return true;
+}
+
+std::optional<DailyTrends> ProviderAccount::trendsToContinue(size_t entryCount)
+{
+    std::optional<DailyTrends> trends;
+    if (m_trendCache.valid)
+        trends = std::move(m_trendCache.value);
+    else if (entryCount == 0)
+        trends = DailyTrends();
+    else
+        trends = DailyTrends::decode(m_trendData);
+    m_trendCache = {};
+    // Trends of another zone, or of other entries than these, are derived again.
+    if (!trends || trends->zone() != DailyTrends::currentZone()
+        || trends->entryCount() != static_cast<qint64>(entryCount))
+        return std::nullopt;
+    return trends;
 }
 
 bool ProviderAccount::adoptSnapshot(const UsageSnapshot &snapshot, Instant refreshedAt)
@@ -646,7 +697,7 @@ DailyTrends ProviderAccount::deriveTrends() const
 {
     DailyTrends trends;
     bool complete = false;
-    for (const HistoryEntry &entry : historyIndex()) {
+    for (const HistoryEntry &entry : historyPoints()) {
         std::optional<DailyTrends::Contribution> points = DailyTrends::decodeContribution(entry.points);
         if (!points && !complete) {
             // Points that cannot be read are derived from the snapshot itself.

@@ -34,9 +34,9 @@ class AccountStore;
 //
 // The history is a list of entries, one per recorded snapshot, each kept as written (an entry this version cannot
 // read stays as it is). A stored account reads its history from the store only when it is asked for; recording
-// appends one entry and trims the oldest. The daily trends are derived when the history changes and stored with the
-// account, so reading a trend never reads the history. An account taken out of its store keeps its history in
-// memory; one whose store is closed reads only what it had already read.
+// appends one entry and trims the oldest. The daily trends follow the history (a recorded entry's points join them, a
+// trimmed entry's leave) and are stored with the account, so reading a trend never reads the history. An account taken
+// out of its store keeps its history in memory; one whose store is closed reads only what it had already read.
 class ProviderAccount {
 public:
     // The stored attributes, in schema order.
@@ -235,7 +235,11 @@ public:
         std::optional<QByteArray> data;
         QByteArray points;
         bool stored = false;
+        // False while the points are on disk only.
+        bool pointsRead = true;
     };
+    // What a read of the history's rows brings: their positions only, with their points, or with the snapshots too.
+    enum class HistoryRead { positions, points, everything };
 
 private:
     friend class AccountStore;
@@ -257,11 +261,15 @@ private:
     std::vector<UsagePoint> dailyTrend(
         std::vector<UsagePoint> UsageSnapshot::*series, DailyTrends::Series trendSeries) const;
 
-    // The history's entries, read from the store the first time (positions and points only, or everything).
+    // The history's entries, read from the store the first time: positions only, with every entry's points, or
+    // with everything.
     std::vector<HistoryEntry> &historyIndex() const;
+    std::vector<HistoryEntry> &historyPoints() const;
     std::vector<HistoryEntry> &historyEntries() const;
     void replaceHistory(const std::optional<QByteArray> &json);
     DailyTrends deriveTrends() const;
+    // The current trends, to add to, when they hold exactly `entryCount` entries in the current zone.
+    std::optional<DailyTrends> trendsToContinue(size_t entryCount);
     const DailyTrends &cachedTrends() const;
     void setTrends(DailyTrends trends);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/Instant.h"
+#include "domain/LocalDays.h"
 #include "domain/SystemClock.h"
 #include "support/FixedClock.h"
 
@@ -79,6 +80,33 @@ TEST(Instant, StartOfLocalDayFollowsTheSystemTimeZone)
     tallyvane::test::ScopedEnvironment env("Europe/Berlin", "de_DE");
     EXPECT_EQ(startOfLocalDay(instant), instantFromDateTime(QDateTime(QDate(2024, 3, 11), QTime(0, 0))));
     EXPECT_NE(startOfLocalDay(instant), newYorkStart);
+}
+
+TEST(Instant, LocalDaysGiveTheStartsOfLocalDayOfTheSystemZoneAndFollowItsChanges)
+{
+    // Zones with daylight-saving changes at 2:00, at midnight (Sao Paulo, Santiago: some days start at 1:00), at
+    // 2:00 on a half-hour change (Lord Howe), none at all, and a day left out (Apia, 2011-12-30). A midnight that
+    // happens twice is left out: which one the C library gives depends on what it was asked before.
+    const char *const zones[] = { "America/New_York", "America/Sao_Paulo", "America/Santiago", "Australia/Lord_Howe",
+        "Asia/Kolkata", "Pacific/Apia" };
+    const Instant from = instantFromDateTime(QDateTime(QDate(2011, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    for (const char *zone : zones) {
+        SCOPED_TRACE(zone);
+        tallyvane::test::ScopedEnvironment env(zone, "en_US");
+        LocalDays &days = LocalDays::current();
+        EXPECT_EQ(days.zoneId(), QByteArray(zone));
+        // About every hour over two years, and just before midnights, where rounding to the millisecond moves to
+        // the next day.
+        for (Instant instant = from; instant < from + 2 * 366 * 86400.0; instant += 3599.9997) {
+            ASSERT_EQ(days.startOfDay(instant), startOfLocalDay(instant)) << instant;
+            const Instant edge = startOfLocalDay(instant);
+            for (const double before : { 0.0004, 0.0006 })
+                ASSERT_EQ(days.startOfDay(edge - before), startOfLocalDay(edge - before)) << edge;
+        }
+        for (const Instant odd : { std::numeric_limits<double>::quiet_NaN(), 1.0e15 })
+            EXPECT_TRUE(std::isnan(days.startOfDay(odd)));
+    }
+    EXPECT_EQ(LocalDays::current().zoneId(), QByteArray(tallyvane::test::kDefaultTimeZone));
 }
 
 TEST(Clock, FixedClockMovesOnlyWhenTold)

@@ -281,11 +281,79 @@ TEST(AccountDerivedStateTest, StoredTrendsAreTheDerivationFromTheFullHistory)
     EXPECT_EQ(account->snapshotHistory().size(), 90u);
     expectTrendsDerivedFromHistory(*account);
 
-    // Days are those of the zone in force when the trend is read.
+    // Days are those of the zone in force when the trend is read; refreshes under the new zone go on from there.
     const std::vector<UsagePoint> newYork = account->trendHistory();
     ScopedEnvironment tokyo("Asia/Tokyo", "en_US");
     EXPECT_NE(account->trendHistory(), newYork);
     expectTrendsDerivedFromHistory(*account);
+    for (int index = 104; index < 110; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(account->setSnapshot(refreshAt(index)));
+        ASSERT_TRUE(account->record(refreshAt(index)));
+        expectTrendsDerivedFromHistory(*account);
+    }
+    ASSERT_TRUE(store->save());
+    expectTrendsDerivedFromHistory(*openStore(path)->accounts().front());
+}
+
+// One day's points of a series in one unit, as a table of date and value.
+std::vector<std::pair<Instant, double>> dayTable(const DailyTrends &trends, DailyTrends::Series series, UsageUnit unit)
+{
+    std::vector<std::pair<Instant, double>> table;
+    for (const UsagePoint &day : trends.points(series, unit))
+        table.emplace_back(day.date, day.value);
+    return table;
+}
+
+TEST(AccountDerivedStateTest, TrendsKeptEntryByEntryEqualTrendsDerivedFromTheEntriesHeld)
+{
+    // Entries whose points revise, repeat, move later or earlier within their day, or leave a day out, with a few
+    // entries of no points at all; held in windows of several lengths, read back from their bytes between steps.
+    const Instant start = localInstant(2024, 3, 8, 22, 0);
+    const auto entry = [start](int index) {
+        DailyTrends::Contribution points;
+        if (index % 11 == 5)
+            return points;
+        for (int day = 0; day < 6; ++day) {
+            if ((index + day) % 5 == 0)
+                continue;
+            const double hour = (index * 7 + day * 3) % 5 == 0 ? 1.5 : (index % 3) * 4.0;
+            const Instant date = addingCalendarDays(start, index / 4 + day) + hour * 3600.0;
+            points.usage.push_back(point(date, index % 4 == 1 ? 1.0 : index * 10.0 + day));
+            points.billing.push_back(point(date, day, day == 2 ? UsageUnit::credits : UsageUnit::dollars));
+        }
+        return points;
+    };
+    for (const int window : { 1, 2, 5, 13 }) {
+        SCOPED_TRACE(window);
+        DailyTrends kept;
+        for (int index = 0; index < 60; ++index) {
+            SCOPED_TRACE(index);
+            if (index == 30)
+                setTimeZone("Europe/Berlin"); // days of a new zone: what is kept is derived again in it
+            if (kept.zone() != DailyTrends::currentZone()) {
+                kept = DailyTrends();
+                for (int held = std::max(0, index - window); held < index; ++held)
+                    kept.add(entry(held));
+            }
+            kept.add(entry(index));
+            if (index >= window)
+                kept.removeOldest();
+            std::optional<DailyTrends> read = DailyTrends::decode(kept.encode());
+            ASSERT_TRUE(read.has_value());
+            kept = std::move(*read);
+
+            DailyTrends derived;
+            for (int held = std::max(0, index + 1 - window); held <= index; ++held)
+                derived.add(entry(held));
+            ASSERT_EQ(kept.entryCount(), derived.entryCount());
+            for (const auto &[series, unit] : { std::pair { DailyTrends::Series::usage, UsageUnit::requests },
+                     std::pair { DailyTrends::Series::billing, UsageUnit::dollars },
+                     std::pair { DailyTrends::Series::billing, UsageUnit::credits } })
+                ASSERT_EQ(dayTable(kept, series, unit), dayTable(derived, series, unit));
+        }
+        setTimeZone(kDefaultTimeZone);
+    }
 }
 
 } // namespace
