@@ -1,15 +1,24 @@
 // Start-up with a busy store: the time until the main window's first frame is on screen, and the peak resident
-// memory by then, for the app with 200 accounts of full histories against an empty Qt window started the same way
-// (the same program, a fresh process each time). The app must stay within kAllowedTimeRatio of the empty window's
-// time and kAllowedMemoryRatio of its memory. The app with one account is measured too, for reference: what the
-// first screen costs whatever the number of accounts (fonts, styles, the store), apart from what 200 accounts add.
+// memory by then (the same program, a fresh process each time), for the app with 200 accounts of full histories
+// against two windows started the same way: an empty Qt window, and the fair floor, a window that shows the same
+// texts as the app's first screen, in the same fonts and places, as plain labels. The texts are those the app's first
+// frame draws, counted by painting its window once onto a device that only records text.
+//
+// Bounds: at 200 accounts the first frame within kAllowedFloorRatio of the floor's and the peak memory within
+// kAllowedMemoryRatio of the empty window's; at 1,000 accounts the first frame within kAllowedGrowthRatio of the one
+// at 200. The app with one account is measured too, for reference.
 #include "MeanTimeReporter.h"
 #include "SeededStore.h"
 #include "app/Application.h"
 
+#include "ui/theme/Theme.h"
+
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPaintEngine>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,12 +27,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace tallyvane;
@@ -31,13 +43,17 @@ using namespace tallyvane;
 namespace {
 
 constexpr int kAccountCount = 200;
+constexpr int kMostAccountCount = 1000;
 constexpr int kRuns = 7;
-constexpr double kAllowedTimeRatio = 1.5;
-constexpr double kAllowedMemoryRatio = 2.5;
+constexpr double kAllowedFloorRatio = 1.5;
+constexpr double kAllowedMemoryRatio = 2.0;
+constexpr double kAllowedGrowthRatio = 1.5;
 constexpr int kChildTimeoutMs = 60000;
 const char *const kChildVariable = "TALLYVANE_STARTUP_BENCH_CHILD";
 const char *const kSpawnVariable = "TALLYVANE_STARTUP_BENCH_SPAWN_NS";
+const char *const kCensusVariable = "TALLYVANE_STARTUP_BENCH_CENSUS";
 const char *const kEmptyWindow = "emptyWindow";
+const char *const kFloorWindow = "floorWindow";
 const char *const kMainWindow = "mainWindow";
 
 qint64 monotonicNanoseconds()
@@ -60,6 +76,133 @@ long peakResidentKilobytes()
     return -1;
 }
 
+// One text the first frame draws: where, in which font, and what.
+struct TextItem {
+    QPointF position;
+    QFont font;
+    QString text;
+};
+
+// Records every text item painted through it and nothing else.
+class TextCensusEngine : public QPaintEngine {
+public:
+    TextCensusEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            m_transform = state.transform();
+    }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override { }
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override { }
+    void drawPath(const QPainterPath &) override { }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
+    void drawRects(const QRectF *, int) override { }
+    void drawLines(const QLineF *, int) override { }
+    void drawEllipse(const QRectF &) override { }
+    void drawPoints(const QPointF *, int) override { }
+    void drawTextItem(const QPointF &point, const QTextItem &item) override
+    {
+        // A glyph run (a symbol) carries no characters: it counts as one.
+        const QString text = item.text().isEmpty() ? QStringLiteral("x") : item.text();
+        items.push_back({ m_transform.map(point), item.font(), text });
+    }
+
+    std::vector<TextItem> items;
+
+private:
+    QTransform m_transform;
+};
+
+class TextCensusDevice : public QPaintDevice {
+public:
+    explicit TextCensusDevice(const QWidget &window)
+        : m_window(window)
+    {
+    }
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const std::vector<TextItem> &items() const { return m_engine.items; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmWidth:
+            return m_window.width();
+        case PdmHeight:
+            return m_window.height();
+        case PdmWidthMM:
+            return m_window.widthMM();
+        case PdmHeightMM:
+            return m_window.heightMM();
+        case PdmDpiX:
+            return m_window.logicalDpiX();
+        case PdmDpiY:
+            return m_window.logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_window.physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_window.physicalDpiY();
+        }
+        return 0;
+    }
+
+private:
+    const QWidget &m_window;
+    mutable TextCensusEngine m_engine;
+};
+
+// Paints the window once onto the census device and writes what it drew to the census file.
+void writeCensus(QWidget &window)
+{
+    TextCensusDevice device(window);
+    window.render(&device);
+    QFile file(QString::fromLocal8Bit(qgetenv(kCensusVariable)));
+    if (!file.open(QIODevice::WriteOnly))
+        _exit(1);
+    QDataStream stream(&file);
+    stream << quint32(device.items().size());
+    for (const TextItem &item : device.items())
+        stream << item.position << item.font << item.text;
+    file.close();
+    std::printf("census_items=%zu\n", device.items().size());
+    std::fflush(stdout);
+    _exit(0);
+}
+
+std::vector<TextItem> readCensus(const QString &path)
+{
+    std::vector<TextItem> items;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return items;
+    QDataStream stream(&file);
+    quint32 count = 0;
+    stream >> count;
+    for (quint32 index = 0; index < count && stream.status() == QDataStream::Ok; ++index) {
+        TextItem item;
+        stream >> item.position >> item.font >> item.text;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 // In a child: waits for the first paint of the measured window, then reports once the frame is out and ends the
 // process at once, so nothing after the first frame counts.
 class FrameProbe : public QObject {
@@ -77,6 +220,11 @@ public:
         if (window->objectName().toLatin1() != m_windowName)
             return false;
         m_seen = true;
+        if (!qgetenv(kCensusVariable).isEmpty() && m_windowName == kMainWindow) {
+            QWidget *measured = static_cast<QWidget *>(watched)->window();
+            QTimer::singleShot(0, [measured] { writeCensus(*measured); });
+            return false;
+        }
         // Queued behind the paint, so it runs once the whole frame has been drawn and flushed.
         QTimer::singleShot(0, [] {
             const qint64 spawned = qgetenv(kSpawnVariable).toLongLong();
@@ -98,7 +246,7 @@ void installFrameProbe()
     const QByteArray child = qgetenv(kChildVariable);
     if (child.isEmpty())
         return;
-    auto *probe = new FrameProbe(child == "empty" ? kEmptyWindow : kMainWindow);
+    auto *probe = new FrameProbe(child == "empty" ? kEmptyWindow : child == "floor" ? kFloorWindow : kMainWindow);
     probe->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(probe);
 }
@@ -117,6 +265,26 @@ int runEmptyWindow(int argc, char **argv)
     return app.exec();
 }
 
+// The fair floor: the app's first-frame texts as plain labels in the app's fonts and theme, where the app drew them.
+int runFloorWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Theme::install();
+    QWidget window;
+    window.setObjectName(QString::fromLatin1(kFloorWindow));
+    window.setWindowTitle(QStringLiteral("Tallyvane"));
+    window.resize(1180, 760);
+    for (const TextItem &item : readCensus(QString::fromLocal8Bit(qgetenv(kCensusVariable)))) {
+        auto *label = new QLabel(item.text, &window);
+        label->setFont(item.font);
+        label->move(item.position.toPoint() - QPoint(0, QFontMetrics(item.font).ascent()));
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return app.exec();
+}
+
 struct Measurement {
     double seconds = 0;
     long peakKilobytes = 0;
@@ -126,6 +294,8 @@ struct Run {
     QTemporaryDir home;
     QString storePath;
     QString oneAccountStorePath;
+    QString mostAccountsStorePath;
+    QString censusPath;
     std::map<std::string, std::vector<Measurement>> measured;
 };
 
@@ -141,8 +311,14 @@ std::optional<Measurement> startChild(const char *kind)
     const QString home = run().home.path();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildVariable), QString::fromLatin1(kind));
+    const std::string name(kind);
     environment.insert(QStringLiteral("TALLYVANE_STORE_PATH"),
-        std::string(kind) == "app1" ? run().oneAccountStorePath : run().storePath);
+        name == "app1"          ? run().oneAccountStorePath
+            : name == "appMost" ? run().mostAccountsStorePath
+                                : run().storePath);
+    environment.remove(QString::fromLatin1(kCensusVariable));
+    if (name == "census" || name == "floor")
+        environment.insert(QString::fromLatin1(kCensusVariable), run().censusPath);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     // No desktop services: a missing bus is a silent no-op for the app.
@@ -161,6 +337,8 @@ std::optional<Measurement> startChild(const char *kind)
         return std::nullopt;
     }
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("census_items="))
+            return Measurement { 0, line.mid(13).toLong() };
         if (!line.startsWith("frame_ns="))
             continue;
         const QList<QByteArray> fields = line.split(' ');
@@ -204,33 +382,50 @@ int main(int argc, char **argv)
     const QByteArray child = qgetenv(kChildVariable);
     if (child == "empty")
         return runEmptyWindow(argc, argv);
-    if (child == "app" || child == "app1")
+    if (child == "floor")
+        return runFloorWindow(argc, argv);
+    if (child == "app" || child == "app1" || child == "appMost" || child == "census")
         return Application::run(argc, argv);
 
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    run().storePath = QDir(run().home.path()).filePath(QStringLiteral("startup.store"));
+    const QDir home(run().home.path());
+    run().storePath = home.filePath(QStringLiteral("startup.store"));
     const qint64 bytes = bench::seedStore(run().storePath, kAccountCount);
     std::printf("Store of %d accounts with %d snapshots each, %.1f MB of JSON written\n", kAccountCount,
         bench::kSnapshotsPerAccount, double(bytes) / 1e6);
-    run().oneAccountStorePath = QDir(run().home.path()).filePath(QStringLiteral("one.store"));
+    run().oneAccountStorePath = home.filePath(QStringLiteral("one.store"));
     bench::seedStore(run().oneAccountStorePath, 1);
+    run().mostAccountsStorePath = home.filePath(QStringLiteral("most.store"));
+    bench::seedStore(run().mostAccountsStorePath, kMostAccountCount);
+    // What the app's first frame over 200 accounts draws, for the floor window to show.
+    run().censusPath = home.filePath(QStringLiteral("census"));
+    const std::optional<Measurement> census = startChild("census");
+    const std::vector<TextItem> texts = readCensus(run().censusPath);
+    if (!census || texts.empty()) {
+        std::fprintf(stderr, "The app's first frame could not be counted.\n");
+        return 1;
+    }
+    qsizetype characters = 0;
+    for (const TextItem &item : texts)
+        characters += item.text.size();
+    std::printf("The first frame draws %zu text items of %lld characters in all\n", texts.size(),
+        static_cast<long long>(characters));
 
-    const char *empty = "empty Qt window, first frame";
-    const char *one = "main window with 1 account, first frame";
-    const char *full = "main window with 200 accounts, first frame";
-    benchmark::RegisterBenchmark(empty, [](benchmark::State &state) { startUp(state, "empty"); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(kRuns);
-    benchmark::RegisterBenchmark(one, [](benchmark::State &state) { startUp(state, "app1"); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(kRuns);
-    benchmark::RegisterBenchmark(full, [](benchmark::State &state) { startUp(state, "app"); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(kRuns);
+    const std::vector<std::pair<const char *, std::string>> kinds = {
+        { "empty", "empty Qt window" },
+        { "floor", "floor: the first frame's texts as labels" },
+        { "app1", "main window with 1 account" },
+        { "app", "main window with " + std::to_string(kAccountCount) + " accounts" },
+        { "appMost", "main window with " + std::to_string(kMostAccountCount) + " accounts" },
+    };
+    for (const auto &[kind, title] : kinds) {
+        benchmark::RegisterBenchmark(
+            (title + ", first frame").c_str(), [kind = kind](benchmark::State &state) { startUp(state, kind); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(kRuns);
+    }
 
     bench::MeanTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -251,26 +446,36 @@ int main(int argc, char **argv)
         seconds[kind] = median(times);
         megabytes[kind] = median(memory);
     }
-    if (!seconds.contains("empty") || !seconds.contains("app"))
-        return 0;
-    const double timeRatio = seconds["app"] / seconds["empty"];
-    const double memoryRatio = megabytes["app"] / megabytes["empty"];
-    std::printf("\n%-44s %12s %16s\n", "median of each start", "first frame", "peak resident");
-    std::printf("%-44s %9.1f ms %13.1f MB\n", empty, seconds["empty"] * 1e3, megabytes["empty"]);
-    if (seconds.contains("app1")) {
-        std::printf("%-44s %9.1f ms %13.1f MB   (%.2f x, %.2f x)\n", one, seconds["app1"] * 1e3, megabytes["app1"],
-            seconds["app1"] / seconds["empty"], megabytes["app1"] / megabytes["empty"]);
+    for (const char *needed : { "empty", "floor", "app", "appMost" }) {
+        // A filter on the command line left one of them out.
+        if (!seconds.contains(needed))
+            return 0;
     }
-    std::printf("%-44s %9.1f ms %13.1f MB\n", full, seconds["app"] * 1e3, megabytes["app"]);
-    std::printf("%-44s %9.2f x  %13.2f x\n", "ratio", timeRatio, memoryRatio);
-    std::printf("%-44s %9.2f x  %13.2f x\n", "allowed", kAllowedTimeRatio, kAllowedMemoryRatio);
-    const bool withinTime = timeRatio <= kAllowedTimeRatio;
-    const bool withinMemory = memoryRatio <= kAllowedMemoryRatio;
-    if (!withinTime)
-        std::printf(
-            "FAIL: the first frame takes %.2fx the empty window's (allowed %.2fx)\n", timeRatio, kAllowedTimeRatio);
-    if (!withinMemory)
-        std::printf(
-            "FAIL: peak memory is %.2fx the empty window's (allowed %.2fx)\n", memoryRatio, kAllowedMemoryRatio);
-    return withinTime && withinMemory ? 0 : 1;
+    std::printf("\n%-48s %12s %15s %9s %9s %13s\n", "median of each start", "first frame", "peak resident", "/ empty",
+        "/ floor", "memory/empty");
+    for (const auto &[kind, title] : kinds) {
+        if (!seconds.contains(kind))
+            continue;
+        std::printf("%-48s %9.1f ms %12.1f MB %8.2fx %8.2fx %12.2fx\n", title.c_str(), seconds[kind] * 1e3,
+            megabytes[kind], seconds[kind] / seconds["empty"], seconds[kind] / seconds["floor"],
+            megabytes[kind] / megabytes["empty"]);
+    }
+    const double floorRatio = seconds["app"] / seconds["floor"];
+    const double memoryRatio = megabytes["app"] / megabytes["empty"];
+    const double growthRatio = seconds["appMost"] / seconds["app"];
+    std::printf("%d accounts: first frame %.2fx the floor's (allowed %.2fx), peak memory %.2fx the empty window's "
+                "(allowed %.2fx)\n",
+        kAccountCount, floorRatio, kAllowedFloorRatio, memoryRatio, kAllowedMemoryRatio);
+    std::printf("%d accounts: first frame %.2fx the one at %d (allowed %.2fx)\n", kMostAccountCount, growthRatio,
+        kAccountCount, kAllowedGrowthRatio);
+    bool within = true;
+    for (const auto &[ratio, allowed, what] : { std::tuple { floorRatio, kAllowedFloorRatio, "first frame / floor" },
+             std::tuple { memoryRatio, kAllowedMemoryRatio, "peak memory / empty window" },
+             std::tuple { growthRatio, kAllowedGrowthRatio, "first frame at 1,000 / at 200" } }) {
+        if (ratio > allowed) {
+            std::printf("FAIL: %s is %.2fx (allowed %.2fx)\n", what, ratio, allowed);
+            within = false;
+        }
+    }
+    return within ? 0 : 1;
 }
