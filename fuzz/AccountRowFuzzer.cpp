@@ -109,8 +109,8 @@ QSqlDatabase &database()
             strict << QStringLiteral("%1 %2%3").arg(QLatin1String(column.name), QLatin1String(column.type),
                 column.required ? QStringLiteral(" NOT NULL") : QString());
         }
-        loose << QStringLiteral("trendData BLOB");
-        strict << QStringLiteral("trendData BLOB");
+        loose << QStringLiteral("trendData BLOB") << QStringLiteral("snapshotSummary BLOB");
+        strict << QStringLiteral("trendData BLOB") << QStringLiteral("snapshotSummary BLOB");
         QSqlQuery query(opened);
         TALLYVANE_FUZZ_CHECK(query.exec(QStringLiteral("CREATE TABLE Source (%1)").arg(loose.join(QLatin1Char(',')))));
         TALLYVANE_FUZZ_CHECK(query.exec(QStringLiteral("CREATE TABLE Target (%1)").arg(strict.join(QLatin1Char(',')))));
@@ -164,13 +164,15 @@ void accountRow(Bytes &bytes)
         marks << mark(kind);
         values << value;
     }
-    const Kind trendKind = anyType ? Kind(bytes.byte() % 5) : Kind::blob;
-    marks << mark(trendKind);
-    values << valueOf(trendKind, bytes);
+    for (int derived = 0; derived < 2; ++derived) {
+        const Kind kind = anyType ? Kind(bytes.byte() % 5) : Kind::blob;
+        marks << mark(kind);
+        values << valueOf(kind, bytes);
+    }
 
     QSqlQuery insert(database());
     TALLYVANE_FUZZ_CHECK(
-        insert.prepare(QStringLiteral("INSERT INTO Source (%1, trendData) VALUES (%2)")
+        insert.prepare(QStringLiteral("INSERT INTO Source (%1, trendData, snapshotSummary) VALUES (%2)")
                            .arg(AccountRowCodec::joinedColumns(QStringLiteral("%1")), marks.join(QLatin1Char(',')))));
     for (const QVariant &value : values)
         insert.addBindValue(value);
@@ -183,13 +185,14 @@ void accountRow(Bytes &bytes)
 
     QSqlQuery write(database());
     TALLYVANE_FUZZ_CHECK(write.prepare(AccountRowCodec::insertSql(QStringLiteral("Target"))));
-    AccountRowCodec::bind(write, read->values, read->trendData, read->keptTexts);
+    AccountRowCodec::bind(write, read->values, read->trendData, read->summaryData, read->keptTexts);
     TALLYVANE_FUZZ_CHECK(write.exec());
     const std::optional<AccountRowCodec::Row> again = readOnlyRow(QStringLiteral("Target"));
     TALLYVANE_FUZZ_CHECK(again.has_value());
     TALLYVANE_FUZZ_CHECK(again->problems.isEmpty());
     TALLYVANE_FUZZ_CHECK(again->values == read->values);
     TALLYVANE_FUZZ_CHECK(again->trendData == read->trendData);
+    TALLYVANE_FUZZ_CHECK(again->summaryData == read->summaryData);
     TALLYVANE_FUZZ_CHECK(again->keptTexts == read->keptTexts);
     for (const AccountRowCodec::Column &column : AccountRowCodec::kColumns) {
         if (std::string_view(column.type) == "TEXT" && std::string_view(column.name) != "id")
@@ -198,7 +201,8 @@ void accountRow(Bytes &bytes)
     }
 }
 
-std::optional<ProviderAccount::HistoryEntry> readOnlyHistoryRow(const QString &table, ProviderAccount::HistoryRead what, bool &integer)
+std::optional<ProviderAccount::HistoryEntry> readOnlyHistoryRow(
+    const QString &table, ProviderAccount::HistoryRead what, bool &integer)
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);

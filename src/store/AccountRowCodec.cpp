@@ -15,6 +15,8 @@ namespace {
 using Column = AccountRowCodec::Column;
 constexpr auto &kColumns = AccountRowCodec::kColumns;
 constexpr int kColumnCount = int(kColumns.size());
+// The trends and the snapshot's summary, after the columns.
+constexpr int kDerivedCount = 2;
 
 bool isText(const Column &column)
 {
@@ -120,14 +122,20 @@ public:
         values.syncMessage = requiredText(17);
         values.snapshotData = bytes(18);
         values.sampleDataEnabled = integer(19).value_or(0) != 0;
-        // Trends of any other type are not ours to read: they are derived again.
-        if (m_query.value(2 + 2 * kColumnCount).toString() == QLatin1String("blob"))
-            m_row.trendData = value(kColumnCount).toByteArray();
+        // Trends or a summary of any other type are not ours to read: they are derived again.
+        m_row.trendData = derivedBlob(0);
+        m_row.summaryData = derivedBlob(1);
     }
 
 private:
     QVariant value(int column) const { return m_query.value(1 + column); }
-    QString type(int column) const { return m_query.value(2 + kColumnCount + column).toString(); }
+    QString type(int column) const { return m_query.value(1 + kDerivedCount + kColumnCount + column).toString(); }
+
+    QByteArray derivedBlob(int index) const
+    {
+        const int column = kColumnCount + index;
+        return type(column) == QLatin1String("blob") ? value(column).toByteArray() : QByteArray();
+    }
 
     // True when the column holds a value of `expected` type (or of `alsoAccepted`); notes a problem otherwise.
     bool holds(int column, const char *expected, const char *alsoAccepted, const char *belongs)
@@ -214,7 +222,8 @@ QString AccountRowCodec::selectSql(const QString &table)
         values << selectedColumn(column);
         types << QStringLiteral("typeof(%1)").arg(QLatin1String(column.name));
     }
-    return QStringLiteral("SELECT pk, %1, trendData, %2, typeof(trendData) FROM %3 ORDER BY pk")
+    return QStringLiteral("SELECT pk, %1, trendData, snapshotSummary, %2, typeof(trendData), typeof(snapshotSummary) "
+                          "FROM %3 ORDER BY pk")
         .arg(values.join(QStringLiteral(", ")), types.join(QStringLiteral(", ")), table);
 }
 
@@ -223,8 +232,8 @@ QString AccountRowCodec::insertSql(const QString &table)
     QStringList marks;
     for (const Column &column : kColumns)
         marks << boundValue(column);
-    marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2, trendData) VALUES (%3)")
+    marks << QStringLiteral("?") << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2, trendData, snapshotSummary) VALUES (%3)")
         .arg(table, joinedColumns(QStringLiteral("%1")), marks.join(QStringLiteral(", ")));
 }
 
@@ -233,7 +242,7 @@ QString AccountRowCodec::updateSql(const QString &table)
     QStringList assignments;
     for (const Column &column : kColumns)
         assignments << QStringLiteral("%1 = %2").arg(QLatin1String(column.name), boundValue(column));
-    return QStringLiteral("UPDATE %1 SET %2, trendData = ? WHERE pk = ?")
+    return QStringLiteral("UPDATE %1 SET %2, trendData = ?, snapshotSummary = ? WHERE pk = ?")
         .arg(table, assignments.join(QStringLiteral(", ")));
 }
 
@@ -245,8 +254,8 @@ AccountRowCodec::Row AccountRowCodec::read(const QSqlQuery &query)
     return row;
 }
 
-void AccountRowCodec::bind(
-    QSqlQuery &query, const ProviderAccountValues &values, const QByteArray &trendData, const KeptTexts &keptTexts)
+void AccountRowCodec::bind(QSqlQuery &query, const ProviderAccountValues &values, const QByteArray &trendData,
+    const QByteArray &summaryData, const KeptTexts &keptTexts)
 {
     Binder bind(query, keptTexts);
     bind.text(0, uuidText(values.id));
@@ -270,12 +279,14 @@ void AccountRowCodec::bind(
     bind.value(optionalBytes(values.snapshotData));
     bind.value(values.sampleDataEnabled ? 1 : 0);
     bind.value(optionalBytes(trendData.isEmpty() ? std::nullopt : std::optional<QByteArray>(trendData)));
+    bind.value(optionalBytes(summaryData.isEmpty() ? std::nullopt : std::optional<QByteArray>(summaryData)));
 }
 
 QString AccountRowCodec::historySelectSql(const QString &table, ProviderAccount::HistoryRead what)
 {
     using Read = ProviderAccount::HistoryRead;
-    return QStringLiteral("SELECT position, typeof(position), typeof(data)%1 FROM %2 WHERE account = ? ORDER BY position")
+    return QStringLiteral(
+        "SELECT position, typeof(position), typeof(data)%1 FROM %2 WHERE account = ? ORDER BY position")
         .arg(what == Read::positions   ? QString()
                 : what == Read::points ? QStringLiteral(", points, typeof(points)")
                                        : QStringLiteral(", points, typeof(points), data"),

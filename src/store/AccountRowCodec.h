@@ -30,7 +30,7 @@ public:
         bool required;
     };
     // The attributes kept in the account's row, in schema order; the rows' own primary key "pk" comes first and the
-    // stored trends ("trendData") last.
+    // stored trends ("trendData") and the current snapshot's summary ("snapshotSummary") last.
     static constexpr std::array<Column, ProviderAccount::kAttributeCount - 1> kColumns = { {
         { "id", "TEXT", true },
         { "providerRaw", "TEXT", true },
@@ -62,6 +62,7 @@ public:
         qint64 pk = 0;
         ProviderAccountValues values;
         QByteArray trendData;
+        QByteArray summaryData;
         KeptTexts keptTexts;
         QStringList problems;
     };
@@ -69,16 +70,17 @@ public:
     // "a, b, c" of the column names, each put through `pattern` ("%1").
     static QString joinedColumns(const QString &pattern);
 
-    // Every row of `table`: the primary key, every column and the trends, then the type SQLite holds in each.
+    // Every row of `table`: the primary key, every column, the trends and the summary, then the type SQLite holds in
+    // each.
     static QString selectSql(const QString &table);
     static QString insertSql(const QString &table);
     // As `insertSql`, with the primary key bound last.
     static QString updateSql(const QString &table);
 
     static Row read(const QSqlQuery &query);
-    // Binds every column and the trends (empty: NULL) in the order of `insertSql`.
-    static void bind(
-        QSqlQuery &query, const ProviderAccountValues &values, const QByteArray &trendData, const KeptTexts &keptTexts);
+    // Binds every column, the trends and the summary (empty: NULL) in the order of `insertSql`.
+    static void bind(QSqlQuery &query, const ProviderAccountValues &values, const QByteArray &trendData,
+        const QByteArray &summaryData, const KeptTexts &keptTexts);
 
     // The history rows of one account (bound as the only value), in position order: `position`, the types of position
     // and data, then as `what` asks, the points and their type, and the data.

@@ -3,6 +3,7 @@
 #include "domain/JsonCodec.h"
 #include "domain/UuidText.h"
 #include "store/DailyTrends.h"
+#include "store/SnapshotSummary.h"
 #include "store/StoredList.h"
 #include "store/StoredText.h"
 
@@ -31,9 +32,11 @@ namespace {
 
 // Marks a file as ours (PRAGMA application_id), so a foreign SQLite file is never taken over.
 constexpr qint64 kApplicationId = 0x54567631; // "TVv1"
-constexpr int kSchemaVersion = 2;
-// The layout before the history had rows of its own; opened stores of it are migrated.
+constexpr int kSchemaVersion = 3;
+// The layouts before the history had rows of its own, and before the current snapshot's summary was kept beside it;
+// opened stores of them are migrated.
 constexpr int kOneBlobHistoryVersion = 1;
+constexpr int kWithoutSummaryVersion = 2;
 const QByteArray kSqliteHeader = QByteArrayLiteral("SQLite format 3\0");
 const QString kTable = QStringLiteral("ProviderAccount");
 const QString kHistoryTable = QStringLiteral("SnapshotHistory");
@@ -61,7 +64,7 @@ QString createTableSql(const QString &name)
         parts << QStringLiteral("%1 %2%3").arg(QLatin1String(column.name), QLatin1String(column.type),
             column.required ? QStringLiteral(" NOT NULL") : QString());
     }
-    parts << QStringLiteral("trendData BLOB");
+    parts << QStringLiteral("trendData BLOB") << QStringLiteral("snapshotSummary BLOB");
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, parts.join(QStringLiteral(", ")));
 }
 
@@ -384,8 +387,8 @@ bool AccountStore::verify(QString *errorDescription)
         return false;
     }
     encoding.finish();
-    if (*version == kOneBlobHistoryVersion) {
-        if (!migrate(errorDescription))
+    if (*version == kOneBlobHistoryVersion || *version == kWithoutSummaryVersion) {
+        if (!migrate(int(*version), errorDescription))
             return false;
     } else if (*version != kSchemaVersion) {
         setError(errorDescription,
@@ -397,11 +400,10 @@ bool AccountStore::verify(QString *errorDescription)
         QStringLiteral("%1 could not be opened").arg(m_path));
 }
 
-bool AccountStore::migrate(QString *errorDescription)
+bool AccountStore::migrate(int version, QString *errorDescription)
 {
     QSqlDatabase db = database();
     const QString what = QStringLiteral("%1 could not be moved to the new layout").arg(m_path);
-    const QString next = kTable + QStringLiteral("Next");
     if (!db.transaction()) {
         setError(errorDescription, describe(what, db.lastError()));
         return false;
@@ -416,6 +418,58 @@ bool AccountStore::migrate(QString *errorDescription)
         return false;
     };
 
+    if (version == kOneBlobHistoryVersion) {
+        if (!moveHistoriesToRows(fail))
+            return false;
+    } else {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN snapshotSummary BLOB").arg(kTable)))
+            return fail(query.lastError());
+    }
+
+    // Every snapshot's summary, all worked out before the first is written; a snapshot of another type is not read.
+    std::vector<std::pair<qint64, QByteArray>> summaries;
+    {
+        QSqlQuery snapshots(db);
+        snapshots.setForwardOnly(true);
+        if (!snapshots.exec(QStringLiteral("SELECT pk, snapshotData FROM %1 WHERE typeof(snapshotData) = 'blob' "
+                                           "ORDER BY pk")
+                                .arg(kTable)))
+            return fail(snapshots.lastError());
+        while (snapshots.next()) {
+            const std::optional<UsageSnapshot> snapshot
+                = JsonCodec::decodeSnapshotWithoutSeries(snapshots.value(1).toByteArray());
+            summaries.emplace_back(snapshots.value(0).toLongLong(),
+                SnapshotSummary::encode(
+                    snapshot ? std::optional<SnapshotSummary>(SnapshotSummary::of(*snapshot)) : std::nullopt));
+        }
+        if (snapshots.lastError().isValid())
+            return fail(snapshots.lastError());
+    }
+    QSqlQuery setSummary(db);
+    if (!setSummary.prepare(QStringLiteral("UPDATE %1 SET snapshotSummary = ? WHERE pk = ?").arg(kTable)))
+        return fail(setSummary.lastError());
+    int done = 0;
+    for (const auto &[pk, summary] : summaries) {
+        setSummary.addBindValue(summary);
+        setSummary.addBindValue(pk);
+        if (!setSummary.exec())
+            return fail(setSummary.lastError());
+        probe(QStringLiteral("summaries"), ++done);
+    }
+
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
+        return fail(query.lastError());
+    if (!db.commit())
+        return fail(db.lastError());
+    return true;
+}
+
+bool AccountStore::moveHistoriesToRows(const std::function<bool(const QSqlError &)> &fail)
+{
+    QSqlDatabase db = database();
+    const QString next = kTable + QStringLiteral("Next");
     // The rows move as they are, odd values included; only the history blob leaves them. A row with no value where
     // the new layout requires one cannot move: it stays as it is, with its history, in the old table kept aside.
     const QString columns = AccountRowCodec::joinedColumns(QStringLiteral("%1"));
@@ -480,11 +534,8 @@ bool AccountStore::migrate(QString *errorDescription)
         ? query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(kTable, kKeptTable))
             && query.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(kKeptTable, movable))
         : query.exec(QStringLiteral("DROP TABLE %1").arg(kTable));
-    if (!oldTableDone || !query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(next, kTable))
-        || !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
+    if (!oldTableDone || !query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(next, kTable)))
         return fail(query.lastError());
-    if (!db.commit())
-        return fail(db.lastError());
     return true;
 }
 
@@ -522,6 +573,7 @@ bool AccountStore::load(QString *errorDescription)
         }
         auto account = std::make_shared<ProviderAccount>(std::move(row.values));
         account->m_trendData = std::move(row.trendData);
+        account->m_summaryData = std::move(row.summaryData);
         account->m_historyIndexed = false;
         m_rowIds[account.get()] = row.pk;
         if (!row.keptTexts.empty())
@@ -798,7 +850,7 @@ bool AccountStore::writeAccount(ProviderAccount &account, SaveStatements &statem
     const auto row = m_rowIds.find(&account);
     QSqlQuery &query = row == m_rowIds.end() ? statements.insert : statements.update;
     const auto kept = m_keptTexts.find(&account);
-    AccountRowCodec::bind(query, account.storedValues(), account.m_trendData,
+    AccountRowCodec::bind(query, account.storedValues(), account.m_trendData, account.summaryData(),
         kept == m_keptTexts.end() ? AccountRowCodec::KeptTexts {} : kept->second);
     if (row != m_rowIds.end())
         query.addBindValue(row->second);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QSqlDatabase;
+class QSqlError;
 
 namespace tallyvane {
 
@@ -97,7 +98,8 @@ private:
     QSqlDatabase database() const;
     bool initialize(QString *errorDescription);
     bool verify(QString *errorDescription);
-    bool migrate(QString *errorDescription);
+    bool migrate(int version, QString *errorDescription);
+    bool moveHistoriesToRows(const std::function<bool(const QSqlError &)> &fail);
     bool load(QString *errorDescription);
     QStringList keptRows();
     // The readable history rows of the account; `highestPosition` receives the highest integer position of any of

@@ -114,6 +114,8 @@ void ProviderAccount::write(Attribute attribute, Field ProviderAccountValues::*f
     case Attribute::snapshotData:
         m_snapshotCache = {};
         m_windowsCache = {};
+        m_summaryCache = {};
+        m_summaryData.clear();
         break;
     case Attribute::detectedMetadataData:
         m_metadataCache = {};
@@ -397,6 +399,24 @@ const std::optional<UsageSnapshot> &ProviderAccount::snapshotWithoutSeries() con
     return m_windowsCache.value;
 }
 
+const std::optional<SnapshotSummary> &ProviderAccount::snapshotSummary() const
+{
+    if (!m_summaryCache.valid) {
+        std::optional<std::optional<SnapshotSummary>> stored = SnapshotSummary::decode(m_summaryData);
+        if (!stored) {
+            const auto &current = snapshotWithoutSeries();
+            stored = current ? std::optional<SnapshotSummary>(SnapshotSummary::of(*current)) : std::nullopt;
+        }
+        m_summaryCache = { true, std::move(*stored) };
+    }
+    return m_summaryCache.value;
+}
+
+QByteArray ProviderAccount::summaryData() const
+{
+    return SnapshotSummary::encode(snapshotSummary());
+}
+
 const std::vector<UsageSnapshot> &ProviderAccount::cachedHistory() const
 {
     if (!m_historyCache.valid) {
@@ -447,7 +467,17 @@ bool ProviderAccount::setSnapshot(const std::optional<UsageSnapshot> &value)
     const std::optional<QByteArray> bytes = encodeOrNull(value);
     if (!bytes)
         return false;
-    setSnapshotData(bytes);
+    if (bytes == m_values.snapshotData)
+        return true;
+    // The summary is known from the value itself; it goes in before the store hears of the change.
+    const std::optional<SnapshotSummary> summary
+        = value ? std::optional<SnapshotSummary>(SnapshotSummary::of(*value)) : std::nullopt;
+    m_values.snapshotData = bytes;
+    m_snapshotCache = {};
+    m_windowsCache = {};
+    m_summaryData = SnapshotSummary::encode(summary);
+    m_summaryCache = { true, summary };
+    didChange(Attribute::snapshotData);
     return true;
 }
 
@@ -581,8 +611,8 @@ SyncStatus ProviderAccount::effectiveSyncStatus(Instant now) const
     const Instant lastRefresh = *m_values.lastRefreshAt;
 
     // A window that reset after the last refresh means the numbers shown are from before the reset.
-    if (const auto &current = snapshotWithoutSeries()) {
-        if (const std::optional<Instant> reset = current->nextReset(); reset && *reset < now && lastRefresh < *reset)
+    if (const auto &current = snapshotSummary()) {
+        if (const std::optional<Instant> reset = current->nextReset; reset && *reset < now && lastRefresh < *reset)
             return SyncStatus::stale;
     }
     if (now - lastRefresh > kStaleAfterSeconds)
@@ -592,9 +622,9 @@ SyncStatus ProviderAccount::effectiveSyncStatus(Instant now) const
 
 UsageHealth ProviderAccount::pulse(Instant now) const
 {
-    const auto &current = snapshotWithoutSeries();
+    const auto &current = snapshotSummary();
     const UsageHealth base
-        = aggregateHealth({ current ? current->monitorHealth() : UsageHealth::unavailable, agentBudgetHealth() });
+        = aggregateHealth({ current ? current->monitorHealth : UsageHealth::unavailable, agentBudgetHealth() });
     const UsageHealth atLeastWatch = base == UsageHealth::urgent ? UsageHealth::urgent : UsageHealth::watch;
 
     switch (effectiveSyncStatus(now)) {

@@ -12,6 +12,7 @@
 #include "domain/UsageSnapshot.h"
 #include "store/DailyTrends.h"
 #include "store/ProviderAccountValues.h"
+#include "store/SnapshotSummary.h"
 
 #include <QByteArray>
 #include <QString>
@@ -181,6 +182,9 @@ public:
     // The current snapshot without its series (history, billingHistory and modelSummaries are empty), decoded without
     // reading them: enough for statuses, health, resets and spend, which every account on a screen needs at once.
     const std::optional<UsageSnapshot> &snapshotWithoutSeries() const;
+    // What screens of every account read of the current snapshot, from the summary stored beside it (decoded from
+    // the snapshot when there is none); absent when no snapshot can be read.
+    const std::optional<SnapshotSummary> &snapshotSummary() const;
     std::vector<UsageSnapshot> snapshotHistory() const;
     std::optional<ProviderConnectionMetadata> detectedMetadata() const;
     std::vector<AgentBudget> agentBudgets() const;
@@ -270,6 +274,8 @@ private:
     DailyTrends deriveTrends() const;
     // The current trends, to add to, when they hold exactly `entryCount` entries in the current zone.
     std::optional<DailyTrends> trendsToContinue(size_t entryCount);
+    // The summary's stored form, worked out from the snapshot when none could be read.
+    QByteArray summaryData() const;
     const DailyTrends &cachedTrends() const;
     void setTrends(DailyTrends trends);
 
@@ -287,9 +293,12 @@ private:
     bool m_historyReplaced = false;
     // The stored trends (DailyTrends::encode); empty for an account without history.
     QByteArray m_trendData;
+    // The stored summary of the current snapshot (SnapshotSummary::encode); empty when there is none to read.
+    QByteArray m_summaryData;
 
     mutable CachedDecode<UsageSnapshot> m_snapshotCache;
     mutable CachedDecode<UsageSnapshot> m_windowsCache;
+    mutable CachedDecode<SnapshotSummary> m_summaryCache;
     mutable CachedDecode<std::vector<UsageSnapshot>> m_historyCache;
     mutable CachedDecode<DailyTrends> m_trendCache;
     mutable CachedDecode<ProviderConnectionMetadata> m_metadataCache;

@@ -168,7 +168,7 @@ TEST_F(AccountStoreTest, EveryAttributeSurvivesSaveCloseAndReopenThroughTheEnvir
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE identityDetail = ''")), 1);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE snapshotData IS NULL")), 1);
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 3);
 }
 
 TEST_F(AccountStoreTest, StorePathComesFromTheEnvironmentOrTheAppDataLocation)
@@ -632,7 +632,7 @@ TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
     garbageAfterHeader.append(QByteArray(4096, char(0x5A)));
     // The schema version sits big-endian at offset 60 of the database header.
     QByteArray laterVersion = valid;
-    laterVersion.replace(60, 4, QByteArray("\0\0\0\3", 4));
+    laterVersion.replace(60, 4, QByteArray("\0\0\0\4", 4));
 
     const QString foreignPath = m_directory.filePath(QStringLiteral("foreign.sqlite"));
     {
@@ -665,7 +665,7 @@ TEST_F(AccountStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
         { "a truncated store", valid.left(valid.size() / 2 + 100), QStringLiteral(" is damaged.") },
         { "garbage after the header", garbageAfterHeader, QStringLiteral(" is not a Tallyvane store.") },
         { "a later version from 100%1 %2", laterVersion,
-            QStringLiteral(" was written by another version of Tallyvane (schema 3).") },
+            QStringLiteral(" was written by another version of Tallyvane (schema 4).") },
         { "a store in UTF-16", fileBytes(utf16Path),
             QStringLiteral(" keeps its texts in UTF-16le, which this version of Tallyvane does not read.") },
     };
@@ -918,7 +918,7 @@ TEST_F(AccountStoreTest, AStoreOfThePreviousLayoutMovesInOneTransactionKeepingEv
         ASSERT_TRUE(store->save());
     }
     RawFile raw(storePath());
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 3);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM pragma_table_info('ProviderAccount') "
                                        "WHERE name = 'snapshotHistoryData'")),
         0);
@@ -963,13 +963,114 @@ TEST_F(AccountStoreTest, ARowOfThePreviousLayoutThatCannotMoveIsKeptAsItIsAndNam
         ASSERT_TRUE(store->save());
     }
     RawFile raw(storePath());
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 3);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount")), 2);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT quote(id) || quote(label) || quote(snapshotHistoryData) FROM "
                                        "ProviderAccountKept WHERE pk = 2"))
                   .toString(),
         keptRow);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccountKept")), 1);
+}
+
+TEST_F(AccountStoreTest, SnapshotSummariesAreStoredByAMigrationInOneTransactionAndStatusesReadThemAlone)
+{
+    constexpr Instant kNow = 750000000.0;
+    const Instant reset = kNow - 600.0;
+    UsageWindow spend = quotaWindow(QStringLiteral("spend"), UsageHorizon::billing, 12.5, std::nullopt);
+    spend.unit = UsageUnit::dollars;
+    const UsageSnapshot resetting = snapshot(kNow - 3600.0,
+        { quotaWindow(QStringLiteral("rate"), UsageHorizon::shortTerm, 95.0, 100.0, reset), spend },
+        { point(kNow - 86400.0, 1.0) });
+    // The store as the layout before kept it: written now, then the summaries' column taken out again.
+    {
+        const auto store = openStore(storePath());
+        const auto withSnapshot = makeAccount(QStringLiteral("resetting"), 1.0);
+        ASSERT_TRUE(withSnapshot->setSnapshot(resetting));
+        withSnapshot->setLastRefreshAt(kNow - 3600.0);
+        withSnapshot->setSyncStatus(SyncStatus::current);
+        const auto unreadable = makeAccount(QStringLiteral("unreadable"), 2.0);
+        unreadable->setSnapshotData(QByteArray("{\"source\": 12}"));
+        store->insert(withSnapshot);
+        store->insert(unreadable);
+        store->insert(makeAccount(QStringLiteral("none"), 3.0));
+        ASSERT_TRUE(store->save());
+    }
+    {
+        RawFile raw(storePath());
+        raw.value(QStringLiteral("ALTER TABLE ProviderAccount DROP COLUMN snapshotSummary"));
+        raw.value(QStringLiteral("PRAGMA user_version = 2"));
+    }
+    const QByteArray oldLayout = fileBytes(storePath());
+
+    // Killed half-way: the old store is untouched.
+    const QString path = storePath();
+    const int status = killedChild([path] {
+        AccountStore::setOpenProbe([](const QString &step, int done) {
+            if (step == QLatin1String("summaries") && done == 1)
+                ::raise(SIGKILL);
+        });
+        AccountStore::open(path);
+        ::_exit(3);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(fileBytes(storePath()), oldLayout);
+
+    // The next start stores every row's summary.
+    {
+        const auto store = openStore(storePath());
+        ASSERT_EQ(labels(*store), (std::vector<QString> { "resetting", "unreadable", "none" }));
+        EXPECT_EQ(store->accounts()[0]->effectiveSyncStatus(kNow), SyncStatus::stale);
+    }
+    using Stored = std::optional<std::optional<SnapshotSummary>>;
+    const auto storedSummary = [this](const char *label) -> Stored {
+        RawFile raw(storePath());
+        const QVariant bytes = raw.value(QStringLiteral("SELECT snapshotSummary FROM ProviderAccount WHERE label = ?"),
+            { QString::fromLatin1(label) });
+        return bytes.isNull() ? std::nullopt : SnapshotSummary::decode(bytes.toByteArray());
+    };
+    {
+        RawFile raw(storePath());
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 3);
+    }
+    const std::optional<SnapshotSummary> expected = SnapshotSummary::of(resetting);
+    EXPECT_EQ(storedSummary("resetting"), Stored(expected));
+    EXPECT_EQ(expected->nextReset, std::optional<Instant>(reset));
+    EXPECT_TRUE(expected->hasSpend);
+    EXPECT_EQ(expected->spendUsed, std::optional<double>(12.5));
+    EXPECT_EQ(expected->monitorHealth, UsageHealth::urgent);
+    EXPECT_EQ(storedSummary("unreadable"), Stored(std::optional<SnapshotSummary>()));
+    // The account without a snapshot has none to sum up, before the migration or after.
+    EXPECT_FALSE(storedSummary("none").has_value());
+
+    // Statuses and pulses read the stored summary, not the snapshot: a summary that says otherwise is believed...
+    SnapshotSummary calm = *expected;
+    calm.nextReset.reset();
+    calm.monitorHealth = UsageHealth::healthy;
+    {
+        RawFile raw(storePath());
+        raw.value(QStringLiteral("UPDATE ProviderAccount SET snapshotSummary = ? WHERE label = 'resetting'"),
+            { SnapshotSummary::encode(calm) });
+    }
+    {
+        const auto store = openStore(storePath());
+        EXPECT_EQ(store->accounts()[0]->effectiveSyncStatus(kNow), SyncStatus::current);
+        EXPECT_EQ(store->accounts()[0]->pulse(kNow), UsageHealth::healthy);
+    }
+    // ...and one that is missing or unreadable is worked out from the snapshot, and stored with the next save.
+    for (const QVariant &odd : { QVariant(QMetaType::fromType<QByteArray>()), QVariant(QByteArray("SUM1")) }) {
+        {
+            RawFile raw(storePath());
+            raw.value(
+                QStringLiteral("UPDATE ProviderAccount SET snapshotSummary = ? WHERE label = 'resetting'"), { odd });
+        }
+        const auto store = openStore(storePath());
+        const auto account = store->accounts()[0];
+        EXPECT_EQ(account->effectiveSyncStatus(kNow), SyncStatus::stale);
+        EXPECT_EQ(account->pulse(kNow), UsageHealth::urgent);
+        account->setSyncMessage(QStringLiteral("Saved again with ") + odd.toString());
+        ASSERT_TRUE(store->save());
+        EXPECT_EQ(storedSummary("resetting"), Stored(expected));
+    }
 }
 
 TEST_F(AccountStoreTest, AStoreThatCannotBeCreatedSaysWhy)

@@ -38,10 +38,10 @@ struct SortKey {
 
 std::optional<Instant> finiteReset(const ProviderAccount &account)
 {
-    const auto &snapshot = account.snapshotWithoutSeries();
-    if (!snapshot)
+    const auto &summary = account.snapshotSummary();
+    if (!summary)
         return std::nullopt;
-    const std::optional<Instant> reset = snapshot->nextReset();
+    const std::optional<Instant> reset = summary->nextReset;
     // A date that is not a number would break the order; it counts as no reset at all.
     if (reset && !std::isfinite(*reset))
         return std::nullopt;
@@ -155,20 +155,17 @@ std::vector<OverviewRules::Tile> OverviewRules::tiles(const AccountList &account
         const UsageHealth pulse = account->pulse(now);
         urgent += pulse == UsageHealth::urgent;
         watch += pulse == UsageHealth::watch;
-        const auto &snapshot = account->snapshotWithoutSeries();
-        if (!snapshot)
+        const auto &summary = account->snapshotSummary();
+        if (!summary)
             continue;
-        if (const auto reset = snapshot->nextReset(); reset && (!earliestReset || *reset < *earliestReset))
+        if (const auto reset = summary->nextReset; reset && (!earliestReset || *reset < *earliestReset))
             earliestReset = reset;
         // Only the first dollar window of the billing windows counts; other units never do.
-        for (const UsageWindow &window : snapshot->billingWindows()) {
-            if (window.unit != UsageUnit::dollars)
-                continue;
+        if (summary->hasSpend) {
             anySpendSignal = true;
-            spendSources.insert(snapshot->source);
-            if (window.used)
-                spendTotal += *window.used;
-            break;
+            spendSources.insert(summary->source);
+            if (summary->spendUsed)
+                spendTotal += *summary->spendUsed;
         }
     }
     const bool overdue = earliestReset && *earliestReset <= now;
