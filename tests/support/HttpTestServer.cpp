@@ -113,6 +113,11 @@ HttpTestServer::HttpTestServer(QObject *parent)
     : QObject(parent)
 {
     QObject::connect(&m_server, &QTcpServer::newConnection, this, &HttpTestServer::acceptConnections);
+    // Qt's defaults (50 connections waiting in the kernel, 30 in QTcpServer) are far below a real server's: a burst
+    // of connections beyond them has its handshakes dropped and retried a second later, which no client under test
+    // is to blame for.
+    m_server.setListenBacklogSize(kListenBacklog);
+    m_server.setMaxPendingConnections(kListenBacklog);
     m_server.listen(QHostAddress::LocalHost, 0);
 }
 

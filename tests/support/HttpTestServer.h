@@ -90,6 +90,8 @@ public:
     void clearRequests();
 
 private:
+    static constexpr int kListenBacklog = 1024;
+
     void acceptConnections();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Reply &reply);
