@@ -214,7 +214,7 @@ QString AccountRowCodec::joinedColumns(const QString &pattern)
 
 // The driver reads a zero-length blob as a null byte array, and a value of the wrong type must be told apart from a
 // value: hence the types.
-QString AccountRowCodec::selectSql(const QString &table)
+QString AccountRowCodec::selectSql(const QString &table, bool withTrends)
 {
     QStringList values;
     QStringList types;
@@ -222,9 +222,10 @@ QString AccountRowCodec::selectSql(const QString &table)
         values << selectedColumn(column);
         types << QStringLiteral("typeof(%1)").arg(QLatin1String(column.name));
     }
-    return QStringLiteral("SELECT pk, %1, trendData, snapshotSummary, %2, typeof(trendData), typeof(snapshotSummary) "
-                          "FROM %3 ORDER BY pk")
-        .arg(values.join(QStringLiteral(", ")), types.join(QStringLiteral(", ")), table);
+    return QStringLiteral("SELECT pk, %1, %2, snapshotSummary, %3, %4, typeof(snapshotSummary) FROM %5 ORDER BY pk")
+        .arg(values.join(QStringLiteral(", ")), withTrends ? QStringLiteral("trendData") : QStringLiteral("NULL"),
+            types.join(QStringLiteral(", ")),
+            withTrends ? QStringLiteral("typeof(trendData)") : QStringLiteral("'null'"), table);
 }
 
 QString AccountRowCodec::insertSql(const QString &table)

@@ -72,7 +72,8 @@ public:
 
     // Every row of `table`: the primary key, every column, the trends and the summary, then the type SQLite holds in
     // each.
-    static QString selectSql(const QString &table);
+    // `withTrends` false reads the trends as NULL: they are the row's largest value, and are read when needed.
+    static QString selectSql(const QString &table, bool withTrends = true);
     static QString insertSql(const QString &table);
     // As `insertSql`, with the primary key bound last.
     static QString updateSql(const QString &table);

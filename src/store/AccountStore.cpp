@@ -551,7 +551,8 @@ bool AccountStore::load(QString *errorDescription)
                 : describe(QStringLiteral("%1 could not be read").arg(m_path), query.lastError()));
         return false;
     };
-    if (!query.exec(AccountRowCodec::selectSql(kTable)))
+    // The trends are left out: the first screen does not read them.
+    if (!query.exec(AccountRowCodec::selectSql(kTable, false)))
         return failed();
     QStringList unreadable;
     QHash<QUuid, qint64> rowOfId;
@@ -572,7 +573,7 @@ bool AccountStore::load(QString *errorDescription)
             continue;
         }
         auto account = std::make_shared<ProviderAccount>(std::move(row.values));
-        account->m_trendData = std::move(row.trendData);
+        account->m_trendDataRead = false;
         account->m_summaryData = std::move(row.summaryData);
         account->m_historyIndexed = false;
         m_rowIds[account.get()] = row.pk;
@@ -618,6 +619,21 @@ QStringList AccountStore::keptRows()
                          .arg(query.value(0).toString(), problems.join(QStringLiteral("; ")));
     }
     return sentences;
+}
+
+QByteArray AccountStore::readTrendData(const ProviderAccount &account) const
+{
+    const auto row = m_rowIds.find(&account);
+    if (row == m_rowIds.end())
+        return {};
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT trendData, typeof(trendData) FROM %1 WHERE pk = ?").arg(kTable));
+    query.addBindValue(row->second);
+    // Trends of any other type are not ours to read: they are derived again.
+    if (!query.exec() || !query.next() || query.value(1).toString() != QLatin1String("blob"))
+        return {};
+    return query.value(0).toByteArray();
 }
 
 std::vector<ProviderAccount::HistoryEntry> AccountStore::readHistory(
@@ -850,7 +866,7 @@ bool AccountStore::writeAccount(ProviderAccount &account, SaveStatements &statem
     const auto row = m_rowIds.find(&account);
     QSqlQuery &query = row == m_rowIds.end() ? statements.insert : statements.update;
     const auto kept = m_keptTexts.find(&account);
-    AccountRowCodec::bind(query, account.storedValues(), account.m_trendData, account.summaryData(),
+    AccountRowCodec::bind(query, account.storedValues(), account.storedTrendData(), account.summaryData(),
         kept == m_keptTexts.end() ? AccountRowCodec::KeptTexts {} : kept->second);
     if (row != m_rowIds.end())
         query.addBindValue(row->second);

@@ -104,6 +104,8 @@ private:
     QStringList keptRows();
     // The readable history rows of the account; `highestPosition` receives the highest integer position of any of
     // its rows, readable or not.
+    // The account's stored trends; empty when it has none, or none of a type to read.
+    QByteArray readTrendData(const ProviderAccount &account) const;
     std::vector<ProviderAccount::HistoryEntry> readHistory(const ProviderAccount &account,
         ProviderAccount::HistoryRead what, std::optional<qint64> *highestPosition = nullptr) const;
     struct SaveStatements;

@@ -698,7 +698,7 @@ std::optional<DailyTrends> ProviderAccount::trendsToContinue(size_t entryCount)
     else if (entryCount == 0)
         trends = DailyTrends();
     else
-        trends = DailyTrends::decode(m_trendData);
+        trends = DailyTrends::decode(storedTrendData());
     m_trendCache = {};
     // Trends of another zone, or of other entries than these, are derived again.
     if (!trends || trends->zone() != DailyTrends::currentZone()
@@ -747,7 +747,8 @@ const DailyTrends &ProviderAccount::cachedTrends() const
         m_trendCache = {};
     if (!m_trendCache.valid) {
         // An account has stored trends exactly when it has a history.
-        std::optional<DailyTrends> trends = m_trendData.isEmpty() ? DailyTrends() : DailyTrends::decode(m_trendData);
+        const QByteArray &stored = storedTrendData();
+        std::optional<DailyTrends> trends = stored.isEmpty() ? DailyTrends() : DailyTrends::decode(stored);
         if (!trends || trends->zone() != DailyTrends::currentZone()) {
             // Days of another time zone, or trends that cannot be read: derived again, in memory only.
             trends = deriveTrends();
@@ -757,9 +758,19 @@ const DailyTrends &ProviderAccount::cachedTrends() const
     return *m_trendCache.value;
 }
 
+const QByteArray &ProviderAccount::storedTrendData() const
+{
+    if (!m_trendDataRead) {
+        m_trendData = m_store ? m_store->readTrendData(*this) : QByteArray();
+        m_trendDataRead = true;
+    }
+    return m_trendData;
+}
+
 void ProviderAccount::setTrends(DailyTrends trends)
 {
     m_trendData = m_history.empty() ? QByteArray() : trends.encode();
+    m_trendDataRead = true;
     m_trendCache = { true, std::move(trends) };
 }
 

@@ -276,6 +276,7 @@ private:
     std::optional<DailyTrends> trendsToContinue(size_t entryCount);
     // The summary's stored form, worked out from the snapshot when none could be read.
     QByteArray summaryData() const;
+    const QByteArray &storedTrendData() const;
     const DailyTrends &cachedTrends() const;
     void setTrends(DailyTrends trends);
 
@@ -291,8 +292,10 @@ private:
     // Unsaved history changes; `m_historyReplaced`: every row on disk goes first.
     bool m_historyChanged = false;
     bool m_historyReplaced = false;
-    // The stored trends (DailyTrends::encode); empty for an account without history.
-    QByteArray m_trendData;
+    // The stored trends (DailyTrends::encode); empty for an account without history. A loaded account reads them from
+    // the store when first needed (storedTrendData()).
+    mutable QByteArray m_trendData;
+    mutable bool m_trendDataRead = true;
     // The stored summary of the current snapshot (SnapshotSummary::encode); empty when there is none to read.
     QByteArray m_summaryData;
 
