@@ -265,6 +265,13 @@ TEST(AccountDerivedStateTest, StoredTrendsAreTheDerivationFromTheFullHistory)
         ASSERT_TRUE(store->save());
     }
 
+    // A save of an account whose trends were never read keeps them as they are.
+    {
+        const auto untouched = openStore(path);
+        untouched->accounts().front()->setLabel(QStringLiteral("Relabelled"));
+        ASSERT_TRUE(untouched->save());
+    }
+
     // Read back with the stored trends, then recorded on: each trim derives them from the points kept on disk.
     const auto store = openStore(path);
     const auto account = store->accounts().front();
