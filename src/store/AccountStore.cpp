@@ -1041,6 +1041,10 @@ bool AccountStore::save(QString *errorDescription)
         account->m_historyIndexed = false;
         account->m_historyReplaced = false;
         account->m_historyChanged = false;
+        // So are the trends: read again when next shown or added to.
+        account->m_trendData = QByteArray();
+        account->m_trendDataRead = false;
+        account->m_trendCache = {};
     }
     for (const qint64 pk : deletedRows) {
         m_keptTexts.erase(m_deletedAccounts.at(pk).get());
