@@ -2,8 +2,8 @@
 
 #include "domain/ConnectionMode.h"
 #include "domain/Instant.h"
+#include "ui/components/ConfirmationDialog.h"
 #include "ui/monitoring/AccountDetailView.h"
-#include "ui/shell/ConfirmationDialog.h"
 
 #include <QColor>
 #include <QString>

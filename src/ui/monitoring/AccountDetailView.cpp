@@ -1,7 +1,7 @@
 #include "ui/monitoring/AccountDetailView.h"
 
+#include "ui/components/ConfirmationDialog.h"
 #include "ui/monitoring/AccountDetailRules.h"
-#include "ui/shell/ConfirmationDialog.h"
 #include "ui/theme/ActionText.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Symbol.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/ConfirmationDialog.h"
+#include "ui/components/ConfirmationDialog.h"
 
 #include "ui/components/EmptyStateCard.h"
 #include "ui/monitoring/AccountHeaderView.h"

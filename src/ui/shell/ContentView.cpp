@@ -1,11 +1,11 @@
 #include "ui/shell/ContentView.h"
 
 #include "store/ProviderAccount.h"
+#include "ui/components/ConfirmationDialog.h"
 #include "ui/components/EmptyStateCard.h"
 #include "ui/monitoring/AccountDetailRules.h"
 #include "ui/monitoring/AccountDetailView.h"
 #include "ui/monitoring/OverviewView.h"
-#include "ui/shell/ConfirmationDialog.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/theme/ActionText.h"
 #include "ui/theme/Palette.h"

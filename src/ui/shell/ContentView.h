@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/ConfirmationDialog.h"
+#include "ui/components/ConfirmationDialog.h"
 #include "ui/shell/DetailRoute.h"
 #include "ui/shell/SheetFactories.h"
 #include "workspace/SidebarSelection.h"

@@ -1,5 +1,5 @@
 #include "ui/monitoring/AccountDetailView.h"
-#include "ui/shell/ConfirmationDialog.h"
+#include "ui/components/ConfirmationDialog.h"
 
 #include "ui/UiTestSupport.h"
 #include "ui/monitoring/AccountFixtures.h"

@@ -2,7 +2,7 @@
 // narrowest, both confirmation dialogs and the settings window.
 #include "platform/UserSettings.h"
 #include "ui/UiTestSupport.h"
-#include "ui/shell/ConfirmationDialog.h"
+#include "ui/components/ConfirmationDialog.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/theme/Palette.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/ConfirmationDialog.h"
+#include "ui/components/ConfirmationDialog.h"
 
 #include "ui/theme/ActionText.h"
 #include "ui/theme/Labels.h"
