@@ -7,6 +7,7 @@
 
 #include "domain/UuidText.h"
 #include "store/AccountRowCodec.h"
+#include "store/StoreSchema.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -83,7 +84,7 @@ QString mark(Kind kind)
     return kind == Kind::text ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?");
 }
 
-Kind naturalKind(const AccountRowCodec::Column &column)
+Kind naturalKind(const StoreSchema::Column &column)
 {
     const std::string_view type(column.type);
     if (type == "TEXT")
@@ -104,7 +105,7 @@ QSqlDatabase &database()
         // "Source" takes any value, as a table another program writes to; "Target" is laid out as the store's.
         QStringList loose { QStringLiteral("pk INTEGER PRIMARY KEY") };
         QStringList strict { QStringLiteral("pk INTEGER PRIMARY KEY") };
-        for (const AccountRowCodec::Column &column : AccountRowCodec::kColumns) {
+        for (const StoreSchema::Column &column : StoreSchema::kColumns) {
             loose << QStringLiteral("%1 %2").arg(QLatin1String(column.name), QLatin1String(column.type));
             strict << QStringLiteral("%1 %2%3").arg(QLatin1String(column.name), QLatin1String(column.type),
                 column.required ? QStringLiteral(" NOT NULL") : QString());
@@ -151,7 +152,7 @@ void accountRow(Bytes &bytes)
     const bool anyType = bytes.byte() % 4 == 3;
     QStringList marks;
     QVariantList values;
-    for (const AccountRowCodec::Column &column : AccountRowCodec::kColumns) {
+    for (const StoreSchema::Column &column : StoreSchema::kColumns) {
         Kind kind = anyType ? Kind(bytes.byte() % 5) : naturalKind(column);
         if (!anyType && !column.required && bytes.byte() % 4 == 0)
             kind = Kind::null;
@@ -173,7 +174,7 @@ void accountRow(Bytes &bytes)
     QSqlQuery insert(database());
     TALLYVANE_FUZZ_CHECK(
         insert.prepare(QStringLiteral("INSERT INTO Source (%1, trendData, snapshotSummary) VALUES (%2)")
-                           .arg(AccountRowCodec::joinedColumns(QStringLiteral("%1")), marks.join(QLatin1Char(',')))));
+                           .arg(StoreSchema::joinedColumns(QStringLiteral("%1")), marks.join(QLatin1Char(',')))));
     for (const QVariant &value : values)
         insert.addBindValue(value);
     TALLYVANE_FUZZ_CHECK(insert.exec());
@@ -194,7 +195,7 @@ void accountRow(Bytes &bytes)
     TALLYVANE_FUZZ_CHECK(again->trendData == read->trendData);
     TALLYVANE_FUZZ_CHECK(again->summaryData == read->summaryData);
     TALLYVANE_FUZZ_CHECK(again->keptTexts == read->keptTexts);
-    for (const AccountRowCodec::Column &column : AccountRowCodec::kColumns) {
+    for (const StoreSchema::Column &column : StoreSchema::kColumns) {
         if (std::string_view(column.type) == "TEXT" && std::string_view(column.name) != "id")
             TALLYVANE_FUZZ_CHECK(storedBytes(QStringLiteral("Target"), column.name)
                 == storedBytes(QStringLiteral("Source"), column.name));

@@ -1,6 +1,7 @@
 #include "store/AccountRowCodec.h"
 
 #include "domain/UuidText.h"
+#include "store/StoreSchema.h"
 #include "store/StoredText.h"
 
 #include <QSqlQuery>
@@ -12,8 +13,8 @@ namespace tallyvane {
 
 namespace {
 
-using Column = AccountRowCodec::Column;
-constexpr auto &kColumns = AccountRowCodec::kColumns;
+using Column = StoreSchema::Column;
+constexpr auto &kColumns = StoreSchema::kColumns;
 constexpr int kColumnCount = int(kColumns.size());
 // The trends and the snapshot's summary, after the columns.
 constexpr int kDerivedCount = 2;
@@ -204,14 +205,6 @@ private:
 
 } // namespace
 
-QString AccountRowCodec::joinedColumns(const QString &pattern)
-{
-    QStringList parts;
-    for (const Column &column : kColumns)
-        parts << pattern.arg(QLatin1String(column.name));
-    return parts.join(QStringLiteral(", "));
-}
-
 // The driver reads a zero-length blob as a null byte array, and a value of the wrong type must be told apart from a
 // value: hence the types.
 QString AccountRowCodec::selectSql(const QString &table, bool withTrends)
@@ -235,7 +228,7 @@ QString AccountRowCodec::insertSql(const QString &table)
         marks << boundValue(column);
     marks << QStringLiteral("?") << QStringLiteral("?");
     return QStringLiteral("INSERT INTO %1 (%2, trendData, snapshotSummary) VALUES (%3)")
-        .arg(table, joinedColumns(QStringLiteral("%1")), marks.join(QStringLiteral(", ")));
+        .arg(table, StoreSchema::joinedColumns(QStringLiteral("%1")), marks.join(QStringLiteral(", ")));
 }
 
 QString AccountRowCodec::updateSql(const QString &table)

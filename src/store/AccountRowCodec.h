@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <map>
 #include <optional>
 
@@ -15,44 +14,14 @@ class QSqlQuery;
 
 namespace tallyvane {
 
-// How an account's row and its history rows are read and written: the columns, the statements that read and bind
-// them, and the per-column problems that make a row unreadable.
+// How an account's row and its history rows are read and written: the statements that read and bind the columns of
+// StoreSchema, and the per-column problems that make a row unreadable.
 //
 // Texts travel as their stored bytes (StoredText), never through SQLite's own conversion. Bytes of a text that do not
 // read back as they are (invalid UTF-8) are kept beside the values, so an unrelated save writes them back unchanged.
 class AccountRowCodec {
 public:
     AccountRowCodec() = delete;
-
-    struct Column {
-        const char *name;
-        const char *type;
-        bool required;
-    };
-    // The attributes kept in the account's row, in schema order; the rows' own primary key "pk" comes first and the
-    // stored trends ("trendData") and the current snapshot's summary ("snapshotSummary") last.
-    static constexpr std::array<Column, ProviderAccount::kAttributeCount - 1> kColumns = { {
-        { "id", "TEXT", true },
-        { "providerRaw", "TEXT", true },
-        { "label", "TEXT", true },
-        { "accountKindRaw", "TEXT", true },
-        { "planName", "TEXT", true },
-        { "detectedMetadataData", "BLOB", false },
-        { "identityDetail", "TEXT", false },
-        { "modelScope", "TEXT", false },
-        { "agentScope", "TEXT", false },
-        { "agentRosterText", "TEXT", false },
-        { "agentBudgetsData", "BLOB", false },
-        { "agentCount", "INTEGER", false },
-        { "renewalDate", "REAL", false },
-        { "connectionModeRaw", "TEXT", true },
-        { "createdAt", "REAL", true },
-        { "lastRefreshAt", "REAL", false },
-        { "syncStatusRaw", "TEXT", true },
-        { "syncMessage", "TEXT", true },
-        { "snapshotData", "BLOB", false },
-        { "sampleDataEnabled", "INTEGER", true },
-    } };
 
     // Stored bytes of text columns, by column index, that a decode and encode would not give back.
     using KeptTexts = std::map<int, QByteArray>;
@@ -66,9 +35,6 @@ public:
         KeptTexts keptTexts;
         QStringList problems;
     };
-
-    // "a, b, c" of the column names, each put through `pattern` ("%1").
-    static QString joinedColumns(const QString &pattern);
 
     // Every row of `table`: the primary key, every column, the trends and the summary, then the type SQLite holds in
     // each.

@@ -16,7 +16,6 @@
 #include <vector>
 
 class QSqlDatabase;
-class QSqlError;
 
 namespace tallyvane {
 
@@ -77,8 +76,8 @@ public:
     using SaveInterruption = std::function<bool(int rowsWritten)>;
     void setSaveInterruption(SaveInterruption interruption);
 
-    // For tests: called while a store is set up or migrated, with the step ("set-up", "migration") and the count of
-    // accounts done so far, before the transaction commits.
+    // For tests: called while a store is set up or migrated, with the step ("set-up", "migration", "summaries") and the
+    // count of accounts done so far, before the transaction commits.
     using OpenProbe = std::function<void(const QString &step, int done)>;
     static void setOpenProbe(OpenProbe probe);
 
@@ -96,23 +95,13 @@ private:
     AccountStore(QString path, QString connectionName);
 
     QSqlDatabase database() const;
-    bool initialize(QString *errorDescription);
-    bool verify(QString *errorDescription);
-    bool migrate(int version, QString *errorDescription);
-    bool moveHistoriesToRows(const std::function<bool(const QSqlError &)> &fail);
     bool load(QString *errorDescription);
-    QStringList keptRows();
-    // The readable history rows of the account; `highestPosition` receives the highest integer position of any of
-    // its rows, readable or not.
     // The account's stored trends; empty when it has none, or none of a type to read.
     QByteArray readTrendData(const ProviderAccount &account) const;
+    // The readable history rows of the account; `highestPosition` receives the highest integer position of any of
+    // its rows, readable or not.
     std::vector<ProviderAccount::HistoryEntry> readHistory(const ProviderAccount &account,
         ProviderAccount::HistoryRead what, std::optional<qint64> *highestPosition = nullptr) const;
-    struct SaveStatements;
-    bool writeAccount(ProviderAccount &account, SaveStatements &statements, qint64 &pk, QString &failure);
-    bool writeHistory(ProviderAccount &account, qint64 pk, SaveStatements &statements, QString &failure);
-    // Counts a written row for the save's interruption; false when it stops the save.
-    bool countRow(SaveStatements &statements);
     void adopt(const std::shared_ptr<ProviderAccount> &account);
     void sortAccounts();
     void accountDidChange(ProviderAccount &account, ProviderAccount::Attribute attribute);
@@ -135,7 +124,6 @@ private:
     std::unordered_map<qint64, std::shared_ptr<ProviderAccount>> m_deletedAccounts;
 
     SaveInterruption m_saveInterruption;
-    int m_rowsWritten = 0;
     QString m_errorText;
 };
 

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "store/AccountRowCodec.h"
+#include "store/ProviderAccount.h"
+#include "store/ProviderAccountValues.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tallyvane {
+
+// One save's transaction: the statements, prepared once, and a savepoint per account, so that an account whose rows
+// SQLite refuses is rolled back alone and named while the others are written. A failure of the transaction itself
+// (a lost savepoint, the commit, the test interruption) rolls everything back.
+class SaveTransaction {
+public:
+    using Interruption = std::function<bool(int rowsWritten)>;
+
+    // `interruption`, when set, is called after each row written; false fails the whole save there.
+    SaveTransaction(QSqlDatabase db, const Interruption &interruption);
+
+    // Begins the transaction and prepares the statements; false when nothing can be written (`failure()` says why).
+    bool begin();
+    // Runs `write` in a savepoint. When it fails, only its work is undone and `name` is noted as not `verb`
+    // ("saved", "removed") with the reason `write` left; when the transaction is lost, nothing more runs. Answers
+    // whether `write` took effect.
+    bool contain(const QString &name, const char *verb, const std::function<bool(QString &reason)> &write);
+    // True once the transaction cannot go on: `finish` rolls it back.
+    bool isLost() const { return m_lost; }
+
+    // The statements an account's save runs inside `contain`; on failure `reason` holds SQLite's reason.
+    bool removeAccount(qint64 pk, QString &reason);
+    // Inserts a row (no `pk`) or updates it; `written` gets its primary key.
+    bool writeAccount(const ProviderAccountValues &values, const QByteArray &trendData, const QByteArray &summaryData,
+        const AccountRowCodec::KeptTexts &keptTexts, std::optional<qint64> pk, qint64 &written, QString &reason);
+    // The history's rows: trimmed ones go, new ones join; the others are not touched, nor is any row that cannot be
+    // read. A replaced (or emptied) history is written again from the first position, around the positions of rows
+    // left in place.
+    bool writeHistory(std::vector<ProviderAccount::HistoryEntry> &entries, bool replaced, qint64 pk, QString &reason);
+
+    // Commits, or rolls back a lost transaction. True when it committed (some accounts may not have been written).
+    bool finish();
+    // Why the save failed: the whole of it, or the accounts named one by one; empty when everything was written.
+    QString failure() const;
+
+private:
+    // Runs a statement; on failure `reason` holds SQLite's reason.
+    static bool run(QSqlQuery &query, QString &reason);
+    bool runSql(const QString &sql);
+    // Counts a written row for the interruption; false when it stops the save.
+    bool countRow();
+
+    QSqlDatabase m_db;
+    const Interruption &m_interruption;
+    int m_rowsWritten = 0;
+    // Set when the interruption stopped the save: the whole save fails.
+    bool m_interrupted = false;
+    bool m_lost = false;
+    bool m_anythingWritten = false;
+    QString m_transactionFailure;
+    QStringList m_notWritten;
+    QStringList m_reasons;
+
+    QSqlQuery m_remove;
+    QSqlQuery m_insert;
+    QSqlQuery m_update;
+    QSqlQuery m_removeHistory;
+    QSqlQuery m_removeReadableHistory;
+    QSqlQuery m_trimHistory;
+    QSqlQuery m_keptPositions;
+    QSqlQuery m_insertHistory;
+    // The history's statements are apart: without them only the accounts whose history changed fail.
+    bool m_historyReady = false;
+    QString m_historyFailure;
+};
+
+} // namespace tallyvane

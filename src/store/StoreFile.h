@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QSqlError;
+
+namespace tallyvane {
+
+// The first look at a store file, before SQLite may open it for writing (which would check-point another program's
+// pending WAL or roll back its hot journal), and the sentences that refuse a file. Each sentence follows "Unable to
+// create the local tracker store: ".
+class StoreFile {
+public:
+    StoreFile() = delete;
+
+    enum class Look {
+        // Missing or empty: to be set up.
+        fresh,
+        // Ours and whole (SQLite may still have to replay its WAL or roll back its journal).
+        ours,
+        // Not to be opened; the sentence says why, and nothing of the file was changed.
+        refused,
+    };
+    // Looks at the file at `path`, making its folder when missing; on `refused` sets `refusal`.
+    static Look look(const QString &path, QString *refusal);
+
+    static QString notOurs(const QString &path);
+    static QString damaged(const QString &path);
+    // The file could not be read: damage, or SQLite's reason.
+    static QString unreadable(const QString &path, const QSqlError &error);
+};
+
+} // namespace tallyvane

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "store/ProviderAccount.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class QSqlDatabase;
+
+namespace tallyvane {
+
+// The layout of a store file: its marks, its tables and columns, the SQL that makes them, the set-up of a new file and
+// the check of an existing one (which has StoreMigration bring an older layout to this one).
+class StoreSchema {
+public:
+    StoreSchema() = delete;
+
+    // Marks a file as ours (PRAGMA application_id), so a foreign SQLite file is never taken over.
+    static constexpr qint64 kApplicationId = 0x54567631; // "TVv1"
+    // PRAGMA user_version of this layout.
+    static constexpr int kVersion = 3;
+    // The layouts before the history had rows of its own, and before the current snapshot's summary was kept beside
+    // it; opened stores of them are migrated.
+    static constexpr int kOneBlobHistoryVersion = 1;
+    static constexpr int kWithoutSummaryVersion = 2;
+
+    static inline const QString kAccountTable = QStringLiteral("ProviderAccount");
+    static inline const QString kHistoryTable = QStringLiteral("SnapshotHistory");
+    // The rows of the previous layout that could not be moved to this one, in the old table under another name.
+    static inline const QString kKeptTable = QStringLiteral("ProviderAccountKept");
+
+    struct Column {
+        const char *name;
+        const char *type;
+        bool required;
+    };
+    // The attributes kept in the account's row, in schema order; the rows' own primary key "pk" comes first and the
+    // stored trends ("trendData") and the current snapshot's summary ("snapshotSummary") last.
+    static constexpr std::array<Column, ProviderAccount::kAttributeCount - 1> kColumns = { {
+        { "id", "TEXT", true },
+        { "providerRaw", "TEXT", true },
+        { "label", "TEXT", true },
+        { "accountKindRaw", "TEXT", true },
+        { "planName", "TEXT", true },
+        { "detectedMetadataData", "BLOB", false },
+        { "identityDetail", "TEXT", false },
+        { "modelScope", "TEXT", false },
+        { "agentScope", "TEXT", false },
+        { "agentRosterText", "TEXT", false },
+        { "agentBudgetsData", "BLOB", false },
+        { "agentCount", "INTEGER", false },
+        { "renewalDate", "REAL", false },
+        { "connectionModeRaw", "TEXT", true },
+        { "createdAt", "REAL", true },
+        { "lastRefreshAt", "REAL", false },
+        { "syncStatusRaw", "TEXT", true },
+        { "syncMessage", "TEXT", true },
+        { "snapshotData", "BLOB", false },
+        { "sampleDataEnabled", "INTEGER", true },
+    } };
+
+    // "a, b, c" of the column names, each put through `pattern` ("%1").
+    static QString joinedColumns(const QString &pattern);
+    static QString createAccountTableSql(const QString &name);
+    // One row per recorded snapshot, in recording order per account.
+    static QString createHistoryTableSql(bool ifNotExists = false);
+
+    // Sets an empty file up as a store of this layout.
+    static bool initialize(QSqlDatabase &db, const QString &path, QString *errorDescription);
+    // Checks the marks and the encoding of a file of ours, sets it up again when SQLite has rolled its set-up back,
+    // and brings an older layout to this one.
+    static bool verify(QSqlDatabase &db, const QString &path, QString *errorDescription);
+    // One sentence per row of an older layout that could not be moved to this one and was kept aside.
+    static QStringList keptRows(QSqlDatabase &db);
+
+    // For tests: called while a store is set up or migrated, with the step ("set-up", "migration", "summaries") and
+    // the count of accounts done so far, before the transaction commits.
+    using OpenProbe = std::function<void(const QString &step, int done)>;
+    static void setOpenProbe(OpenProbe probe);
+    // Tells the probe, when one is set.
+    static void probe(const QString &step, int done);
+};
+
+} // namespace tallyvane

@@ -1,0 +1,66 @@
+#include "store/StoreSql.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace tallyvane {
+
+int StoreSql::resultCode(const QSqlError &error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+bool StoreSql::isDamage(const QSqlError &error)
+{
+    constexpr int kCorrupt = 11;
+    constexpr int kNotADatabase = 26;
+    const int code = resultCode(error);
+    return code == kCorrupt || code == kNotADatabase;
+}
+
+QString StoreSql::reason(const QSqlError &error)
+{
+    return (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
+}
+
+QString StoreSql::describe(const QString &what, const QSqlError &error)
+{
+    const QString detail = reason(error);
+    return detail.isEmpty() ? what + QLatin1Char('.') : QStringLiteral("%1 (%2).").arg(what, detail);
+}
+
+void StoreSql::setError(QString *errorDescription, const QString &description)
+{
+    if (errorDescription)
+        *errorDescription = description;
+}
+
+bool StoreSql::exec(QSqlDatabase &db, const QString &sql, QString *errorDescription, const QString &what)
+{
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    setError(errorDescription, describe(what, query.lastError()));
+    return false;
+}
+
+bool StoreSql::isEmptyDatabase(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && query.next()
+        && query.value(0).toLongLong() == 0;
+}
+
+std::optional<qint64> StoreSql::pragma(QSqlDatabase &db, const QString &name, QSqlError &error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA %1").arg(name)) || !query.next()) {
+        error = query.lastError();
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+} // namespace tallyvane

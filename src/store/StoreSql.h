@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QSqlDatabase;
+class QSqlError;
+
+namespace tallyvane {
+
+// What the store's files share over QtSql: SQLite's result codes, sentences that carry SQLite's reason, pragmas.
+class StoreSql {
+public:
+    StoreSql() = delete;
+
+    // SQLite's primary result code of a failed statement.
+    static int resultCode(const QSqlError &error);
+    // SQLITE_CORRUPT or SQLITE_NOTADB: the file is damaged.
+    static bool isDamage(const QSqlError &error);
+    // SQLite's own reason, empty when it gave none.
+    static QString reason(const QSqlError &error);
+    // A sentence: `what` (no full stop), then SQLite's own reason in parentheses when it gave one.
+    static QString describe(const QString &what, const QSqlError &error);
+    static void setError(QString *errorDescription, const QString &description);
+    // Runs `sql`; on failure sets `errorDescription` to `what` with SQLite's reason.
+    static bool exec(QSqlDatabase &db, const QString &sql, QString *errorDescription, const QString &what);
+    // True when the database defines no table, index, view or trigger at all.
+    static bool isEmptyDatabase(QSqlDatabase &db);
+    // Reads a numeric pragma; on failure answers nothing and leaves SQLite's reason in `error`.
+    static std::optional<qint64> pragma(QSqlDatabase &db, const QString &name, QSqlError &error);
+};
+
+} // namespace tallyvane
