@@ -13,10 +13,8 @@ namespace {
 
 // Rows other programs or hand edits leave in a store: each stays on disk as it is, and keeps neither its own account
 // nor any other from being saved.
-class StoreOddRowsTest : public ::testing::Test {
+class StoreOddRowsTest : public StoreTest {
 protected:
-    QString storePath() const { return m_directory.filePath(QStringLiteral("accounts.store")); }
-
     // Saved accounts with these labels, each with `entries` history entries (snapshots captured at 1, 2, ...).
     void seed(std::initializer_list<const char *> labels, int entries)
     {
@@ -49,8 +47,6 @@ protected:
                 { label })
             .toString();
     }
-
-    QTemporaryDir m_directory;
 };
 
 TEST_F(StoreOddRowsTest, HistoryRowsThatCannotBeReadStayOnDiskOutOfTheHistoryAndNewPositionsPassThem)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QUuid>
@@ -22,10 +23,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tallyvane::test {
 
@@ -80,6 +85,30 @@ inline QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes of a store file and of its side files, "(absent)" for each that is not there.
+inline std::vector<QByteArray> filesOf(const QString &path)
+{
+    std::vector<QByteArray> contents;
+    for (const char *suffix : { "", "-wal", "-journal", "-shm" }) {
+        const QString file = path + QLatin1String(suffix);
+        contents.push_back(QFile::exists(file) ? fileBytes(file) : QByteArray("(absent)"));
+    }
+    return contents;
+}
+
+// Runs `work` (which saves or opens a store) in a child process that is killed with SIGKILL; answers how it ended.
+template <typename Work> int killedChild(Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
 }
 
 // The daily trend exactly as derived from the full history: of the unit of the current series' first point, the
@@ -158,5 +187,32 @@ inline std::unique_ptr<AccountStore> openStore(const QString &path)
     EXPECT_NE(store, nullptr) << error.toStdString();
     return store;
 }
+
+// The store tests' temporary folder, with a store path in it and what they read of a store.
+class StoreTest : public ::testing::Test {
+protected:
+    QString storePath() const { return m_directory.filePath(QStringLiteral("accounts.store")); }
+    QString path(const char *name) const { return m_directory.filePath(QString::fromLatin1(name)); }
+
+    // Saved accounts with these labels, created in that order.
+    void seed(std::initializer_list<const char *> labels)
+    {
+        const auto store = openStore(storePath());
+        Instant createdAt = 100.0;
+        for (const char *label : labels)
+            store->insert(makeAccount(QString::fromUtf8(label), createdAt++));
+        ASSERT_TRUE(store->save());
+    }
+
+    static std::vector<QString> labels(const AccountStore &store)
+    {
+        std::vector<QString> result;
+        for (const auto &account : store.accounts())
+            result.push_back(account->label());
+        return result;
+    }
+
+    QTemporaryDir m_directory;
+};
 
 } // namespace tallyvane::test

@@ -16,16 +16,6 @@ namespace {
 
 constexpr qint64 kPageSize = 4096;
 
-std::vector<QByteArray> filesOf(const QString &path)
-{
-    std::vector<QByteArray> contents;
-    for (const char *suffix : { "", "-wal", "-journal", "-shm" }) {
-        const QString file = path + QLatin1String(suffix);
-        contents.push_back(QFile::exists(file) ? fileBytes(file) : QByteArray("(absent)"));
-    }
-    return contents;
-}
-
 void writeFile(const QString &path, const QByteArray &contents)
 {
     QFile file(path);
@@ -66,9 +56,9 @@ template <typename Work> int withFileSizeLimit(qint64 limit, Work work)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class StoreFirstLookTest : public ::testing::Test {
+class StoreFileTest : public StoreTest {
 protected:
-    QString path(const char *name) const { return m_directory.filePath(QString::fromLatin1(name)); }
+    using StoreTest::seed;
 
     // A store of `count` accounts, each with three history entries of `points` points, closed (so wholly in its
     // main file).
@@ -91,23 +81,13 @@ protected:
         }
         return account;
     }
-
-    static std::vector<QString> labels(const AccountStore &store)
-    {
-        std::vector<QString> result;
-        for (const auto &account : store.accounts())
-            result.push_back(account->label());
-        return result;
-    }
-
-    QTemporaryDir m_directory;
 };
 
 // A check-point writes the pages of the log into the file in page order, page 1 (with the new page count) first,
 // and grows the file last: stopped in between, the file is shorter than its header says while the log still holds
 // every page. SQLite reads such a store whole, and so must the app, every time; a file whose missing pages are in no
 // log stays refused and untouched.
-TEST_F(StoreFirstLookTest, AStoreCutShortInTheMiddleOfACheckpointOpensWhole)
+TEST_F(StoreFileTest, AStoreCutShortInTheMiddleOfACheckpointOpensWhole)
 {
     const QString live = path("live.store");
     seed(live, 20, 20);
@@ -191,7 +171,7 @@ TEST_F(StoreFirstLookTest, AStoreCutShortInTheMiddleOfACheckpointOpensWhole)
 // A disk that fills up: a save that cannot grow the log fails and leaves the old state; a save whose check-point
 // cannot grow the file leaves it shorter than its header says. Once there is room again, both open whole with
 // every saved account.
-TEST_F(StoreFirstLookTest, AStoreWrittenUntilTheDiskIsFullOpensOnceThereIsRoomAgain)
+TEST_F(StoreFileTest, AStoreWrittenUntilTheDiskIsFullOpensOnceThereIsRoomAgain)
 {
     const QString store = path("full.store");
     seed(store, 30, 100);
@@ -240,6 +220,199 @@ TEST_F(StoreFirstLookTest, AStoreWrittenUntilTheDiskIsFullOpensOnceThereIsRoomAg
         ASSERT_EQ(reopened->accounts().size(), 60u);
         EXPECT_EQ(reopened->accounts().back()->label(), QStringLiteral("late 29"));
         EXPECT_EQ(reopened->accounts().back()->snapshotHistory().size(), 3u);
+    }
+}
+
+TEST_F(StoreFileTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
+{
+    seed({ "one", "two", "three" });
+    const QByteArray valid = fileBytes(storePath());
+    ASSERT_GE(valid.size(), 4096 * 2);
+
+    QByteArray damagedPage = valid;
+    for (qsizetype offset = 4096; offset < 4096 + 512; ++offset)
+        damagedPage[offset] = char(0xA5);
+    QByteArray damagedHeader = valid;
+    damagedHeader.replace(0, 6, "SQLitX");
+    QByteArray garbageAfterHeader = valid.left(16);
+    garbageAfterHeader.append(QByteArray(4096, char(0x5A)));
+    // The schema version sits big-endian at offset 60 of the database header.
+    QByteArray laterVersion = valid;
+    laterVersion.replace(60, 4, QByteArray("\0\0\0\4", 4));
+
+    const QString foreignPath = m_directory.filePath(QStringLiteral("foreign.sqlite"));
+    {
+        RawFile foreign(foreignPath);
+        foreign.value(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+        foreign.value(QStringLiteral("INSERT INTO notes VALUES ('keep me')"));
+    }
+    // Marked as ours, but with texts in UTF-16, which only a hand-made file has.
+    const QString utf16Path = m_directory.filePath(QStringLiteral("utf16.sqlite"));
+    {
+        RawFile utf16(utf16Path);
+        utf16.value(QStringLiteral("PRAGMA encoding = 'UTF-16le'"));
+        utf16.value(QStringLiteral("PRAGMA application_id = 1414952497"));
+        utf16.value(QStringLiteral("PRAGMA user_version = 2"));
+        utf16.value(QStringLiteral("CREATE TABLE ProviderAccount (pk INTEGER PRIMARY KEY, label TEXT)"));
+        utf16.value(QStringLiteral("INSERT INTO ProviderAccount (label) VALUES ('keep me')"));
+    }
+
+    // Each reason is a sentence that follows "Unable to create the local tracker store: " after the path.
+    struct Case {
+        const char *name;
+        QByteArray contents;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        { "plain text", QByteArray("my shopping list\n"), QStringLiteral(" is not a Tallyvane store.") },
+        { "another program's database", fileBytes(foreignPath), QStringLiteral(" is not a Tallyvane store.") },
+        { "a damaged page", damagedPage, QStringLiteral(" is damaged.") },
+        { "a damaged header", damagedHeader, QStringLiteral(" is not a Tallyvane store.") },
+        { "a truncated store", valid.left(valid.size() / 2 + 100), QStringLiteral(" is damaged.") },
+        { "garbage after the header", garbageAfterHeader, QStringLiteral(" is not a Tallyvane store.") },
+        { "a later version from 100%1 %2", laterVersion,
+            QStringLiteral(" was written by another version of Tallyvane (schema 4).") },
+        { "a store in UTF-16", fileBytes(utf16Path),
+            QStringLiteral(" keeps its texts in UTF-16le, which this version of Tallyvane does not read.") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_directory.filePath(QString::fromUtf8(c.name) + QStringLiteral(".store"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.contents);
+        file.close();
+
+        QString error;
+        EXPECT_EQ(AccountStore::open(path, &error), nullptr);
+        EXPECT_EQ(error, path + c.reason);
+        EXPECT_EQ(fileBytes(path), c.contents);
+    }
+}
+
+TEST_F(StoreFileTest, AnInterruptedFirstSetUpIsSetUpOnTheNextStartAndAForeignEmptyFileIsRefused)
+{
+    // A first start killed inside its set-up transaction.
+    const QString interrupted = m_directory.filePath(QStringLiteral("interrupted.store"));
+    const int status = killedChild([interrupted] {
+        AccountStore::setOpenProbe([](const QString &step, int) {
+            if (step == QLatin1String("set-up"))
+                ::raise(SIGKILL);
+        });
+        AccountStore::open(interrupted);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // A zero-byte file, as a user may leave by hand.
+    const QString zeroBytes = m_directory.filePath(QStringLiteral("zero.store"));
+    {
+        QFile file(zeroBytes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // A set-up killed after its transaction, before the switch to the write-ahead log.
+    const QString beforeWal = m_directory.filePath(QStringLiteral("before-wal.store"));
+    {
+        const auto store = openStore(beforeWal);
+        store->insert(makeAccount(QStringLiteral("kept"), 1.0));
+        ASSERT_TRUE(store->save());
+    }
+    {
+        RawFile raw(beforeWal);
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode = DELETE")).toString(), QStringLiteral("delete"));
+    }
+
+    for (const QString &path : { interrupted, zeroBytes, beforeWal }) {
+        SCOPED_TRACE(path.toStdString());
+        {
+            QString error;
+            const auto store = AccountStore::open(path, &error);
+            ASSERT_NE(store, nullptr) << error.toStdString();
+            store->insert(makeAccount(QStringLiteral("first"), 2.0));
+            ASSERT_TRUE(store->save(&error)) << error.toStdString();
+        }
+        const auto reopened = openStore(path);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(labels(*reopened).back(), QStringLiteral("first"));
+    }
+
+    // Another program's SQLite files that hold no table and no mark are not ours to take over.
+    const QString emptied = m_directory.filePath(QStringLiteral("emptied.sqlite"));
+    {
+        RawFile raw(emptied);
+        raw.value(QStringLiteral("CREATE TABLE scratch (x)"));
+        raw.value(QStringLiteral("DROP TABLE scratch"));
+    }
+    const QString walOnly = m_directory.filePath(QStringLiteral("wal-only.sqlite"));
+    {
+        RawFile raw(walOnly);
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    for (const QString &path : { emptied, walOnly }) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray before = fileBytes(path);
+        ASSERT_FALSE(before.isEmpty());
+        QString error;
+        EXPECT_EQ(AccountStore::open(path, &error), nullptr);
+        EXPECT_EQ(error, path + QStringLiteral(" is not a Tallyvane store."));
+        EXPECT_EQ(fileBytes(path), before);
+    }
+}
+
+// Copies a file with its side files, as another program would leave them if it stopped now.
+void copyWithSideFiles(const QString &from, const QString &to)
+{
+    for (const char *suffix : { "", "-wal", "-journal" }) {
+        const QString source = from + QLatin1String(suffix);
+        if (QFile::exists(source)) {
+            ASSERT_TRUE(QFile::copy(source, to + QLatin1String(suffix)));
+        }
+    }
+}
+
+TEST_F(StoreFileTest, AForeignFileWithPendingChangesIsLookedAtWithoutTouchingIt)
+{
+    const QString live = m_directory.filePath(QStringLiteral("live.sqlite"));
+    const QString withWal = m_directory.filePath(QStringLiteral("pending-wal.sqlite"));
+    const QString withJournal = m_directory.filePath(QStringLiteral("hot-journal.sqlite"));
+    const QString witness = m_directory.filePath(QStringLiteral("witness.sqlite"));
+    {
+        // Un-checkpointed pages in a write-ahead log.
+        RawFile raw(live);
+        raw.value(QStringLiteral("PRAGMA journal_mode = WAL"));
+        raw.value(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        raw.value(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+        raw.value(QStringLiteral("INSERT INTO notes VALUES ('only in the log')"));
+        ASSERT_GT(fileBytes(live + QStringLiteral("-wal")).size(), 0);
+        copyWithSideFiles(live, withWal);
+    }
+    {
+        // A transaction caught half-way: its journal is hot and the file already holds some of its pages.
+        const QString big = m_directory.filePath(QStringLiteral("big.sqlite"));
+        RawFile raw(big);
+        raw.value(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+        raw.value(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                 "INSERT INTO notes SELECT printf('%0500d', i) FROM n"));
+        raw.value(QStringLiteral("PRAGMA cache_size = 2"));
+        raw.value(QStringLiteral("BEGIN"));
+        raw.value(QStringLiteral("UPDATE notes SET text = upper(text) || 'x'"));
+        copyWithSideFiles(big, withJournal);
+        copyWithSideFiles(big, witness);
+        raw.value(QStringLiteral("ROLLBACK"));
+    }
+    ASSERT_GT(fileBytes(withJournal + QStringLiteral("-journal")).size(), 0);
+    {
+        // What any read-write open does to such a file: it rolls the journal back.
+        RawFile raw(witness);
+        raw.value(QStringLiteral("SELECT count(*) FROM notes"));
+    }
+    EXPECT_FALSE(QFile::exists(witness + QStringLiteral("-journal")));
+
+    for (const QString &path : { withWal, withJournal }) {
+        SCOPED_TRACE(path.toStdString());
+        const std::vector<QByteArray> before = filesOf(path);
+        QString error;
+        EXPECT_EQ(AccountStore::open(path, &error), nullptr);
+        EXPECT_EQ(error, path + QStringLiteral(" is not a Tallyvane store."));
+        EXPECT_EQ(filesOf(path), before);
     }
 }
 
