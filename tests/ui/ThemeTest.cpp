@@ -8,6 +8,7 @@
 #include "ui/theme/Labels.h"
 #include "ui/theme/LinearBar.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/PlainLabel.h"
 #include "ui/theme/RoundedBox.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SymbolView.h"
@@ -355,6 +356,58 @@ TEST(WrappedLabel, HintsAreThoseOfAPlainWrappedLabel)
         for (int width = 40; width <= 600; width += 7)
             EXPECT_EQ(wrapped.heightForWidth(width), plain.heightForWidth(width)) << setup.name << " at " << width;
     }
+}
+
+TEST(PlainLabel, HintsAreThoseOfAPlainLabelAndStayWhenTheSameTextIsShownAgain)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("Daily trend"),
+        QStringLiteral("9,588 requests remaining"),
+        QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"),
+        QStringLiteral("Two\nlines"),
+        QStringLiteral("A\ttab"),
+        QStringLiteral("&Mnemonic"),
+    };
+    const struct {
+        const char *name;
+        std::function<void(QLabel &)> apply;
+    } setups[] = {
+        { "plain", [](QLabel &) {} },
+        { "margins", [](QLabel &l) { l.setContentsMargins(3, 5, 7, 2); } },
+        { "margin", [](QLabel &l) { l.setMargin(4); } },
+        { "minimum size", [](QLabel &l) { l.setMinimumSize(120, 40); } },
+        { "right", [](QLabel &l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); } },
+        { "centred", [](QLabel &l) { l.setAlignment(Qt::AlignCenter); } },
+        { "indent", [](QLabel &l) { l.setIndent(9); } },
+        { "frame", [](QLabel &l) { l.setFrameShape(QFrame::Box); } },
+        { "wrapped", [](QLabel &l) { l.setWordWrap(true); } },
+        { "selectable", [](QLabel &l) { l.setTextInteractionFlags(Qt::TextSelectableByMouse); } },
+        { "caption", [](QLabel &l) { Typography::apply(&l, TextStyle::caption2); } },
+        { "bold title", [](QLabel &l) { Typography::apply(&l, TextStyle::title, QFont::Bold); } },
+    };
+    for (const QString &text : texts) {
+        for (const auto &setup : setups) {
+            // Twice: the second label is measured from what the first kept.
+            for (int round = 0; round < 2; ++round) {
+                PlainLabel label(text);
+                QLabel plain(text);
+                plain.setTextFormat(Qt::PlainText);
+                setup.apply(label);
+                setup.apply(plain);
+                EXPECT_EQ(label.sizeHint(), plain.sizeHint()) << setup.name << ": " << text.toStdString();
+                EXPECT_EQ(label.minimumSizeHint(), plain.minimumSizeHint()) << setup.name << ": " << text.toStdString();
+            }
+        }
+    }
+    // A label whose text, font or alignment changes is measured again.
+    PlainLabel label(QStringLiteral("Short"));
+    const QSize shortText = label.sizeHint();
+    label.setText(QStringLiteral("A much longer text than before"));
+    EXPECT_GT(label.sizeHint().width(), shortText.width());
+    const QSize regular = label.sizeHint();
+    Typography::apply(&label, TextStyle::title, QFont::Bold);
+    EXPECT_GT(label.sizeHint().height(), regular.height());
 }
 
 // However the height is found, it is that of the lines drawn.

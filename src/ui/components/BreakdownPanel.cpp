@@ -23,12 +23,12 @@ BreakdownPanel::BreakdownPanel(QWidget *parent)
     , m_headerSymbol(new SymbolView(QString(), kHeaderSymbolSize, Palette::secondaryText(), this))
     , m_header(Labels::plain(QString(), TextStyle::caption, Palette::secondaryText(), QFont::DemiBold))
     , m_lines(new QVBoxLayout)
-    , m_footnote(Labels::plain(QString(), TextStyle::caption2, Palette::tertiaryText()))
+    // Measured from one shaping of its text: a card asks this height many times while it settles.
+    , m_footnote(Labels::wrapped(QString(), TextStyle::caption2, Palette::tertiaryText()))
 {
     m_headerSymbol->setObjectName(QStringLiteral("headerSymbol"));
     m_header->setObjectName(QStringLiteral("header"));
     m_footnote->setObjectName(QStringLiteral("footnote"));
-    m_footnote->setWordWrap(true);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(Metrics::kBadgeSymbolSpacing);

@@ -21,11 +21,11 @@ UnavailableMetric::UnavailableMetric(const Input &input, QWidget *parent)
     : RoundedBox(
         RoundedBox::tinted(Palette::secondaryText(), Palette::kPlaceholderFillOpacity, Metrics::kTileRadius), parent)
     , m_title(Labels::plain(QString(), TextStyle::caption, Palette::text(), QFont::Medium))
-    , m_message(Labels::plain(QString(), TextStyle::caption2, Palette::secondaryText()))
+    // Measured from one shaping of its text: a card asks this height many times while it settles.
+    , m_message(Labels::wrapped(QString(), TextStyle::caption2, Palette::secondaryText()))
 {
     m_title->setObjectName(QStringLiteral("title"));
     m_message->setObjectName(QStringLiteral("message"));
-    m_message->setWordWrap(true);
     auto *symbol = new SymbolView(QStringLiteral("minus.circle"), kSymbolSize, Palette::secondaryText());
     symbol->setObjectName(QStringLiteral("symbol"));
 

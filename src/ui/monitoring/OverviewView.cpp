@@ -384,40 +384,42 @@ void OverviewView::makeVisibleContent()
         QWidget *anchor = nullptr;
         int anchorY = 0;
         bool changed = false;
+        const auto yOf = [this](QWidget *place) { return place->mapTo(m_page, QPoint(0, 0)).y(); };
         // Places in page order. Those near the view are made; those far from it give their widgets back (what is
-        // given back above the first visible place keeps its height, so nothing in view moves).
-        const auto visit = [&](auto *place) {
-            const int y = place->mapTo(m_page, QPoint(0, 0)).y();
-            const int bottom = y + place->height();
-            if (!anchor && bottom > top) {
-                anchor = place;
-                anchorY = y;
+        // given back above the first visible place keeps its height, so nothing in view moves). Only the places
+        // within reach are looked at where they are, found by halving (a list's places are stacked in order), so a
+        // step costs what is near the view and not what the list holds.
+        const auto visitList = [&](const auto &places, auto &due) {
+            const auto first = std::partition_point(places.begin(), places.end(),
+                [&](QWidget *place) { return yOf(place) + place->height() < top - keep; });
+            const auto last = std::partition_point(
+                first, places.end(), [&](QWidget *place) { return yOf(place) <= top + height + keep; });
+            for (auto it = places.begin(); it != places.end(); ++it) {
+                auto *place = *it;
+                if (it < first || it >= last) {
+                    if (place->hasContent() && place->canRelease())
+                        place->releaseContent();
+                    continue;
+                }
+                const int y = yOf(place);
+                const int bottom = y + place->height();
+                if (!anchor && bottom > top) {
+                    anchor = place;
+                    anchorY = y;
+                }
+                const bool near = bottom >= top - ahead && y <= top + height + ahead;
+                if (near && !place->hasContent()) {
+                    changed = true;
+                    due.push_back(place);
+                }
             }
-            const bool near = bottom >= top - ahead && y <= top + height + ahead;
-            if (near && !place->hasContent()) {
-                changed = true;
-                return true;
-            }
-            const bool far = bottom < top - keep || y > top + height + keep;
-            if (far && place->hasContent() && place->canRelease())
-                place->releaseContent();
-            return false;
         };
         std::vector<AttentionRowSlot *> dueRows;
         std::vector<MonitorCardSlot *> dueCards;
         std::vector<MatrixRowSlot *> dueMatrixRows;
-        for (AttentionRowSlot *place : rowPlaces) {
-            if (visit(place))
-                dueRows.push_back(place);
-        }
-        for (MonitorCardSlot *place : cards) {
-            if (visit(place))
-                dueCards.push_back(place);
-        }
-        for (MatrixRowSlot *place : matrixRows) {
-            if (visit(place))
-                dueMatrixRows.push_back(place);
-        }
+        visitList(rowPlaces, dueRows);
+        visitList(cards, dueCards);
+        visitList(matrixRows, dueMatrixRows);
         if (!changed)
             break;
         for (AttentionRowSlot *place : dueRows)

@@ -109,6 +109,8 @@ QWidget *SubscriptionMatrix::makeHeader() const
 
 void SubscriptionMatrix::setInput(const Input &input)
 {
+    // Rows are positional: a new input changes what each place shows, and only a change of length adds or takes
+    // places (and the dividers between them) at the end, so an update never lays the whole list out again.
     const size_t count = input.rows.size();
     while (m_rows.size() > count) {
         // Deleted later: the row being clicked may be the one that goes.
@@ -123,36 +125,29 @@ void SubscriptionMatrix::setInput(const Input &input)
     }
     for (size_t index = 0; index < count; ++index) {
         if (index >= m_rows.size()) {
+            if (index > 0) {
+                auto *line = new RoundedBox({ Palette::separator(), 0, Qt::transparent });
+                line->setObjectName(QStringLiteral("divider"));
+                line->setFixedHeight(1);
+                m_rowsLayout->addWidget(line);
+                line->show();
+                m_dividers.push_back(line);
+            }
             auto *place = new MatrixRowSlot;
             connect(place, &QAbstractButton::clicked, this, [this, index] {
                 if (m_callbacks.onSelect && index < m_input.rows.size())
                     m_callbacks.onSelect(m_input.rows[index].id);
             });
+            m_rowsLayout->addWidget(place);
+            place->show();
+            // Tab walks the rows as they are drawn.
+            if (index > 0)
+                setTabOrder(m_rows.back(), place);
             m_rows.push_back(place);
         }
         m_rows[index]->setRow(input.rows[index]);
         if (m_cells == RowCells::madeAtOnce)
             m_rows[index]->makeContent();
-    }
-    while (m_dividers.size() < dividers) {
-        auto *line = new RoundedBox({ Palette::separator(), 0, Qt::transparent });
-        line->setObjectName(QStringLiteral("divider"));
-        line->setFixedHeight(1);
-        m_dividers.push_back(line);
-    }
-    // Lay the rows out again in order with a divider between each two; widgets move, none is rebuilt.
-    for (size_t index = 0; index < count; ++index) {
-        m_rowsLayout->removeWidget(m_rows[index]);
-        m_rowsLayout->addWidget(m_rows[index]);
-        m_rows[index]->show();
-        if (index < dividers) {
-            m_rowsLayout->removeWidget(m_dividers[index]);
-            m_rowsLayout->addWidget(m_dividers[index]);
-            m_dividers[index]->show();
-        }
-        // Tab walks the rows as they are drawn.
-        if (index > 0)
-            setTabOrder(m_rows[index - 1], m_rows[index]);
     }
     m_input = input;
 }

@@ -151,7 +151,10 @@ void SubscriptionMonitorCard::build()
         stack->addWidget(body);
     }
     layout()->addWidget(m_contents);
-    m_contents->show();
+    // A card rebuilt in view shows its new contents now; a card not yet shown lays them out only once it is, at its
+    // real width (showing them here would lay the whole card out at a width it never gets).
+    if (isVisible())
+        m_contents->show();
 }
 
 QWidget *SubscriptionMonitorCard::makeHeader()

@@ -17,10 +17,8 @@ QString singleLine(QString text)
 } // namespace
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
-    : QLabel(parent)
+    : PlainLabel(text, parent)
 {
-    setTextFormat(Qt::PlainText);
-    setText(text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -37,7 +35,7 @@ QString ElidedLabel::visibleText() const
 QSize ElidedLabel::minimumSizeHint() const
 {
     // It may shrink to nothing but the ellipsis; the height stays one line.
-    const QSize hint = QLabel::minimumSizeHint();
+    const QSize hint = PlainLabel::minimumSizeHint();
     return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)), hint.height());
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QLabel>
+#include "ui/theme/PlainLabel.h"
 
 namespace tallyvane {
 
 // A one-line plain-text label that cuts a text too long for its width with "…". text() keeps the whole text.
-class ElidedLabel : public QLabel {
+class ElidedLabel : public PlainLabel {
     Q_OBJECT
 
 public:

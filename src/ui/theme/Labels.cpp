@@ -1,5 +1,6 @@
 #include "ui/theme/Labels.h"
 
+#include "ui/theme/PlainLabel.h"
 #include "ui/theme/WrappedLabel.h"
 
 #include <QLabel>
@@ -10,9 +11,7 @@ namespace tallyvane::Labels {
 QLabel *plain(
     const QString &text, TextStyle style, const QColor &color, std::optional<QFont::Weight> weight, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    auto *label = new PlainLabel(text, parent);
     Typography::apply(label, style, weight);
     setColor(label, color);
     return label;

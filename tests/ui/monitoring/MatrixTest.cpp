@@ -160,5 +160,51 @@ TEST(SubscriptionMatrix, UnchangedRowsAreKeptOnUpdate)
     EXPECT_TRUE(second.isNull());
 }
 
+// Places are kept by position; a longer list adds places and dividers after the last, a shorter one takes them away.
+TEST(SubscriptionMatrix, RowsAndDividersStayInTurnAsTheListShrinksAndGrows)
+{
+    std::vector<std::shared_ptr<ProviderAccount>> accounts;
+    for (const char *name : { "A", "B", "C", "D" })
+        accounts.push_back(MonitoredAccount(QString::fromLatin1(name)).usage(10).build());
+    const auto input = [&accounts](size_t count) {
+        SubscriptionMatrix::Input result;
+        for (size_t index = 0; index < count; ++index)
+            result.rows.push_back(SubscriptionMatrix::Row::from(*accounts[index], kNow));
+        return result;
+    };
+    SubscriptionMatrix matrix(input(3), {});
+    matrix.resize(900, 600);
+    matrix.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&matrix));
+    QPointer<QWidget> first = matrix.rowButton(0);
+    for (size_t count : { size_t(1), size_t(4), size_t(2), size_t(4) }) {
+        matrix.setInput(input(count));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        matrix.resize(900, matrix.sizeHint().height());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(matrix.rowCount(), int(count));
+        EXPECT_EQ(matrix.rowButton(0), first.data());
+        // From the top: a row, then a divider and a row in turn, each below the one before, in the input's order.
+        const auto dividers = matrix.findChildren<QWidget *>(QStringLiteral("divider"));
+        EXPECT_EQ(dividers.size(), qsizetype(count - 1));
+        int bottom = -1;
+        for (size_t index = 0; index < count; ++index) {
+            QWidget *row = matrix.rowButton(int(index));
+            EXPECT_TRUE(row->isVisible());
+            EXPECT_EQ(row->accessibleName(), accounts[index]->displayName());
+            const int top = row->mapTo(&matrix, QPoint(0, 0)).y();
+            EXPECT_GT(top, bottom) << "row " << index << " of " << count;
+            if (index > 0) {
+                const auto between = std::count_if(dividers.begin(), dividers.end(), [&](QWidget *divider) {
+                    const int y = divider->mapTo(&matrix, QPoint(0, 0)).y();
+                    return divider->isVisible() && y >= bottom && y < top;
+                });
+                EXPECT_EQ(between, 1) << "above row " << index << " of " << count;
+            }
+            bottom = top + row->height();
+        }
+    }
+}
+
 } // namespace
 } // namespace tallyvane
