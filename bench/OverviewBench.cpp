@@ -5,12 +5,12 @@
 // prints the process's peak resident memory while the 200-account overview is built.
 //
 // Then the stale overview is scrolled from the top to the end and back by wheel notches of 120 units, as a mouse
-// sends them, each followed by what the app's event loop would deliver (layouts, paints, deletions). Scrolling costs
-// what is on screen, so: the whole scroll of 200 accounts costs at most kScrollRatio times that of 20 (10 would be
-// linear); at 200 the slowest notch costs at most kSlowestNotchRatio times the median one, and the notches over the
-// last 50 cards at most kLateNotchRatio times those over the first 50; resident memory back at the top is at most
-// kMemoryRatio times what it was before the scroll. Switching the fresh overview to the matrix at 200 accounts costs
-// at most kAllowedRatio times the switch at 20.
+// sends them, each followed by what the app's event loop would deliver (layouts, paints, deletions), in passes whose
+// notches each count at their least (see scrollOverview). Scrolling costs what is on screen, so: the whole scroll of
+// 200 accounts costs at most kScrollRatio times that of 20 (10 would be linear); at 200 the slowest notch costs at most
+// kSlowestNotchRatio times the median one, and the notches over the last 50 cards at most kLateNotchRatio times those
+// over the first 50; resident memory back at the top is at most kMemoryRatio times what it was before the scroll.
+// Switching the fresh overview to the matrix at 200 accounts costs at most kAllowedRatio times the switch at 20.
 #include "MeanTimeReporter.h"
 #include "SeededStore.h"
 #include "store/AccountStore.h"
@@ -18,6 +18,7 @@
 #include "ui/monitoring/AttentionSection.h"
 #include "ui/monitoring/MonitorCardSlot.h"
 #include "ui/monitoring/OverviewView.h"
+#include "ui/theme/PlainLabel.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ constexpr double kLateNotchRatio = 1.3;
 constexpr double kMemoryRatio = 1.15;
 constexpr int kNotch = 120;
 constexpr int kMatrixSwitches = 5;
+constexpr int kScrollPasses = 3;
 // Cards at either end of the 200 whose notches are compared.
 constexpr int kEndCards = 50;
 constexpr QSize kWindowSize(1200, 800);
@@ -164,6 +166,8 @@ struct ScrollRun {
     long residentBefore = 0;
     long residentAfter = 0;
     bool reachedEnd = false;
+    // Whether every pass went through the same notches.
+    bool samePasses = false;
 };
 
 // The card whose place is at the top of the view, or -1 above the cards.
@@ -178,9 +182,22 @@ int cardAtTop(OverviewView &view, const std::vector<MonitorCardSlot *> &places)
     return below == places.begin() && (*below)->mapTo(page, QPoint(0, 0)).y() > top ? -1 : int(below - places.begin());
 }
 
-ScrollRun scrollOverview(const AccountList &accounts)
+// One scroll of a freshly shown stale overview from the top to the end and back: each notch's time and the card at
+// the top of the view after it.
+struct ScrollPass {
+    std::vector<double> notches;
+    std::vector<int> cards;
+    int cardCount = 0;
+    long residentBefore = 0;
+    long residentAfter = 0;
+    bool reachedEnd = false;
+};
+
+ScrollPass scrollOnce(const AccountList &accounts)
 {
-    ScrollRun run;
+    // Every pass starts as cold as the first: no text measured before.
+    PlainLabel::forgetMeasures();
+    ScrollPass pass;
     OverviewView view({});
     view.setInput({ QStringLiteral("Overview"), accounts, kStaleNow });
     view.resize(kWindowSize);
@@ -191,11 +208,8 @@ ScrollRun scrollOverview(const AccountList &accounts)
     QWidget *viewport = view.scrollArea()->viewport();
     QScrollBar *bar = view.scrollArea()->verticalScrollBar();
     const std::vector<MonitorCardSlot *> places = view.cardSlots();
-    const int count = int(places.size());
+    pass.cardCount = int(places.size());
     const QPointF inside(viewport->width() / 2.0, viewport->height() / 2.0);
-    std::vector<double> all;
-    std::vector<double> first;
-    std::vector<double> last;
     QElapsedTimer timer;
     const auto notch = [&](int delta) {
         QWheelEvent wheel(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -203,24 +217,59 @@ ScrollRun scrollOverview(const AccountList &accounts)
         timer.start();
         QCoreApplication::sendEvent(viewport, &wheel);
         deliverPosted();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        all.push_back(seconds);
-        const int card = cardAtTop(view, places);
-        if (card >= 0 && card < std::min(kEndCards, count / 4 + 1))
-            first.push_back(seconds);
-        else if (card >= count - std::min(kEndCards, count / 4 + 1))
-            last.push_back(seconds);
+        pass.notches.push_back(double(timer.nsecsElapsed()) / 1e9);
+        pass.cards.push_back(cardAtTop(view, places));
     };
-    run.residentBefore = residentKilobytes("VmRSS:");
+    pass.residentBefore = residentKilobytes("VmRSS:");
     // Bounded: a page that kept growing would never let the wheel reach its end.
-    const int limit = 100000;
-    while (bar->value() < bar->maximum() && int(all.size()) < limit)
+    const size_t limit = 100000;
+    while (bar->value() < bar->maximum() && pass.notches.size() < limit)
         notch(-kNotch);
-    run.reachedEnd = bar->value() == bar->maximum();
-    while (bar->value() > 0 && int(all.size()) < 2 * limit)
+    pass.reachedEnd = bar->value() == bar->maximum();
+    while (bar->value() > 0 && pass.notches.size() < 2 * limit)
         notch(kNotch);
     deliverPosted();
-    run.residentAfter = residentKilobytes("VmRSS:");
+    pass.residentAfter = residentKilobytes("VmRSS:");
+    return pass;
+}
+
+// The scroll measured over several passes of the same notches: each notch counts at the least it cost in any pass.
+// A notch that does more work costs more in every pass, while a pause the machine imposed on one (another program
+// running, on a shared machine) does not come back at the same notch, so the slowest notch is the dearest work and
+// not the unluckiest moment. A first pass comes before them: the memory is that of this first scroll of the process,
+// and it leaves the places' first estimates (taken from the card made last) as every later pass finds them.
+ScrollRun scrollOverview(const AccountList &accounts)
+{
+    const ScrollPass firstPass = scrollOnce(accounts);
+    std::vector<ScrollPass> passes;
+    for (int index = 0; index < kScrollPasses; ++index)
+        passes.push_back(scrollOnce(accounts));
+    ScrollRun run;
+    run.residentBefore = firstPass.residentBefore;
+    run.residentAfter = firstPass.residentAfter;
+    run.reachedEnd = firstPass.reachedEnd
+        && std::all_of(passes.begin(), passes.end(), [](const ScrollPass &pass) { return pass.reachedEnd; });
+    run.samePasses = std::all_of(
+        passes.begin(), passes.end(), [&passes](const ScrollPass &pass) { return pass.cards == passes.front().cards; });
+    size_t notches = passes.front().notches.size();
+    for (const ScrollPass &pass : passes)
+        notches = std::min(notches, pass.notches.size());
+    const int count = passes.front().cardCount;
+    const int ends = std::min(kEndCards, count / 4 + 1);
+    std::vector<double> all;
+    std::vector<double> first;
+    std::vector<double> last;
+    for (size_t index = 0; index < notches; ++index) {
+        double seconds = passes.front().notches[index];
+        for (const ScrollPass &pass : passes)
+            seconds = std::min(seconds, pass.notches[index]);
+        all.push_back(seconds);
+        const int card = passes.front().cards[index];
+        if (card >= 0 && card < ends)
+            first.push_back(seconds);
+        else if (card >= count - ends)
+            last.push_back(seconds);
+    }
     run.notches = int(all.size());
     for (double seconds : all)
         run.seconds += seconds;
@@ -259,10 +308,11 @@ bool reportScrolling(const AccountList &small, const AccountList &large)
     const ScrollRun largeRun = scrollOverview(large);
     const auto print = [](const char *name, const ScrollRun &run) {
         std::printf("scroll of %s, top to end and back: %d notches, %.0f ms; median notch %.2f ms, slowest %.2f ms; "
-                    "first cards %.2f ms, last cards %.2f ms; resident memory %.1f MB before, %.1f MB after%s\n",
+                    "first cards %.2f ms, last cards %.2f ms; resident memory %.1f MB before, %.1f MB after%s%s\n",
             name, run.notches, run.seconds * 1e3, run.median * 1e3, run.slowest * 1e3, run.firstCards * 1e3,
             run.lastCards * 1e3, run.residentBefore / 1024.0, run.residentAfter / 1024.0,
-            run.reachedEnd ? "" : " (the end was never reached)");
+            run.reachedEnd ? "" : " (the end was never reached)",
+            run.samePasses ? "" : " (the passes went different ways)");
     };
     print("20 accounts", smallRun);
     print("200 accounts", largeRun);
@@ -282,9 +332,9 @@ bool reportScrolling(const AccountList &small, const AccountList &large)
         memoryRatio, kMemoryRatio);
     std::printf("switch to the matrix: 20 accounts %.1f ms, 200 accounts %.1f ms, ratio %.2f (allowed %.1f)\n",
         smallSwitch * 1e3, largeSwitch * 1e3, switchRatio, kAllowedRatio);
-    return smallRun.reachedEnd && largeRun.reachedEnd && scrollRatio <= kScrollRatio
-        && slowestRatio <= kSlowestNotchRatio && lateRatio <= kLateNotchRatio && memoryRatio <= kMemoryRatio
-        && switchRatio <= kAllowedRatio;
+    return smallRun.reachedEnd && largeRun.reachedEnd && smallRun.samePasses && largeRun.samePasses
+        && scrollRatio <= kScrollRatio && slowestRatio <= kSlowestNotchRatio && lateRatio <= kLateNotchRatio
+        && memoryRatio <= kMemoryRatio && switchRatio <= kAllowedRatio;
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "ui/components/ContentButton.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QWidget>
 
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace tallyvane {
 
@@ -30,14 +32,25 @@ public:
         Base::setFixedHeight(estimatedHeight);
     }
 
+    ~LazyPlace() override { delete m_prepared; }
+
     bool hasContent() const { return m_content != nullptr; }
     QWidget *contentWidget() const { return m_content; }
+
+    // Makes the content's widgets without showing them; makeContent() then shows these. The two halves of making an
+    // item can so fall in different turns of the event loop.
+    void prepareContent()
+    {
+        if (!m_content && !m_prepared)
+            m_prepared = createContent();
+    }
+    bool hasPreparedContent() const { return m_prepared != nullptr; }
 
     void makeContent()
     {
         if (m_content)
             return;
-        QWidget *content = createContent();
+        QWidget *content = m_prepared ? std::exchange(m_prepared, nullptr) : createContent();
         if (!content)
             return;
         m_content = content;
@@ -59,6 +72,7 @@ public:
     // Makes the content again for what the place holds now, when it is made; the old content goes at once.
     void remakeContent()
     {
+        discardPrepared();
         if (!m_content)
             return;
         QWidget *old = m_content;
@@ -73,9 +87,11 @@ public:
         }
     }
 
-    // Gives the widgets back; the place keeps its height.
-    void releaseContent()
+    // Gives the widgets back; the place keeps its height. With `putAside`, the hidden widgets go there for their
+    // owner to delete when it suits it (deleting a card is about as dear as making one).
+    void releaseContent(std::vector<QPointer<QWidget>> *putAside = nullptr)
     {
+        discardPrepared();
         if (!m_content)
             return;
         QWidget *content = m_content;
@@ -83,8 +99,11 @@ public:
         if constexpr (std::is_base_of_v<ContentButton, Base>)
             Base::takeContent();
         content->hide();
-        // Later: an event may still be on its way through it.
-        content->deleteLater();
+        if (putAside)
+            putAside->push_back(content);
+        else
+            // Later: an event may still be on its way through it.
+            content->deleteLater();
         Base::setFixedHeight(m_height);
     }
 
@@ -124,6 +143,9 @@ protected:
 
     // After a content was made and measured.
     virtual void contentMade() { }
+
+    // What was prepared no longer shows what the place holds.
+    void discardPrepared() { delete std::exchange(m_prepared, nullptr); }
 
     // After the content was changed in place: its height is measured again.
     void contentChanged()
@@ -180,6 +202,8 @@ private:
     }
 
     QWidget *m_content = nullptr;
+    // Made but not yet shown; without a parent until it is.
+    QWidget *m_prepared = nullptr;
     int m_height;
     int m_minimumWidth = 0;
     // The width m_height was measured at; -1 when it needs measuring again.

@@ -17,6 +17,8 @@ void AttentionRowSlot::setInput(const OverviewRules::AttentionRow &input)
         shown->setInput(input);
         contentChanged();
     }
+    if (!(input == m_input))
+        discardPrepared();
     m_input = input;
     setAccessibleName(input.displayName);
     setAccessibleDescription(AttentionRowView::accessibleDescriptionFor(input));

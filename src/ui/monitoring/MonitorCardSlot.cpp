@@ -26,6 +26,7 @@ void MonitorCardSlot::setAccount(std::shared_ptr<ProviderAccount> account, Insta
     m_now = now;
     m_id = m_account->id();
     setAccessibleName(m_account->displayName());
+    discardPrepared();
     if (SubscriptionMonitorCard *shown = card()) {
         const SubscriptionMonitorCard::Input input = SubscriptionMonitorCard::Input::from(*m_account, now);
         if (!(input == shown->input())) {

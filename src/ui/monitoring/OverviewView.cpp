@@ -110,7 +110,12 @@ OverviewView::OverviewView(Callbacks callbacks, QWidget *parent)
     m_scroll->viewport()->setAutoFillBackground(true);
     m_scroll->viewport()->setPalette(background);
     m_scroll->viewport()->installEventFilter(this);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleContent(); });
+    // A scroll makes at once only what comes into view; what lies just beyond it is made in the turns that follow, a
+    // piece per turn, so no single step of a wheel waits for more than what it shows.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        makeContent(Reach::inView);
+        scheduleIdleWork();
+    });
 
     m_page->setObjectName(QStringLiteral("overviewPage"));
     auto *pageRow = MonitoringParts::row(m_page, 0);
@@ -360,8 +365,18 @@ void OverviewView::scheduleContent()
 void OverviewView::makeVisibleContent()
 {
     m_contentScheduled = false;
-    if (m_makingContent || !isVisible())
-        return;
+    makeContent(Reach::nearView);
+}
+
+// A place due to be made: how to make its widgets (and, for a card, how to make them without showing them yet).
+struct OverviewView::DuePlace {
+    QWidget *place = nullptr;
+    std::function<void()> make;
+    std::function<void()> prepare;
+};
+
+bool OverviewView::visitPlaces(Reach reach, std::vector<DuePlace> &due, QWidget *&anchor, int &anchorY)
+{
     // The attention list shows in both layouts; below it are either the card places or the matrix rows.
     std::vector<AttentionRowSlot *> rowPlaces;
     if (!m_attention->isHidden())
@@ -373,70 +388,134 @@ void OverviewView::makeVisibleContent()
         cards = cardSlots();
     else if (monitoring && m_matrix)
         matrixRows = m_matrix->rowPlaces();
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int height = m_scroll->viewport()->height();
+    const int ahead = reach == Reach::inView ? 0 : int(height * kLookAhead);
+    const int keep = int(height * kKeepBeyond);
+    anchor = nullptr;
+    anchorY = 0;
+    const auto yOf = [this](QWidget *place) { return place->mapTo(m_page, QPoint(0, 0)).y(); };
+    // Places in page order. Those near the view are due; those far from it give their widgets back (what is given
+    // back above the first visible place keeps its height, so nothing in view moves). Only the places within reach
+    // are looked at where they are, found by halving (a list's places are stacked in order), so a step costs what is
+    // near the view and not what the list holds.
+    const auto visitList = [&](const auto &places, const auto &make, const auto &prepare) {
+        const auto first = std::partition_point(
+            places.begin(), places.end(), [&](QWidget *place) { return yOf(place) + place->height() < top - keep; });
+        const auto last = std::partition_point(
+            first, places.end(), [&](QWidget *place) { return yOf(place) <= top + height + keep; });
+        for (auto it = places.begin(); it != places.end(); ++it) {
+            auto *place = *it;
+            if (it < first || it >= last) {
+                if (place->hasContent() && place->canRelease())
+                    place->releaseContent(&m_putAside);
+                continue;
+            }
+            const int y = yOf(place);
+            const int bottom = y + place->height();
+            if (!anchor && bottom > top) {
+                anchor = place;
+                anchorY = y;
+            }
+            // In view: any part of it shows; near: within the look-ahead beyond that.
+            const bool near = reach == Reach::inView ? bottom > top && y < top + height
+                                                     : bottom >= top - ahead && y <= top + height + ahead;
+            if (near && !place->hasContent())
+                due.push_back({ place, [place, make] { make(place); }, [place, prepare] { prepare(place); } });
+        }
+    };
+    const auto nothing = [](auto *) {};
+    visitList(
+        rowPlaces, [](AttentionRowSlot *place) { place->makeRow(); }, nothing);
+    visitList(
+        cards, [](MonitorCardSlot *place) { place->makeCard(); },
+        [](MonitorCardSlot *place) { place->prepareContent(); });
+    visitList(
+        matrixRows, [](MatrixRowSlot *place) { place->makeContent(); }, nothing);
+    return !due.empty();
+}
+
+void OverviewView::keepAnchor(QWidget *anchor, int anchorY, int top)
+{
+    // What is made above the first visible place changes its height; keep what the user looks at where it was.
+    if (!anchor || top <= 0)
+        return;
+    const int moved = anchor->mapTo(m_page, QPoint(0, 0)).y() - anchorY;
+    if (moved != 0) {
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        bar->setValue(bar->value() + moved);
+    }
+}
+
+void OverviewView::makeContent(Reach reach)
+{
+    if (m_makingContent || !isVisible())
+        return;
     m_makingContent = true;
     QScrollBar *bar = m_scroll->verticalScrollBar();
     for (int round = 0; round < kMaxRounds; ++round) {
         settleLayouts();
         const int top = bar->value();
-        const int height = m_scroll->viewport()->height();
-        const int ahead = int(height * kLookAhead);
-        const int keep = int(height * kKeepBeyond);
+        std::vector<DuePlace> due;
         QWidget *anchor = nullptr;
         int anchorY = 0;
-        bool changed = false;
-        const auto yOf = [this](QWidget *place) { return place->mapTo(m_page, QPoint(0, 0)).y(); };
-        // Places in page order. Those near the view are made; those far from it give their widgets back (what is
-        // given back above the first visible place keeps its height, so nothing in view moves). Only the places
-        // within reach are looked at where they are, found by halving (a list's places are stacked in order), so a
-        // step costs what is near the view and not what the list holds.
-        const auto visitList = [&](const auto &places, auto &due) {
-            const auto first = std::partition_point(places.begin(), places.end(),
-                [&](QWidget *place) { return yOf(place) + place->height() < top - keep; });
-            const auto last = std::partition_point(
-                first, places.end(), [&](QWidget *place) { return yOf(place) <= top + height + keep; });
-            for (auto it = places.begin(); it != places.end(); ++it) {
-                auto *place = *it;
-                if (it < first || it >= last) {
-                    if (place->hasContent() && place->canRelease())
-                        place->releaseContent();
-                    continue;
-                }
-                const int y = yOf(place);
-                const int bottom = y + place->height();
-                if (!anchor && bottom > top) {
-                    anchor = place;
-                    anchorY = y;
-                }
-                const bool near = bottom >= top - ahead && y <= top + height + ahead;
-                if (near && !place->hasContent()) {
-                    changed = true;
-                    due.push_back(place);
-                }
-            }
-        };
-        std::vector<AttentionRowSlot *> dueRows;
-        std::vector<MonitorCardSlot *> dueCards;
-        std::vector<MatrixRowSlot *> dueMatrixRows;
-        visitList(rowPlaces, dueRows);
-        visitList(cards, dueCards);
-        visitList(matrixRows, dueMatrixRows);
-        if (!changed)
+        if (!visitPlaces(reach, due, anchor, anchorY))
             break;
-        for (AttentionRowSlot *place : dueRows)
-            place->makeRow();
-        for (MonitorCardSlot *place : dueCards)
-            place->makeCard();
-        for (MatrixRowSlot *place : dueMatrixRows)
-            place->makeContent();
+        for (const DuePlace &place : due)
+            place.make();
         settleLayouts();
-        // What is made above the first visible place changes its height; keep what the user looks at where it was.
-        if (anchor && top > 0) {
-            const int moved = anchor->mapTo(m_page, QPoint(0, 0)).y() - anchorY;
-            if (moved != 0)
-                bar->setValue(bar->value() + moved);
+        keepAnchor(anchor, anchorY, top);
+    }
+    m_makingContent = false;
+    if (!m_putAside.empty())
+        scheduleIdleWork();
+}
+
+void OverviewView::scheduleIdleWork()
+{
+    if (m_idleScheduled)
+        return;
+    m_idleScheduled = true;
+    QTimer::singleShot(0, this, [this] { doIdleWork(); });
+}
+
+void OverviewView::doIdleWork()
+{
+    m_idleScheduled = false;
+    if (m_makingContent || !isVisible())
+        return;
+    // One piece of work per turn of the event loop, so input keeps its turn: a card's widgets are made in one turn
+    // and shown in the next; a row is made whole.
+    m_makingContent = true;
+    settleLayouts();
+    const int top = m_scroll->verticalScrollBar()->value();
+    std::vector<DuePlace> due;
+    QWidget *anchor = nullptr;
+    int anchorY = 0;
+    const bool more = visitPlaces(Reach::nearView, due, anchor, anchorY);
+    // What is due first; widgets given back go when nothing else is to be done, one set per turn.
+    if (!more) {
+        while (!m_putAside.empty() && !m_putAside.back())
+            m_putAside.pop_back();
+        if (!m_putAside.empty()) {
+            m_putAside.back()->deleteLater();
+            m_putAside.pop_back();
+        }
+    }
+    if (more) {
+        const DuePlace &next = due.front();
+        const auto *card = qobject_cast<MonitorCardSlot *>(next.place);
+        if (card && !card->hasPreparedContent()) {
+            next.prepare();
+        } else {
+            next.make();
+            settleLayouts();
+            keepAnchor(anchor, anchorY, top);
         }
     }
     m_makingContent = false;
+    if (more || !m_putAside.empty())
+        scheduleIdleWork();
 }
 
 void OverviewView::showEvent(QShowEvent *event)
@@ -454,6 +533,11 @@ void OverviewView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         m_wasHidden = true;
+    // Nothing is made while hidden, so what was given back need not wait for a turn.
+    for (const QPointer<QWidget> &widget : std::exchange(m_putAside, {})) {
+        if (widget)
+            widget->deleteLater();
+    }
 }
 
 void OverviewView::keyPressEvent(QKeyEvent *event)

@@ -6,6 +6,7 @@
 #include "ui/monitoring/OverviewRules.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -99,6 +100,17 @@ private:
     void updateMatrix(const AccountList &sorted);
     void scheduleContent();
 
+    // What a pass makes: the places in view and within the look-ahead beyond it, or only those in view.
+    enum class Reach { nearView, inView };
+    struct DuePlace;
+    void makeContent(Reach reach);
+    // Gives back the widgets of places far from the view and lists the places due to be made, in page order, with
+    // the first visible place and where it was; answers whether any is due.
+    bool visitPlaces(Reach reach, std::vector<DuePlace> &due, QWidget *&anchor, int &anchorY);
+    void keepAnchor(QWidget *anchor, int anchorY, int top);
+    void scheduleIdleWork();
+    void doIdleWork();
+
     Callbacks m_callbacks;
     Input m_input;
     MonitoringSort m_sortMode = MonitoringSort::attention;
@@ -120,6 +132,9 @@ private:
     std::vector<MonitorCardSlot *> m_tabChain;
     SubscriptionMatrix *m_matrix = nullptr;
     bool m_contentScheduled = false;
+    bool m_idleScheduled = false;
+    // Widgets given back, to be deleted in turns with nothing else to do.
+    std::vector<QPointer<QWidget>> m_putAside;
     bool m_makingContent = false;
     bool m_wasHidden = false;
 };

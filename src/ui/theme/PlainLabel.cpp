@@ -74,6 +74,11 @@ QSize PlainLabel::measuredTextSize() const
     return size;
 }
 
+void PlainLabel::forgetMeasures()
+{
+    keptMeasures().clear();
+}
+
 QSize PlainLabel::sizeHint() const
 {
     // As QLabel does: a style's polish may still set the font.

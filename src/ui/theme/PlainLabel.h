@@ -18,6 +18,10 @@ class PlainLabel : public QLabel {
 public:
     explicit PlainLabel(const QString &text = QString(), QWidget *parent = nullptr);
 
+    // Lets go of every measure kept so far, so what comes next is measured as if it were the first (the benches
+    // measure a cold start this way).
+    static void forgetMeasures();
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

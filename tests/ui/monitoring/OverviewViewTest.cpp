@@ -317,6 +317,40 @@ TEST(OverviewView, CardsAndMatrixRowsExistOnlyNearTheViewAndKeepTheirPlaces)
     }
 }
 
+// A step of the wheel waits only for what comes into view; the cards just beyond it are made in the turns of the
+// event loop that follow, a card's widgets in one turn and shown in the next.
+TEST(OverviewView, AScrollMakesWhatComesIntoViewAtOnceAndTheRestInTheFollowingTurns)
+{
+    OverviewView view({});
+    view.setInput({ QStringLiteral("Overview"), manyAccounts(60), kNow });
+    showAt(view, QSize(1200, 800));
+    const std::vector<MonitorCardSlot *> places = view.cardSlots();
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    QWidget *page = view.scrollArea()->widget();
+    const int viewHeight = view.scrollArea()->viewport()->height();
+    // A card far down, not yet made, brought to the top of the view.
+    MonitorCardSlot *target = places[30];
+    ASSERT_FALSE(target->hasCard());
+    bar->setValue(target->mapTo(page, QPoint(0, 0)).y());
+    ASSERT_TRUE(target->hasCard()) << "what comes into view is made at once";
+    // The first card below the view, within the look-ahead.
+    const auto firstBelow = std::find_if(places.begin(), places.end(),
+        [&](MonitorCardSlot *place) { return place->mapTo(page, QPoint(0, 0)).y() >= bar->value() + viewHeight; });
+    ASSERT_NE(firstBelow, places.end());
+    MonitorCardSlot *below = *firstBelow;
+    EXPECT_FALSE(below->hasCard());
+    EXPECT_FALSE(below->hasPreparedContent());
+    // Turns of the event loop: the card is made, then shown.
+    bool prepared = false;
+    for (int turn = 0; turn < 20 && !below->hasCard(); ++turn) {
+        QCoreApplication::processEvents();
+        prepared = prepared || below->hasPreparedContent();
+    }
+    EXPECT_TRUE(prepared) << "its widgets were made in a turn before they were shown";
+    EXPECT_TRUE(below->hasCard());
+    EXPECT_FALSE(below->hasPreparedContent());
+}
+
 TEST(OverviewView, TheScrolledPageIsOpaqueSoAScrollMovesItsPixels)
 {
     // Qt moves the pixels of a scrolled widget (and paints only the strip that comes into view) only when the widget
@@ -497,6 +531,10 @@ TEST(OverviewView, ChoicesAndScrollSurviveUpdatesAndResetWhenShownAfresh)
     showAt(view, QSize(1200, 800));
     QScrollBar *bar = view.scrollArea()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
+    // The cards just beyond the view are made in the turns that follow (those above it keep what is in view where it
+    // is, which moves the bar); the scroll is what it is once they are.
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents();
     const int scrolled = bar->value();
     ASSERT_GT(scrolled, 0);
     view.setInput({ QStringLiteral("Overview"), accounts, kNow + 60 });
