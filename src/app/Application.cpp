@@ -19,12 +19,61 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace tallyvane {
+
+namespace {
+
+// Runs a task once `window` has drawn its first frame (after the first paint of any of its widgets), or after
+// kLatestMs should it not be drawn by then; the task runs once.
+class AfterFirstFrame : public QObject {
+public:
+    static constexpr int kLatestMs = 1000;
+
+    AfterFirstFrame(QWidget *window, std::function<void()> task)
+        : QObject(QCoreApplication::instance())
+        , m_window(window)
+        , m_task(std::move(task))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(kLatestMs, this, &AfterFirstFrame::run);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
+            // Queued behind the paint, so the frame is out first.
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, this, &AfterFirstFrame::run);
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (!m_task)
+            return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        std::exchange(m_task, {})();
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    std::function<void()> m_task;
+};
+
+} // namespace
 
 void Application::installWindowIcon()
 {
@@ -59,7 +108,6 @@ int Application::run(int argc, char **argv)
         std::fprintf(stderr, "%s\n", unreadable.toLocal8Bit().constData());
 
     Theme::install();
-    installWindowIcon();
     // Installed for the application's lifetime only, so it never outlives the application object.
     const ScopedInstallation<SecretBackend> secretBackend(std::make_shared<LibsecretBackend>());
     // The window's workspace posts through this notifier; it talks D-Bus, so it is owned here, not globally.
@@ -71,6 +119,8 @@ int Application::run(int argc, char **argv)
     auto windows = std::make_unique<AppWindows>(*store, settings, std::make_shared<SystemClock>(), notifier,
         [](const QUrl &url) { QDesktopServices::openUrl(url); });
     MainWindow *first = windows->openWindow();
+    // The window's icon is the desktop's to draw, not the window's first frame: it is decoded once that frame is out.
+    new AfterFirstFrame(first, &Application::installWindowIcon);
     // A save that fails is shown over the frontmost main window; once the event loop has ended (the windows' last
     // saves) it is only printed.
     bool running = true;
