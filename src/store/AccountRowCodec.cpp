@@ -221,12 +221,23 @@ QString AccountRowCodec::selectSql(const QString &table, bool withTrends)
             withTrends ? QStringLiteral("typeof(trendData)") : QStringLiteral("'null'"), table);
 }
 
+namespace {
+
+// Trends are bound as two values, whether they are given and then the trends; trends not given stay as stored
+// (a new row has none).
+QString boundTrends(const QString &stored)
+{
+    return QStringLiteral("CASE ? WHEN 0 THEN %1 ELSE ? END").arg(stored);
+}
+
+} // namespace
+
 QString AccountRowCodec::insertSql(const QString &table)
 {
     QStringList marks;
     for (const Column &column : kColumns)
         marks << boundValue(column);
-    marks << QStringLiteral("?") << QStringLiteral("?");
+    marks << boundTrends(QStringLiteral("NULL")) << QStringLiteral("?");
     return QStringLiteral("INSERT INTO %1 (%2, trendData, snapshotSummary) VALUES (%3)")
         .arg(table, StoreSchema::joinedColumns(QStringLiteral("%1")), marks.join(QStringLiteral(", ")));
 }
@@ -236,8 +247,8 @@ QString AccountRowCodec::updateSql(const QString &table)
     QStringList assignments;
     for (const Column &column : kColumns)
         assignments << QStringLiteral("%1 = %2").arg(QLatin1String(column.name), boundValue(column));
-    return QStringLiteral("UPDATE %1 SET %2, trendData = ?, snapshotSummary = ? WHERE pk = ?")
-        .arg(table, assignments.join(QStringLiteral(", ")));
+    return QStringLiteral("UPDATE %1 SET %2, trendData = %3, snapshotSummary = ? WHERE pk = ?")
+        .arg(table, assignments.join(QStringLiteral(", ")), boundTrends(QStringLiteral("trendData")));
 }
 
 AccountRowCodec::Row AccountRowCodec::read(const QSqlQuery &query)
@@ -248,8 +259,8 @@ AccountRowCodec::Row AccountRowCodec::read(const QSqlQuery &query)
     return row;
 }
 
-void AccountRowCodec::bind(QSqlQuery &query, const ProviderAccountValues &values, const QByteArray &trendData,
-    const QByteArray &summaryData, const KeptTexts &keptTexts)
+void AccountRowCodec::bind(QSqlQuery &query, const ProviderAccountValues &values,
+    const std::optional<QByteArray> &trendData, const QByteArray &summaryData, const KeptTexts &keptTexts)
 {
     Binder bind(query, keptTexts);
     bind.text(0, uuidText(values.id));
@@ -272,7 +283,8 @@ void AccountRowCodec::bind(QSqlQuery &query, const ProviderAccountValues &values
     bind.text(17, values.syncMessage);
     bind.value(optionalBytes(values.snapshotData));
     bind.value(values.sampleDataEnabled ? 1 : 0);
-    bind.value(optionalBytes(trendData.isEmpty() ? std::nullopt : std::optional<QByteArray>(trendData)));
+    bind.value(trendData ? 1 : 0);
+    bind.value(optionalBytes(!trendData || trendData->isEmpty() ? std::nullopt : trendData));
     bind.value(optionalBytes(summaryData.isEmpty() ? std::nullopt : std::optional<QByteArray>(summaryData)));
 }
 

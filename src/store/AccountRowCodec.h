@@ -45,8 +45,9 @@ public:
     static QString updateSql(const QString &table);
 
     static Row read(const QSqlQuery &query);
-    // Binds every column, the trends and the summary (empty: NULL) in the order of `insertSql`.
-    static void bind(QSqlQuery &query, const ProviderAccountValues &values, const QByteArray &trendData,
+    // Binds every column, the trends and the summary (empty: NULL) in the order of `insertSql`. Absent trends leave
+    // the stored ones as they are.
+    static void bind(QSqlQuery &query, const ProviderAccountValues &values, const std::optional<QByteArray> &trendData,
         const QByteArray &summaryData, const KeptTexts &keptTexts);
 
     // The history rows of one account (bound as the only value), in position order: `position`, the types of position

@@ -290,8 +290,12 @@ bool AccountStore::save(QString *errorDescription)
         const auto row = m_rowIds.find(raw);
         const auto kept = m_keptTexts.find(raw);
         qint64 pk = 0;
+        // Trends never read are the stored ones: an update leaves them in place rather than read them to write back.
+        const std::optional<QByteArray> trends = row != m_rowIds.end() && !raw->m_trendDataRead
+            ? std::nullopt
+            : std::optional<QByteArray>(raw->storedTrendData());
         const bool saved = transaction.contain(raw->displayName(), "saved", [&](QString &reason) {
-            return transaction.writeAccount(raw->storedValues(), raw->storedTrendData(), raw->summaryData(),
+            return transaction.writeAccount(raw->storedValues(), trends, raw->summaryData(),
                        kept == m_keptTexts.end() ? AccountRowCodec::KeptTexts {} : kept->second,
                        row == m_rowIds.end() ? std::nullopt : std::optional<qint64>(row->second), pk, reason)
                 && (!raw->m_historyChanged

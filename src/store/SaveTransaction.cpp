@@ -123,7 +123,7 @@ bool SaveTransaction::removeAccount(qint64 pk, QString &reason)
     return run(m_removeHistory, reason) && countRow() && run(m_remove, reason) && countRow();
 }
 
-bool SaveTransaction::writeAccount(const ProviderAccountValues &values, const QByteArray &trendData,
+bool SaveTransaction::writeAccount(const ProviderAccountValues &values, const std::optional<QByteArray> &trendData,
     const QByteArray &summaryData, const AccountRowCodec::KeptTexts &keptTexts, std::optional<qint64> pk,
     qint64 &written, QString &reason)
 {
