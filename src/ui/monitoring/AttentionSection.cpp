@@ -1,5 +1,6 @@
 #include "ui/monitoring/AttentionSection.h"
 
+#include "ui/components/HeldBackPlaces.h"
 #include "ui/components/SectionHeading.h"
 #include "ui/monitoring/AttentionRowSlot.h"
 #include "ui/monitoring/MonitoringParts.h"
@@ -15,6 +16,7 @@ namespace tallyvane {
 AttentionSection::AttentionSection(QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
+    , m_heldBack(new HeldBackPlaces)
 {
     setObjectName(QStringLiteral("attentionSection"));
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -23,16 +25,20 @@ AttentionSection::AttentionSection(QWidget *parent)
         { tr("Needs attention"), tr("Stale, partial, unsupported, or unavailable data stays visible.") });
     heading->setObjectName(QStringLiteral("attentionHeading"));
     m_layout->addWidget(heading);
+    m_layout->addWidget(m_heldBack);
     setVisible(false);
 }
 
 void AttentionSection::setInput(const Input &input)
 {
+    // While places are held back, as many are laid out as before (the first rows of the new order).
+    const size_t laid = m_holdingBack ? std::min(m_places.size(), input.rows.size()) : input.rows.size();
     QHash<QUuid, AttentionRowSlot *> previous = std::move(m_placeByID);
     m_placeByID.clear();
     std::vector<AttentionRowSlot *> places;
-    places.reserve(input.rows.size());
-    for (const OverviewRules::AttentionRow &row : input.rows) {
+    places.reserve(laid);
+    for (size_t index = 0; index < laid; ++index) {
+        const OverviewRules::AttentionRow &row = input.rows[index];
         AttentionRowSlot *place = previous.take(row.id);
         if (place)
             place->setInput(row);
@@ -47,17 +53,47 @@ void AttentionSection::setInput(const Input &input)
             if (!kept.contains(place))
                 delete place;
         }
-        // The heading stays first; the places follow in the new order.
+        // The heading stays first and the held-back block last; the places follow the heading in the new order.
         for (AttentionRowSlot *place : places)
             m_layout->removeWidget(place);
+        int index = 1;
         for (AttentionRowSlot *place : places) {
-            m_layout->addWidget(place);
+            m_layout->insertWidget(index++, place);
             place->show();
         }
         m_places = std::move(places);
     }
     m_input = input;
+    updateHeldBack();
     setVisible(!input.rows.empty());
+}
+
+const std::vector<AttentionRowSlot *> &AttentionSection::places()
+{
+    layOutMore(heldBackCount());
+    return m_places;
+}
+
+void AttentionSection::layOutMore(int count)
+{
+    const int end = std::min(int(m_places.size()) + std::max(count, 0), rowCount());
+    for (int index = int(m_places.size()); index < end; ++index) {
+        const OverviewRules::AttentionRow &row = m_input.rows[size_t(index)];
+        auto *place = new AttentionRowSlot(row);
+        m_placeByID.insert(row.id, place);
+        m_layout->insertWidget(index + 1, place);
+        place->show();
+        m_places.push_back(place);
+    }
+    updateHeldBack();
+}
+
+void AttentionSection::updateHeldBack()
+{
+    // Every place of a list laid out once: from now on new rows get theirs at once.
+    if (heldBackCount() == 0 && rowCount() > 0)
+        m_holdingBack = false;
+    m_heldBack->setPlaces(heldBackCount(), AttentionRowSlot::estimatedHeight(), m_layout->spacing());
 }
 
 int AttentionSection::madeRowCount() const

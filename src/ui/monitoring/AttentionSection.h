@@ -13,9 +13,14 @@ class QVBoxLayout;
 namespace tallyvane {
 
 class AttentionRowSlot;
+class HeldBackPlaces;
 
 // The "Needs attention" list: a heading and one place per listed account, in the host's order. A place makes its row
 // only when the host asks (as it scrolls into view). With nobody listed the section hides itself and takes no room.
+//
+// A new section holds its places back: it lays out places only as the host asks (those near the view first, the rest
+// in turns with nothing else to do), and a block of their estimated height stands in for those not laid out yet.
+// Once every place was laid out, an update lays out the places of new rows at once.
 class AttentionSection : public QWidget {
     Q_OBJECT
 
@@ -30,16 +35,27 @@ public:
     void setInput(const Input &input);
     const Input &input() const { return m_input; }
 
-    int rowCount() const { return int(m_places.size()); }
-    // The places in screen order, made or not.
-    const std::vector<AttentionRowSlot *> &places() const { return m_places; }
+    int rowCount() const { return int(m_input.rows.size()); }
+    // Every place in screen order, made or not (those held back are laid out first).
+    const std::vector<AttentionRowSlot *> &places();
+    // The places laid out so far, in screen order.
+    const std::vector<AttentionRowSlot *> &laidPlaces() const { return m_places; }
     int madeRowCount() const;
 
+    // What stands for the places not laid out yet, and laying out the next `count` of them.
+    const HeldBackPlaces *heldBack() const { return m_heldBack; }
+    int heldBackCount() const { return rowCount() - int(m_places.size()); }
+    void layOutMore(int count);
+
 private:
+    void updateHeldBack();
+
     Input m_input;
     QVBoxLayout *m_layout;
+    HeldBackPlaces *m_heldBack;
     std::vector<AttentionRowSlot *> m_places;
     QHash<QUuid, AttentionRowSlot *> m_placeByID;
+    bool m_holdingBack = true;
 };
 
 } // namespace tallyvane

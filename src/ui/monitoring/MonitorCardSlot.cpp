@@ -20,6 +20,11 @@ MonitorCardSlot::MonitorCardSlot(QWidget *parent)
     setAccessibleDescription(tr("Open subscription details"));
 }
 
+int MonitorCardSlot::estimatedHeight()
+{
+    return lastCardHeight;
+}
+
 void MonitorCardSlot::setAccount(std::shared_ptr<ProviderAccount> account, Instant now)
 {
     m_account = std::move(account);

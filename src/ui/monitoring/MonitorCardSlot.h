@@ -24,6 +24,9 @@ public:
 
     explicit MonitorCardSlot(QWidget *parent = nullptr);
 
+    // The height a new place starts with: that of the card made last (cards of one store are mostly alike).
+    static int estimatedHeight();
+
     // Updates a made card in place (only when what it shows changed); an unmade one just keeps the account.
     void setAccount(std::shared_ptr<ProviderAccount> account, Instant now);
     QUuid accountID() const { return m_id; }

@@ -3,6 +3,7 @@
 #include "store/ProviderAccount.h"
 #include "ui/components/AppBrandMark.h"
 #include "ui/components/EmptyStateCard.h"
+#include "ui/components/HeldBackPlaces.h"
 #include "ui/monitoring/AttentionRowSlot.h"
 #include "ui/monitoring/AttentionSection.h"
 #include "ui/monitoring/MatrixRowSlot.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace tallyvane {
@@ -46,6 +48,8 @@ constexpr double kLookAhead = 0.5;
 constexpr double kKeepBeyond = 1.0;
 // Making rows and cards changes heights, which can bring further places into view; this bounds the rounds.
 constexpr int kMaxRounds = 8;
+// Places held back are laid out this many per turn of the event loop with nothing else to do.
+constexpr int kHeldBackPerTurn = 50;
 
 std::optional<QColor> tileColor(OverviewRules::TileAccent accent)
 {
@@ -161,10 +165,16 @@ OverviewView::OverviewView(Callbacks callbacks, QWidget *parent)
     stack->addWidget(m_monitoring);
     stack->addStretch(1);
 
+    // The scroll area measures the page it is given at once: the sections that wait for an input are left out of
+    // that first measure (the input decides which of them show).
+    m_emptyCard->hide();
+    m_monitoring->hide();
+    m_sampleNotice->hide();
     m_scroll->setWidget(m_page);
     // Opaque, so a scroll moves the pixels already drawn and paints only the strip that comes into view.
     m_page->setPalette(background);
     m_page->setAutoFillBackground(true);
+    m_page->installEventFilter(this);
     updateSections();
 }
 
@@ -269,11 +279,25 @@ void OverviewView::updateContent()
 
 void OverviewView::updateCards(const AccountList &sorted)
 {
-    std::set<QUuid> present;
-    for (const auto &account : sorted)
-        present.insert(account->id());
+    const std::vector<OverviewRules::ProviderGroup> groups = OverviewRules::providerGroups(sorted);
+    m_groupAccounts.assign(m_groups.size(), {});
+    std::vector<std::vector<MonitorCardSlot *>> placed(m_groups.size());
+    std::set<QUuid> kept;
+    for (size_t index = 0; index < m_groups.size(); ++index) {
+        ProviderGroupView *groupView = m_groups[index];
+        const auto group = std::find_if(groups.begin(), groups.end(),
+            [groupView](const auto &candidate) { return candidate.provider == groupView->provider(); });
+        if (group == groups.end())
+            continue;
+        m_groupAccounts[index] = group->accounts;
+        // While places are held back, a group keeps as many laid out as it had (the first of its new order).
+        const size_t laid = m_holdingBackCards ? std::min(groupView->cardSlots().size(), group->accounts.size())
+                                               : group->accounts.size();
+        for (size_t position = 0; position < laid; ++position)
+            kept.insert(group->accounts[position]->id());
+    }
     for (auto it = m_slots.begin(); it != m_slots.end();) {
-        if (present.count(it.key())) {
+        if (kept.count(it.key())) {
             ++it;
             continue;
         }
@@ -283,37 +307,125 @@ void OverviewView::updateCards(const AccountList &sorted)
         it.value()->deleteLater();
         it = m_slots.erase(it);
     }
-    const std::vector<OverviewRules::ProviderGroup> groups = OverviewRules::providerGroups(sorted);
-    for (ProviderGroupView *groupView : m_groups) {
-        std::vector<MonitorCardSlot *> placed;
-        const auto group = std::find_if(groups.begin(), groups.end(),
-            [groupView](const auto &candidate) { return candidate.provider == groupView->provider(); });
-        if (group != groups.end()) {
-            for (const auto &account : group->accounts) {
-                MonitorCardSlot *&slot = m_slots[account->id()];
-                if (!slot) {
-                    slot = new MonitorCardSlot;
-                    connect(slot, &QAbstractButton::clicked, this, [this, slot] {
-                        if (m_callbacks.onSelect)
-                            m_callbacks.onSelect(slot->accountID());
-                    });
-                }
-                slot->setAccount(account, m_input.now);
-                placed.push_back(slot);
-            }
+    for (size_t index = 0; index < m_groups.size(); ++index) {
+        const AccountList &accounts = m_groupAccounts[index];
+        for (const auto &account : accounts) {
+            if (!kept.count(account->id()))
+                break;
+            placed[index].push_back(cardSlotFor(account));
         }
-        groupView->setCardSlots(placed);
+        m_groups[index]->setCardSlots(placed[index], int(accounts.size()));
     }
+    if (!cardsHeldBack() && !m_slots.isEmpty())
+        m_holdingBackCards = false;
     // Tab walks the cards as they are drawn, whatever order they were made in.
-    std::vector<MonitorCardSlot *> chain = cardSlots();
-    if (chain != m_tabChain) {
-        QWidget *previous = m_monitoringHeader->sortPicker();
-        for (MonitorCardSlot *slot : chain) {
-            setTabOrder(previous, slot);
-            previous = slot;
-        }
-        m_tabChain = std::move(chain);
+    const std::vector<MonitorCardSlot *> chain = laidCardSlots();
+    if (chain != m_tabChain)
+        linkTabChain(chain, 0);
+}
+
+MonitorCardSlot *OverviewView::cardSlotFor(const std::shared_ptr<ProviderAccount> &account)
+{
+    MonitorCardSlot *&slot = m_slots[account->id()];
+    if (!slot) {
+        slot = new MonitorCardSlot;
+        connect(slot, &QAbstractButton::clicked, this, [this, slot] {
+            if (m_callbacks.onSelect)
+                m_callbacks.onSelect(slot->accountID());
+        });
     }
+    slot->setAccount(account, m_input.now);
+    return slot;
+}
+
+void OverviewView::linkTabChain(const std::vector<MonitorCardSlot *> &chain, size_t from)
+{
+    QWidget *previous = from == 0 ? static_cast<QWidget *>(m_monitoringHeader->sortPicker()) : chain[from - 1];
+    for (size_t index = from; index < chain.size(); ++index) {
+        setTabOrder(previous, chain[index]);
+        previous = chain[index];
+    }
+    m_tabChain = chain;
+}
+
+void OverviewView::layOutMoreCards(size_t group, int count)
+{
+    ProviderGroupView *groupView = m_groups[group];
+    const AccountList &accounts = m_groupAccounts[group];
+    std::vector<MonitorCardSlot *> placed = groupView->cardSlots();
+    const size_t end = std::min(placed.size() + size_t(std::max(count, 0)), accounts.size());
+    if (end <= placed.size())
+        return;
+    while (placed.size() < end)
+        placed.push_back(cardSlotFor(accounts[placed.size()]));
+    groupView->setCardSlots(placed, int(accounts.size()));
+    if (!cardsHeldBack() && !m_slots.isEmpty())
+        m_holdingBackCards = false;
+    // The new places follow the last laid out card of the groups before them in Tab's walk.
+    const std::vector<MonitorCardSlot *> chain = laidCardSlots();
+    size_t from = 0;
+    while (from < chain.size() && from < m_tabChain.size() && chain[from] == m_tabChain[from])
+        ++from;
+    linkTabChain(chain, from);
+}
+
+bool OverviewView::holdsPlacesBack() const
+{
+    return m_attention->heldBackCount() > 0 || cardsHeldBack();
+}
+
+bool OverviewView::cardsHeldBack() const
+{
+    return std::any_of(m_groups.begin(), m_groups.end(),
+        [](const ProviderGroupView *group) { return int(group->cardSlots().size()) < group->accountCount(); });
+}
+
+bool OverviewView::layOutHeldBack(int count, bool all)
+{
+    int left = count;
+    if (const int rows = std::min(m_attention->heldBackCount(), left); rows > 0) {
+        m_attention->layOutMore(rows);
+        left -= rows;
+    }
+    // The cards of the other layout wait until it is chosen, unless all are asked for.
+    const bool cards = all || m_viewMode == MonitoringViewMode::cards;
+    for (size_t group = 0; cards && group < m_groups.size() && left > 0; ++group) {
+        const int held = m_groups[group]->accountCount() - int(m_groups[group]->cardSlots().size());
+        if (held > 0) {
+            layOutMoreCards(group, std::min(held, left));
+            left -= std::min(held, left);
+        }
+    }
+    return left < count;
+}
+
+bool OverviewView::layOutHeldBackAbove(int bottom)
+{
+    // As many places as reach from the top of each block down to `bottom`, at their estimated height.
+    const auto due = [this, bottom](const HeldBackPlaces *block) {
+        if (block->isHidden())
+            return 0;
+        const int y = block->mapTo(m_page, QPoint(0, 0)).y();
+        return y <= bottom ? block->placesWithin(bottom - y) : 0;
+    };
+    bool laid = false;
+    if (!m_attention->isHidden()) {
+        if (const int rows = due(m_attention->heldBack()); rows > 0) {
+            m_attention->layOutMore(rows);
+            laid = true;
+        }
+    }
+    if (m_monitoring->isHidden() || m_viewMode != MonitoringViewMode::cards)
+        return laid;
+    for (size_t group = 0; group < m_groups.size(); ++group) {
+        if (m_groups[group]->isHidden())
+            continue;
+        if (const int cards = due(m_groups[group]->heldBack()); cards > 0) {
+            layOutMoreCards(group, cards);
+            laid = true;
+        }
+    }
+    return laid;
 }
 
 void OverviewView::updateMatrix(const AccountList &sorted)
@@ -337,7 +449,13 @@ void OverviewView::updateMatrix(const AccountList &sorted)
         setTabOrder(m_monitoringHeader->sortPicker(), m_matrix->rowPlaces().front());
 }
 
-std::vector<MonitorCardSlot *> OverviewView::cardSlots() const
+std::vector<MonitorCardSlot *> OverviewView::cardSlots()
+{
+    layOutHeldBack(std::numeric_limits<int>::max(), true);
+    return laidCardSlots();
+}
+
+std::vector<MonitorCardSlot *> OverviewView::laidCardSlots() const
 {
     std::vector<MonitorCardSlot *> result;
     for (ProviderGroupView *group : m_groups) {
@@ -380,12 +498,12 @@ bool OverviewView::visitPlaces(Reach reach, std::vector<DuePlace> &due, QWidget 
     // The attention list shows in both layouts; below it are either the card places or the matrix rows.
     std::vector<AttentionRowSlot *> rowPlaces;
     if (!m_attention->isHidden())
-        rowPlaces = m_attention->places();
+        rowPlaces = m_attention->laidPlaces();
     const bool monitoring = !m_monitoring->isHidden();
     std::vector<MonitorCardSlot *> cards;
     std::vector<MatrixRowSlot *> matrixRows;
     if (monitoring && m_viewMode == MonitoringViewMode::cards)
-        cards = cardSlots();
+        cards = laidCardSlots();
     else if (monitoring && m_matrix)
         matrixRows = m_matrix->rowPlaces();
     const int top = m_scroll->verticalScrollBar()->value();
@@ -432,7 +550,9 @@ bool OverviewView::visitPlaces(Reach reach, std::vector<DuePlace> &due, QWidget 
         [](MonitorCardSlot *place) { place->prepareContent(); });
     visitList(
         matrixRows, [](MatrixRowSlot *place) { place->makeContent(); }, nothing);
-    return !due.empty();
+    // Places held back within reach are laid out now; the next round looks at them.
+    const bool laid = layOutHeldBackAbove(top + height + ahead);
+    return !due.empty() || laid;
 }
 
 void OverviewView::keepAnchor(QWidget *anchor, int anchorY, int top)
@@ -467,7 +587,7 @@ void OverviewView::makeContent(Reach reach)
         keepAnchor(anchor, anchorY, top);
     }
     m_makingContent = false;
-    if (!m_putAside.empty())
+    if (!m_putAside.empty() || (m_pagePainted && holdsPlacesBack()))
         scheduleIdleWork();
 }
 
@@ -492,9 +612,12 @@ void OverviewView::doIdleWork()
     std::vector<DuePlace> due;
     QWidget *anchor = nullptr;
     int anchorY = 0;
-    const bool more = visitPlaces(Reach::nearView, due, anchor, anchorY);
-    // What is due first; widgets given back go when nothing else is to be done, one set per turn.
-    if (!more) {
+    bool more = visitPlaces(Reach::nearView, due, anchor, anchorY);
+    // What is due first; then the places held back are laid out, a few per turn; widgets given back go when nothing
+    // else is to be done, one set per turn.
+    if (!more && m_pagePainted && layOutHeldBack(kHeldBackPerTurn)) {
+        more = true;
+    } else if (!more) {
         while (!m_putAside.empty() && !m_putAside.back())
             m_putAside.pop_back();
         if (!m_putAside.empty()) {
@@ -502,7 +625,7 @@ void OverviewView::doIdleWork()
             m_putAside.pop_back();
         }
     }
-    if (more) {
+    if (!due.empty()) {
         const DuePlace &next = due.front();
         const auto *card = qobject_cast<MonitorCardSlot *>(next.place);
         if (card && !card->hasPreparedContent()) {
@@ -516,6 +639,14 @@ void OverviewView::doIdleWork()
     m_makingContent = false;
     if (more || !m_putAside.empty())
         scheduleIdleWork();
+}
+
+bool OverviewView::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab walk every card: places still held back are laid out before the focus moves.
+    if (holdsPlacesBack())
+        layOutHeldBack(std::numeric_limits<int>::max());
+    return QWidget::focusNextPrevChild(next);
 }
 
 void OverviewView::showEvent(QShowEvent *event)
@@ -565,6 +696,12 @@ bool OverviewView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         scheduleContent();
+    // The places held back wait for the page's first frame: it needs only those in view.
+    if (watched == m_page && event->type() == QEvent::Paint && !m_pagePainted) {
+        m_pagePainted = true;
+        if (holdsPlacesBack())
+            scheduleIdleWork();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

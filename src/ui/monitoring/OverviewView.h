@@ -75,8 +75,10 @@ public:
     void resetViewState();
 
     QScrollArea *scrollArea() const { return m_scroll; }
-    // The card places in screen order, made or not.
-    std::vector<MonitorCardSlot *> cardSlots() const;
+    // Every card place in screen order, made or not (places held back are laid out first).
+    std::vector<MonitorCardSlot *> cardSlots();
+    // Whether some attention rows or cards have no place laid out yet.
+    bool holdsPlacesBack() const;
     int madeCardCount() const;
     SubscriptionMatrix *matrix() const { return m_matrix; }
 
@@ -87,6 +89,7 @@ public:
     void makeVisibleContent();
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -99,6 +102,18 @@ private:
     void updateCards(const AccountList &sorted);
     void updateMatrix(const AccountList &sorted);
     void scheduleContent();
+    // The card places laid out so far, in screen order.
+    std::vector<MonitorCardSlot *> laidCardSlots() const;
+    MonitorCardSlot *cardSlotFor(const std::shared_ptr<ProviderAccount> &account);
+    // Lays out the places of the next `count` accounts of a group, after those it has.
+    void layOutMoreCards(size_t group, int count);
+    // Lays out up to `count` places held back, in page order (the cards only in the cards layout, unless `all`);
+    // answers whether it laid out any.
+    bool layOutHeldBack(int count, bool all = false);
+    bool cardsHeldBack() const;
+    // Lays out the places held back whose blocks reach down to `bottom` on the page; answers whether it laid out any.
+    bool layOutHeldBackAbove(int bottom);
+    void linkTabChain(const std::vector<MonitorCardSlot *> &chain, size_t from);
 
     // What a pass makes: the places in view and within the look-ahead beyond it, or only those in view.
     enum class Reach { nearView, inView };
@@ -127,6 +142,11 @@ private:
     MonitoringHeader *m_monitoringHeader;
     QWidget *m_cards;
     std::vector<ProviderGroupView *> m_groups;
+    // Each group's accounts in screen order (the places of the first of them are laid out).
+    std::vector<AccountList> m_groupAccounts;
+    // Until every card place was laid out once, a group lays out as many as it had; then all at once.
+    bool m_holdingBackCards = true;
+    bool m_pagePainted = false;
     QHash<QUuid, MonitorCardSlot *> m_slots;
     // The card places in the order Tab walks them.
     std::vector<MonitorCardSlot *> m_tabChain;

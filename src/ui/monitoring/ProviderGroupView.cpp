@@ -1,5 +1,6 @@
 #include "ui/monitoring/ProviderGroupView.h"
 
+#include "ui/components/HeldBackPlaces.h"
 #include "ui/components/ProviderLogo.h"
 #include "ui/monitoring/MonitorCardSlot.h"
 #include "ui/monitoring/MonitoringParts.h"
@@ -10,6 +11,8 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace tallyvane {
 
@@ -24,6 +27,7 @@ ProviderGroupView::ProviderGroupView(AIProvider provider, QWidget *parent)
     , m_provider(provider)
     , m_count(Labels::plain(QString(), TextStyle::caption, Palette::secondaryText()))
     , m_slotsLayout(new QVBoxLayout)
+    , m_heldBack(new HeldBackPlaces)
 {
     setObjectName(QStringLiteral("group_") + rawValue(provider));
     auto *stack = MonitoringParts::column(this, Metrics::kLineSpacing);
@@ -42,25 +46,36 @@ ProviderGroupView::ProviderGroupView(AIProvider provider, QWidget *parent)
     stack->addWidget(header);
     m_slotsLayout->setContentsMargins(0, 0, 0, 0);
     m_slotsLayout->setSpacing(Metrics::kLineSpacing);
+    m_slotsLayout->addWidget(m_heldBack);
     stack->addLayout(m_slotsLayout);
 }
 
-void ProviderGroupView::setCardSlots(const std::vector<MonitorCardSlot *> &cardSlots)
+void ProviderGroupView::setCardSlots(const std::vector<MonitorCardSlot *> &cardSlots, int accountCount)
 {
     if (cardSlots != m_slots) {
-        for (MonitorCardSlot *slot : m_slots)
-            m_slotsLayout->removeWidget(slot);
-        for (MonitorCardSlot *slot : cardSlots) {
+        // Places laid out after those already here are only added; any other change lays the list out anew.
+        const bool appended
+            = cardSlots.size() > m_slots.size() && std::equal(m_slots.begin(), m_slots.end(), cardSlots.begin());
+        if (!appended) {
+            for (MonitorCardSlot *slot : m_slots)
+                m_slotsLayout->removeWidget(slot);
+        }
+        for (size_t index = appended ? m_slots.size() : 0; index < cardSlots.size(); ++index) {
+            MonitorCardSlot *slot = cardSlots[index];
             // A slot that belonged to another group leaves that group's layout when it is added here.
             if (auto *old = qobject_cast<ProviderGroupView *>(slot->parentWidget()); old && old != this)
                 old->m_slotsLayout->removeWidget(slot);
-            m_slotsLayout->addWidget(slot);
+            // Before the held-back block, which stays last.
+            m_slotsLayout->insertWidget(int(index), slot);
             slot->show();
         }
         m_slots = cardSlots;
     }
-    m_count->setText(OverviewRules::subscriptionCountText(int(cardSlots.size())));
-    setVisible(!cardSlots.empty());
+    m_accountCount = std::max(accountCount, int(cardSlots.size()));
+    m_heldBack->setPlaces(
+        m_accountCount - int(m_slots.size()), MonitorCardSlot::estimatedHeight(), m_slotsLayout->spacing());
+    m_count->setText(OverviewRules::subscriptionCountText(m_accountCount));
+    setVisible(m_accountCount > 0);
 }
 
 } // namespace tallyvane

@@ -351,6 +351,84 @@ TEST(OverviewView, AScrollMakesWhatComesIntoViewAtOnceAndTheRestInTheFollowingTu
     EXPECT_FALSE(below->hasPreparedContent());
 }
 
+TEST(OverviewView, AFreshViewLaysOutOnlyThePlacesNearTheViewAndTheRestInTheTurnsAfterItsFirstFrame)
+{
+    OverviewView view({});
+    const AccountList accounts = staleAccounts(300);
+    view.setInput({ QStringLiteral("Overview"), accounts, kNow });
+    view.resize(1200, 800);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.makeVisibleContent();
+    AttentionSection *section = view.attentionSection();
+    const std::vector<OverviewRules::AttentionRow> rows = OverviewRules::attentionRows(accounts, kNow);
+    ASSERT_EQ(section->rowCount(), 300);
+    const size_t first = section->laidPlaces().size();
+    EXPECT_GE(first, 1U);
+    EXPECT_LE(first, 30U) << "only the places in or near the view are laid out before the first frame";
+    EXPECT_TRUE(view.holdsPlacesBack());
+    QWidget *page = view.scrollArea()->widget();
+    const int pageHeight = page->height();
+    EXPECT_GT(pageHeight, 300 * AttentionRowSlot::estimatedHeight()) << "the page is as tall as all its places";
+    QWidget *topPlace = section->laidPlaces().front();
+    const int topY = topPlace->mapTo(page, QPoint(0, 0)).y();
+
+    // The rest are laid out in later turns, a few at a time, in order, and nothing in view moves.
+    int turns = 0;
+    size_t laid = first;
+    for (; turns < 500 && view.holdsPlacesBack(); ++turns) {
+        QCoreApplication::processEvents();
+        EXPECT_LE(section->laidPlaces().size(), laid + 50) << turns;
+        laid = section->laidPlaces().size();
+    }
+    EXPECT_FALSE(view.holdsPlacesBack());
+    EXPECT_GT(turns, 2);
+    const std::vector<AttentionRowSlot *> &places = section->laidPlaces();
+    ASSERT_EQ(places.size(), rows.size());
+    for (size_t index = 0; index < places.size(); ++index)
+        EXPECT_EQ(places[index]->accessibleName(), rows[index].displayName) << index;
+    EXPECT_EQ(view.scrollArea()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(topPlace->mapTo(page, QPoint(0, 0)).y(), topY);
+    const std::vector<MonitorCardSlot *> cards = view.cardSlots();
+    ASSERT_EQ(cards.size(), accounts.size());
+    for (MonitorCardSlot *card : cards)
+        EXPECT_TRUE(card->isVisibleTo(page));
+    EXPECT_LE(std::abs(page->height() - pageHeight), pageHeight / 20)
+        << "the held-back places stood in for about the height they take";
+}
+
+TEST(OverviewView, TabFromTheLastLaidOutCardReachesTheNextAccountWhilePlacesAreHeldBack)
+{
+    OverviewView view({});
+    view.setInput({ QStringLiteral("Overview"), manyAccounts(200), kNow });
+    view.resize(1200, 800);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.makeVisibleContent();
+    ASSERT_TRUE(view.holdsPlacesBack());
+    // The cards laid out so far, as Tab walks them.
+    std::vector<MonitorCardSlot *> laid;
+    for (MonitorCardSlot *slot : view.findChildren<MonitorCardSlot *>()) {
+        if (!slot->isHidden())
+            laid.push_back(slot);
+    }
+    std::sort(laid.begin(), laid.end(), [&view](MonitorCardSlot *a, MonitorCardSlot *b) {
+        return a->mapTo(&view, QPoint(0, 0)).y() < b->mapTo(&view, QPoint(0, 0)).y();
+    });
+    ASSERT_FALSE(laid.empty());
+    ASSERT_LT(laid.size(), 200U);
+    laid.back()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), laid.back());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const std::vector<MonitorCardSlot *> all = view.cardSlots();
+    ASSERT_EQ(all.size(), 200U);
+    EXPECT_EQ(QApplication::focusWidget(), all[laid.size()]) << "the card after the last one laid out";
+    // And back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), laid.back());
+}
+
 TEST(OverviewView, TheScrolledPageIsOpaqueSoAScrollMovesItsPixels)
 {
     // Qt moves the pixels of a scrolled widget (and paints only the strip that comes into view) only when the widget
