@@ -104,17 +104,12 @@ QSqlDatabase &database()
         TALLYVANE_FUZZ_CHECK(opened.open());
         // "Source" takes any value, as a table another program writes to; "Target" is laid out as the store's.
         QStringList loose { QStringLiteral("pk INTEGER PRIMARY KEY") };
-        QStringList strict { QStringLiteral("pk INTEGER PRIMARY KEY") };
-        for (const StoreSchema::Column &column : StoreSchema::kColumns) {
+        for (const StoreSchema::Column &column : StoreSchema::kColumns)
             loose << QStringLiteral("%1 %2").arg(QLatin1String(column.name), QLatin1String(column.type));
-            strict << QStringLiteral("%1 %2%3").arg(QLatin1String(column.name), QLatin1String(column.type),
-                column.required ? QStringLiteral(" NOT NULL") : QString());
-        }
         loose << QStringLiteral("trendData BLOB") << QStringLiteral("snapshotSummary BLOB");
-        strict << QStringLiteral("trendData BLOB") << QStringLiteral("snapshotSummary BLOB");
         QSqlQuery query(opened);
         TALLYVANE_FUZZ_CHECK(query.exec(QStringLiteral("CREATE TABLE Source (%1)").arg(loose.join(QLatin1Char(',')))));
-        TALLYVANE_FUZZ_CHECK(query.exec(QStringLiteral("CREATE TABLE Target (%1)").arg(strict.join(QLatin1Char(',')))));
+        TALLYVANE_FUZZ_CHECK(query.exec(StoreSchema::createAccountTableSql(QStringLiteral("Target"))));
         TALLYVANE_FUZZ_CHECK(
             query.exec(QStringLiteral("CREATE TABLE SourceHistory (account INTEGER, position INTEGER, data BLOB, "
                                       "points BLOB)")));

@@ -76,8 +76,8 @@ public:
     using SaveInterruption = std::function<bool(int rowsWritten)>;
     void setSaveInterruption(SaveInterruption interruption);
 
-    // For tests: called while a store is set up or migrated, with the step ("set-up", "migration", "summaries") and the
-    // count of accounts done so far, before the transaction commits.
+    // For tests: called while a store is set up or migrated, with the step ("set-up", "migration", "reordered",
+    // "renamed", "summaries") and the count of accounts done so far, before the transaction commits.
     using OpenProbe = std::function<void(const QString &step, int done)>;
     static void setOpenProbe(OpenProbe probe);
 

@@ -129,12 +129,25 @@ bool replaceOldTable(QSqlDatabase &db, const QString &next, QSqlError &error)
     return false;
 }
 
-// The layout before the summary: its column joins the account rows.
-bool addSummaryColumn(QSqlDatabase &db, QSqlError &error)
+// The layouts that kept the trends amid the row's values (and the summary, when there is one, after them): the rows
+// are written again in this layout's order, under their own primary keys. Every value moves as it is, odd ones
+// included, as a column of the same declared type takes it unchanged.
+bool reorderColumns(QSqlDatabase &db, const QString &next, bool withSummary, QSqlError &error)
 {
     QSqlQuery query(db);
-    if (query.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN snapshotSummary BLOB").arg(StoreSchema::kAccountTable)))
-        return true;
+    const QString columns = StoreSchema::joinedColumns(QStringLiteral("%1")) + QStringLiteral(", trendData")
+        + (withSummary ? QStringLiteral(", snapshotSummary") : QString());
+    if (query.exec(StoreSchema::createAccountTableSql(next))
+        && query.exec(QStringLiteral("INSERT INTO %1 (pk, %2) SELECT pk, %2 FROM %3")
+                          .arg(next, columns, StoreSchema::kAccountTable))) {
+        const int moved = query.numRowsAffected();
+        StoreSchema::probe(QStringLiteral("reordered"), moved);
+        if (query.exec(QStringLiteral("DROP TABLE %1").arg(StoreSchema::kAccountTable))
+            && query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(next, StoreSchema::kAccountTable))) {
+            StoreSchema::probe(QStringLiteral("renamed"), moved);
+            return true;
+        }
+    }
     error = query.lastError();
     return false;
 }
@@ -205,8 +218,10 @@ bool StoreMigration::run(QSqlDatabase &db, const QString &path, int version, QSt
     QSqlError error;
     const bool moved = version == StoreSchema::kOneBlobHistoryVersion
         ? moveRows(db, next, error) && moveHistories(db, next, error) && replaceOldTable(db, next, error)
-        : addSummaryColumn(db, error);
-    if (moved && storeSummaries(db, error) && setVersion(db, error)) {
+        : reorderColumns(db, next, version != StoreSchema::kWithoutSummaryVersion, error);
+    // The layouts before the summary get every snapshot's.
+    if (moved && (version == StoreSchema::kLargeValuesAmidVersion || storeSummaries(db, error))
+        && setVersion(db, error)) {
         if (db.commit())
             return true;
         error = db.lastError();

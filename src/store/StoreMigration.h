@@ -12,7 +12,8 @@ class StoreMigration {
 public:
     StoreMigration() = delete;
 
-    // Brings a store of layout `version` (StoreSchema::kOneBlobHistoryVersion or kWithoutSummaryVersion) to this one.
+    // Brings a store of layout `version` (StoreSchema::kOneBlobHistoryVersion, kWithoutSummaryVersion or
+    // kLargeValuesAmidVersion) to this one.
     static bool run(QSqlDatabase &db, const QString &path, int version, QString *errorDescription);
 };
 

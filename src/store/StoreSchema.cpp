@@ -46,11 +46,18 @@ QString StoreSchema::joinedColumns(const QString &pattern)
 QString StoreSchema::createAccountTableSql(const QString &name)
 {
     QStringList parts { QStringLiteral("pk INTEGER PRIMARY KEY") };
-    for (const Column &column : kColumns) {
-        parts << QStringLiteral("%1 %2%3").arg(QLatin1String(column.name), QLatin1String(column.type),
-            column.required ? QStringLiteral(" NOT NULL") : QString());
-    }
-    parts << QStringLiteral("trendData BLOB") << QStringLiteral("snapshotSummary BLOB");
+    const auto add = [&parts](bool large) {
+        for (const Column &column : kColumns) {
+            if (column.large == large) {
+                parts << QStringLiteral("%1 %2%3").arg(QLatin1String(column.name), QLatin1String(column.type),
+                    column.required ? QStringLiteral(" NOT NULL") : QString());
+            }
+        }
+    };
+    add(false);
+    parts << QStringLiteral("snapshotSummary BLOB");
+    add(true);
+    parts << QStringLiteral("trendData BLOB");
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, parts.join(QStringLiteral(", ")));
 }
 
@@ -121,7 +128,8 @@ bool StoreSchema::verify(QSqlDatabase &db, const QString &path, QString *errorDe
         return false;
     }
     encoding.finish();
-    if (*version == kOneBlobHistoryVersion || *version == kWithoutSummaryVersion) {
+    if (*version == kOneBlobHistoryVersion || *version == kWithoutSummaryVersion
+        || *version == kLargeValuesAmidVersion) {
         if (!StoreMigration::run(db, path, int(*version), errorDescription))
             return false;
     } else if (*version != kVersion) {

@@ -21,11 +21,12 @@ public:
     // Marks a file as ours (PRAGMA application_id), so a foreign SQLite file is never taken over.
     static constexpr qint64 kApplicationId = 0x54567631; // "TVv1"
     // PRAGMA user_version of this layout.
-    static constexpr int kVersion = 3;
-    // The layouts before the history had rows of its own, and before the current snapshot's summary was kept beside
-    // it; opened stores of them are migrated.
+    static constexpr int kVersion = 4;
+    // The layouts before the history had rows of its own, before the current snapshot's summary was kept beside it,
+    // and before the row's large values came last; opened stores of them are migrated.
     static constexpr int kOneBlobHistoryVersion = 1;
     static constexpr int kWithoutSummaryVersion = 2;
+    static constexpr int kLargeValuesAmidVersion = 3;
 
     static inline const QString kAccountTable = QStringLiteral("ProviderAccount");
     static inline const QString kHistoryTable = QStringLiteral("SnapshotHistory");
@@ -36,30 +37,33 @@ public:
         const char *name;
         const char *type;
         bool required;
+        // Laid out after the small values, so that reading those never walks a large value's overflow pages.
+        bool large;
     };
-    // The attributes kept in the account's row, in schema order; the rows' own primary key "pk" comes first and the
-    // stored trends ("trendData") and the current snapshot's summary ("snapshotSummary") last.
+    // The attributes kept in the account's row, in attribute order. The table lays them out with the rows' own
+    // primary key "pk" first, then the small values, the current snapshot's summary ("snapshotSummary"), the large
+    // values, and last the stored trends ("trendData"), the largest.
     static constexpr std::array<Column, ProviderAccount::kAttributeCount - 1> kColumns = { {
-        { "id", "TEXT", true },
-        { "providerRaw", "TEXT", true },
-        { "label", "TEXT", true },
-        { "accountKindRaw", "TEXT", true },
-        { "planName", "TEXT", true },
-        { "detectedMetadataData", "BLOB", false },
-        { "identityDetail", "TEXT", false },
-        { "modelScope", "TEXT", false },
-        { "agentScope", "TEXT", false },
-        { "agentRosterText", "TEXT", false },
-        { "agentBudgetsData", "BLOB", false },
-        { "agentCount", "INTEGER", false },
-        { "renewalDate", "REAL", false },
-        { "connectionModeRaw", "TEXT", true },
-        { "createdAt", "REAL", true },
-        { "lastRefreshAt", "REAL", false },
-        { "syncStatusRaw", "TEXT", true },
-        { "syncMessage", "TEXT", true },
-        { "snapshotData", "BLOB", false },
-        { "sampleDataEnabled", "INTEGER", true },
+        { "id", "TEXT", true, false },
+        { "providerRaw", "TEXT", true, false },
+        { "label", "TEXT", true, false },
+        { "accountKindRaw", "TEXT", true, false },
+        { "planName", "TEXT", true, false },
+        { "detectedMetadataData", "BLOB", false, false },
+        { "identityDetail", "TEXT", false, false },
+        { "modelScope", "TEXT", false, false },
+        { "agentScope", "TEXT", false, false },
+        { "agentRosterText", "TEXT", false, false },
+        { "agentBudgetsData", "BLOB", false, false },
+        { "agentCount", "INTEGER", false, false },
+        { "renewalDate", "REAL", false, false },
+        { "connectionModeRaw", "TEXT", true, false },
+        { "createdAt", "REAL", true, false },
+        { "lastRefreshAt", "REAL", false, false },
+        { "syncStatusRaw", "TEXT", true, false },
+        { "syncMessage", "TEXT", true, false },
+        { "snapshotData", "BLOB", false, true },
+        { "sampleDataEnabled", "INTEGER", true, false },
     } };
 
     // "a, b, c" of the column names, each put through `pattern` ("%1").
@@ -76,8 +80,8 @@ public:
     // One sentence per row of an older layout that could not be moved to this one and was kept aside.
     static QStringList keptRows(QSqlDatabase &db);
 
-    // For tests: called while a store is set up or migrated, with the step ("set-up", "migration", "summaries") and
-    // the count of accounts done so far, before the transaction commits.
+    // For tests: called while a store is set up or migrated, with the step ("set-up", "migration", "reordered",
+    // "renamed", "summaries") and the count of accounts done so far, before the transaction commits.
     using OpenProbe = std::function<void(const QString &step, int done)>;
     static void setOpenProbe(OpenProbe probe);
     // Tells the probe, when one is set.

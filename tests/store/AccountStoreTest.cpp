@@ -145,7 +145,13 @@ TEST_F(AccountStoreTest, EveryAttributeSurvivesSaveCloseAndReopenThroughTheEnvir
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE identityDetail = ''")), 1);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE snapshotData IS NULL")), 1);
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 3);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 4);
+    // The large values come last, the trends (the largest) at the very end: reading the others never walks them.
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('ProviderAccount')")),
+        QStringLiteral("pk id providerRaw label accountKindRaw planName detectedMetadataData identityDetail modelScope "
+                       "agentScope agentRosterText agentBudgetsData agentCount renewalDate connectionModeRaw createdAt "
+                       "lastRefreshAt syncStatusRaw syncMessage sampleDataEnabled snapshotSummary snapshotData "
+                       "trendData"));
 }
 
 TEST_F(AccountStoreTest, StorePathComesFromTheEnvironmentOrTheAppDataLocation)

@@ -238,7 +238,7 @@ TEST_F(StoreFileTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
     garbageAfterHeader.append(QByteArray(4096, char(0x5A)));
     // The schema version sits big-endian at offset 60 of the database header.
     QByteArray laterVersion = valid;
-    laterVersion.replace(60, 4, QByteArray("\0\0\0\4", 4));
+    laterVersion.replace(60, 4, QByteArray("\0\0\0\5", 4));
 
     const QString foreignPath = m_directory.filePath(QStringLiteral("foreign.sqlite"));
     {
@@ -271,7 +271,7 @@ TEST_F(StoreFileTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
         { "a truncated store", valid.left(valid.size() / 2 + 100), QStringLiteral(" is damaged.") },
         { "garbage after the header", garbageAfterHeader, QStringLiteral(" is not a Tallyvane store.") },
         { "a later version from 100%1 %2", laterVersion,
-            QStringLiteral(" was written by another version of Tallyvane (schema 4).") },
+            QStringLiteral(" was written by another version of Tallyvane (schema 5).") },
         { "a store in UTF-16", fileBytes(utf16Path),
             QStringLiteral(" keeps its texts in UTF-16le, which this version of Tallyvane does not read.") },
     };

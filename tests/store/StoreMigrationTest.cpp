@@ -42,6 +42,57 @@ void writeOneBlobHistoryStore(const QString &path, const std::vector<std::pair<Q
     }
 }
 
+// The account table's columns, as every layout since the history rows names them.
+const QString kLayoutThreeColumns = QStringLiteral(
+    "id, providerRaw, label, accountKindRaw, planName, detectedMetadataData, identityDetail, modelScope, agentScope, "
+    "agentRosterText, agentBudgetsData, agentCount, renewalDate, connectionModeRaw, createdAt, lastRefreshAt, "
+    "syncStatusRaw, syncMessage, snapshotData, sampleDataEnabled, trendData, snapshotSummary");
+
+// Rewrites a store of this layout as the one before it laid its account table out: the trends, then the summary,
+// after the snapshot and the sample flag.
+void toLayoutThree(const QString &path)
+{
+    RawFile raw(path);
+    raw.value(QStringLiteral("ALTER TABLE ProviderAccount RENAME TO Current"));
+    raw.value(QStringLiteral(
+        "CREATE TABLE ProviderAccount (pk INTEGER PRIMARY KEY, id TEXT NOT NULL, providerRaw TEXT NOT NULL, "
+        "label TEXT NOT NULL, accountKindRaw TEXT NOT NULL, planName TEXT NOT NULL, detectedMetadataData BLOB, "
+        "identityDetail TEXT, modelScope TEXT, agentScope TEXT, agentRosterText TEXT, agentBudgetsData BLOB, "
+        "agentCount INTEGER, renewalDate REAL, connectionModeRaw TEXT NOT NULL, createdAt REAL NOT NULL, "
+        "lastRefreshAt REAL, syncStatusRaw TEXT NOT NULL, syncMessage TEXT NOT NULL, snapshotData BLOB, "
+        "sampleDataEnabled INTEGER NOT NULL, trendData BLOB, snapshotSummary BLOB)"));
+    raw.value(
+        QStringLiteral("INSERT INTO ProviderAccount (pk, %1) SELECT pk, %1 FROM Current").arg(kLayoutThreeColumns));
+    raw.value(QStringLiteral("DROP TABLE Current"));
+    raw.value(QStringLiteral("PRAGMA user_version = 3"));
+}
+
+// The account table's columns in their order in the file.
+QString columnOrder(const QString &path)
+{
+    RawFile raw(path);
+    return raw.value(QStringLiteral("SELECT group_concat(name, ', ') FROM pragma_table_info('ProviderAccount')"))
+        .toString();
+}
+
+const QString kThisLayout = QStringLiteral(
+    "pk, id, providerRaw, label, accountKindRaw, planName, detectedMetadataData, identityDetail, modelScope, "
+    "agentScope, agentRosterText, agentBudgetsData, agentCount, renewalDate, connectionModeRaw, createdAt, "
+    "lastRefreshAt, syncStatusRaw, syncMessage, sampleDataEnabled, snapshotSummary, snapshotData, trendData");
+
+// Every value of every row of `table` (with these columns), with its type, exactly as SQLite holds it.
+QString everyValue(const QString &path, const QString &table, const QString &columns)
+{
+    QStringList values;
+    for (const QString &column : columns.split(QStringLiteral(", ")))
+        values << QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(column);
+    RawFile raw(path);
+    return raw
+        .value(QStringLiteral("SELECT group_concat(row, ' | ') FROM (SELECT %1 AS row FROM %2 ORDER BY pk)")
+                   .arg(values.join(QStringLiteral(" || ', ' || ")), table))
+        .toString();
+}
+
 TEST_F(StoreMigrationTest, AStoreOfThePreviousLayoutMovesInOneTransactionKeepingEveryEntry)
 {
     const Instant day = localInstant(2024, 6, 3, 10, 0);
@@ -96,11 +147,9 @@ TEST_F(StoreMigrationTest, AStoreOfThePreviousLayoutMovesInOneTransactionKeeping
         ASSERT_TRUE(full->record(snapshot(3.0)));
         ASSERT_TRUE(store->save());
     }
+    EXPECT_EQ(columnOrder(storePath()), kThisLayout);
     RawFile raw(storePath());
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 3);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM pragma_table_info('ProviderAccount') "
-                                       "WHERE name = 'snapshotHistoryData'")),
-        0);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 4);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM SnapshotHistory")), 5);
     const auto reopened = openStore(storePath());
     EXPECT_EQ(reopened->accounts()[0]->snapshotHistory().size(), 3u);
@@ -142,7 +191,7 @@ TEST_F(StoreMigrationTest, ARowOfThePreviousLayoutThatCannotMoveIsKeptAsItIsAndN
         ASSERT_TRUE(store->save());
     }
     RawFile raw(storePath());
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 3);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 4);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount")), 2);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT quote(id) || quote(label) || quote(snapshotHistoryData) FROM "
                                        "ProviderAccountKept WHERE pk = 2"))
@@ -174,6 +223,7 @@ TEST_F(StoreMigrationTest, SnapshotSummariesAreStoredByAMigrationInOneTransactio
         store->insert(makeAccount(QStringLiteral("none"), 3.0));
         ASSERT_TRUE(store->save());
     }
+    toLayoutThree(storePath());
     {
         RawFile raw(storePath());
         raw.value(QStringLiteral("ALTER TABLE ProviderAccount DROP COLUMN snapshotSummary"));
@@ -209,8 +259,9 @@ TEST_F(StoreMigrationTest, SnapshotSummariesAreStoredByAMigrationInOneTransactio
     };
     {
         RawFile raw(storePath());
-        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 3);
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 4);
     }
+    EXPECT_EQ(columnOrder(storePath()), kThisLayout);
     const std::optional<SnapshotSummary> expected = SnapshotSummary::of(resetting);
     EXPECT_EQ(storedSummary("resetting"), Stored(expected));
     EXPECT_EQ(expected->nextReset, std::optional<Instant>(reset));
@@ -250,6 +301,130 @@ TEST_F(StoreMigrationTest, SnapshotSummariesAreStoredByAMigrationInOneTransactio
         ASSERT_TRUE(store->save());
         EXPECT_EQ(storedSummary("resetting"), Stored(expected));
     }
+}
+
+TEST_F(StoreMigrationTest, TheLayoutWithTheTrendsAmidTheRowMovesThemLastInOneTransactionKeepingEveryValue)
+{
+    const Instant day = localInstant(2024, 6, 3, 10, 0);
+    std::vector<UsageSnapshot> recorded;
+    for (int index = 0; index < 4; ++index) {
+        recorded.push_back(snapshot(day + index * 43200.0,
+            { quotaWindow(QStringLiteral("rate"), UsageHorizon::shortTerm, 10.0 * index, 100.0, day + 86400.0 * 9) },
+            { point(day + index * 43200.0, index + 1.0) }, { point(day + index * 43200.0, 0.5 * index) }));
+    }
+    struct Expected {
+        QString label;
+        ProviderAccountValues values;
+        std::vector<UsageSnapshot> history;
+        std::vector<UsagePoint> trend;
+        std::vector<UsagePoint> billingTrend;
+        std::optional<SnapshotSummary> summary;
+    };
+    std::vector<Expected> expected;
+    {
+        const auto store = openStore(storePath());
+        const auto tracked = makeAccount(QStringLiteral("tracked"), 1.0);
+        for (const UsageSnapshot &value : recorded)
+            ASSERT_TRUE(tracked->adoptSnapshot(value, value.capturedAt));
+        store->insert(tracked);
+        store->insert(makeAccount(QStringLiteral("new"), 2.0));
+        ASSERT_TRUE(store->save());
+        for (const auto &account : store->accounts()) {
+            expected.push_back({ account->label(), account->storedValues(), account->snapshotHistory(),
+                account->trendHistory(), account->billingTrendHistory(), account->snapshotSummary() });
+        }
+    }
+    ASSERT_EQ(expected[0].history.size(), 4u);
+    ASSERT_EQ(expected[0].trend.size(), 2u);
+    ASSERT_TRUE(expected[0].summary.has_value());
+    toLayoutThree(storePath());
+    {
+        RawFile raw(storePath());
+        // A row of values of other types than their columns', as another program may write: unreadable, and kept
+        // exactly as it is.
+        raw.value(QStringLiteral("INSERT INTO ProviderAccount (%1) VALUES ('5D4C7A36-95D8-4F86-A1B2-8A0C3E2F1B44', "
+                                 "'openai', x'FF00', 'api', '', NULL, NULL, NULL, NULL, NULL, NULL, 2.5, 'soon', "
+                                 "'apiKey', 'yesterday', NULL, 'current', 'ok', 12.5, 1, 'trends in words', 42)")
+                      .arg(kLayoutThreeColumns));
+        // Rows an earlier migration could not move, in a table of their own.
+        raw.value(QStringLiteral("CREATE TABLE ProviderAccountKept AS SELECT * FROM ProviderAccount WHERE 0"));
+        raw.value(QStringLiteral("INSERT INTO ProviderAccountKept (pk, %1) SELECT 77, %1 FROM ProviderAccount "
+                                 "WHERE label = 'new'")
+                      .arg(kLayoutThreeColumns));
+        raw.value(QStringLiteral("UPDATE ProviderAccountKept SET syncMessage = NULL"));
+    }
+    const QString accountValues = everyValue(storePath(), QStringLiteral("ProviderAccount"), kLayoutThreeColumns);
+    const QString keptValues = everyValue(storePath(), QStringLiteral("ProviderAccountKept"), kLayoutThreeColumns);
+    const auto historyValues = [this] {
+        RawFile raw(storePath());
+        return raw
+            .value(QStringLiteral(
+                "SELECT group_concat(quote(account) || quote(position) || quote(data) || quote(points), ' | ') FROM "
+                "(SELECT * FROM SnapshotHistory ORDER BY account, position)"))
+            .toString();
+    };
+    const QString historyBefore = historyValues();
+    ASSERT_FALSE(historyBefore.isEmpty());
+    ASSERT_EQ(accountValues.count(QStringLiteral(" | ")), 2);
+    const QByteArray oldLayout = fileBytes(storePath());
+
+    // Killed with the rows copied, or with the old table gone and the new one renamed: the old store is untouched.
+    for (const char *killedAt : { "reordered", "renamed" }) {
+        SCOPED_TRACE(killedAt);
+        const QString path = storePath();
+        const QString step = QString::fromLatin1(killedAt);
+        const int status = killedChild([path, step] {
+            AccountStore::setOpenProbe([step](const QString &at, int) {
+                if (at == step)
+                    ::raise(SIGKILL);
+            });
+            AccountStore::open(path);
+            ::_exit(3);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(fileBytes(storePath()), oldLayout);
+        EXPECT_EQ(everyValue(storePath(), QStringLiteral("ProviderAccount"), kLayoutThreeColumns), accountValues);
+    }
+
+    // The next start moves every row, every value as it was, under its own primary key.
+    {
+        const auto store = openStore(storePath());
+        EXPECT_EQ(store->errorText(),
+            QStringLiteral("Row 3 could not be read and was left as it is (label holds bytes, not text; agentCount "
+                           "holds a number, not an integer; renewalDate holds text, not a date; createdAt holds text, "
+                           "not a date; snapshotData holds a number, not "
+                           "bytes). Row 77 of the earlier layout could not be moved to this one and was kept in the "
+                           "file as it was (syncMessage is NULL)."));
+        ASSERT_EQ(store->accounts().size(), expected.size());
+        for (size_t index = 0; index < expected.size(); ++index) {
+            SCOPED_TRACE(index);
+            const auto &account = store->accounts()[index];
+            EXPECT_EQ(account->label(), expected[index].label);
+            EXPECT_EQ(account->storedValues(), expected[index].values);
+            EXPECT_EQ(account->snapshotSummary(), expected[index].summary);
+            EXPECT_EQ(account->trendHistory(), expected[index].trend);
+            EXPECT_EQ(account->billingTrendHistory(), expected[index].billingTrend);
+            EXPECT_EQ(account->snapshotHistory(), expected[index].history);
+        }
+    }
+    EXPECT_EQ(columnOrder(storePath()), kThisLayout);
+    EXPECT_EQ(everyValue(storePath(), QStringLiteral("ProviderAccount"), kLayoutThreeColumns), accountValues);
+    EXPECT_EQ(everyValue(storePath(), QStringLiteral("ProviderAccountKept"), kLayoutThreeColumns), keptValues);
+    EXPECT_EQ(historyValues(), historyBefore);
+    {
+        RawFile raw(storePath());
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 4);
+    }
+
+    // The moved rows are saved to as any others.
+    {
+        const auto store = openStore(storePath());
+        ASSERT_TRUE(store->accounts()[0]->adoptSnapshot(snapshot(day + 3 * 86400.0), day + 3 * 86400.0));
+        ASSERT_TRUE(store->save());
+    }
+    const auto reopened = openStore(storePath());
+    EXPECT_EQ(reopened->accounts()[0]->snapshotHistory().size(), 5u);
+    expectTrendsDerivedFromHistory(*reopened->accounts()[0]);
 }
 
 } // namespace
