@@ -181,7 +181,7 @@ void accountRow(Bytes &bytes)
 
     QSqlQuery write(database());
     TALLYVANE_FUZZ_CHECK(write.prepare(AccountRowCodec::insertSql(QStringLiteral("Target"))));
-    AccountRowCodec::bind(write, read->values, read->trendData, read->summaryData, read->keptTexts);
+    AccountRowCodec::bind(write, read->values, true, read->trendData, read->summaryData, read->keptTexts);
     TALLYVANE_FUZZ_CHECK(write.exec());
     const std::optional<AccountRowCodec::Row> again = readOnlyRow(QStringLiteral("Target"));
     TALLYVANE_FUZZ_CHECK(again.has_value());

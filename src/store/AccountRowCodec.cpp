@@ -90,9 +90,10 @@ private:
 // unreadable: each such column is named in `problems`.
 class RowReader {
 public:
-    explicit RowReader(const QSqlQuery &query, AccountRowCodec::Row &row)
+    RowReader(const QSqlQuery &query, AccountRowCodec::Row &row, bool withLargeValues)
         : m_query(query)
         , m_row(row)
+        , m_withLargeValues(withLargeValues)
     {
     }
 
@@ -121,7 +122,10 @@ public:
         values.lastRefreshAt = date(15);
         values.syncStatusRaw = requiredText(16);
         values.syncMessage = requiredText(17);
-        values.snapshotData = bytes(18);
+        if (m_withLargeValues)
+            values.snapshotData = bytes(18);
+        else
+            m_row.snapshotLeftOut = holds(18, "blob", nullptr, "bytes");
         values.sampleDataEnabled = integer(19).value_or(0) != 0;
         // Trends or a summary of any other type are not ours to read: they are derived again.
         m_row.trendData = derivedBlob(0);
@@ -201,31 +205,33 @@ private:
 
     const QSqlQuery &m_query;
     AccountRowCodec::Row &m_row;
+    const bool m_withLargeValues;
 };
 
 } // namespace
 
 // The driver reads a zero-length blob as a null byte array, and a value of the wrong type must be told apart from a
 // value: hence the types.
-QString AccountRowCodec::selectSql(const QString &table, bool withTrends)
+QString AccountRowCodec::selectSql(const QString &table, bool withLargeValues)
 {
     QStringList values;
     QStringList types;
     for (const Column &column : kColumns) {
-        values << selectedColumn(column);
+        // typeof() reads a value's type from the row's header, never its bytes.
+        values << (column.large && !withLargeValues ? QStringLiteral("NULL") : selectedColumn(column));
         types << QStringLiteral("typeof(%1)").arg(QLatin1String(column.name));
     }
     return QStringLiteral("SELECT pk, %1, %2, snapshotSummary, %3, %4, typeof(snapshotSummary) FROM %5 ORDER BY pk")
-        .arg(values.join(QStringLiteral(", ")), withTrends ? QStringLiteral("trendData") : QStringLiteral("NULL"),
+        .arg(values.join(QStringLiteral(", ")), withLargeValues ? QStringLiteral("trendData") : QStringLiteral("NULL"),
             types.join(QStringLiteral(", ")),
-            withTrends ? QStringLiteral("typeof(trendData)") : QStringLiteral("'null'"), table);
+            withLargeValues ? QStringLiteral("typeof(trendData)") : QStringLiteral("'null'"), table);
 }
 
 namespace {
 
-// Trends are bound as two values, whether they are given and then the trends; trends not given stay as stored
-// (a new row has none).
-QString boundTrends(const QString &stored)
+// Trends and large values are bound as two values, whether they are given and then the value; one not given stays
+// as stored (a new row has none).
+QString boundOrKept(const QString &stored)
 {
     return QStringLiteral("CASE ? WHEN 0 THEN %1 ELSE ? END").arg(stored);
 }
@@ -236,8 +242,8 @@ QString AccountRowCodec::insertSql(const QString &table)
 {
     QStringList marks;
     for (const Column &column : kColumns)
-        marks << boundValue(column);
-    marks << boundTrends(QStringLiteral("NULL")) << QStringLiteral("?");
+        marks << (column.large ? boundOrKept(QStringLiteral("NULL")) : boundValue(column));
+    marks << boundOrKept(QStringLiteral("NULL")) << QStringLiteral("?");
     return QStringLiteral("INSERT INTO %1 (%2, trendData, snapshotSummary) VALUES (%3)")
         .arg(table, StoreSchema::joinedColumns(QStringLiteral("%1")), marks.join(QStringLiteral(", ")));
 }
@@ -245,21 +251,23 @@ QString AccountRowCodec::insertSql(const QString &table)
 QString AccountRowCodec::updateSql(const QString &table)
 {
     QStringList assignments;
-    for (const Column &column : kColumns)
-        assignments << QStringLiteral("%1 = %2").arg(QLatin1String(column.name), boundValue(column));
+    for (const Column &column : kColumns) {
+        const QString name = QLatin1String(column.name);
+        assignments << QStringLiteral("%1 = %2").arg(name, column.large ? boundOrKept(name) : boundValue(column));
+    }
     return QStringLiteral("UPDATE %1 SET %2, trendData = %3, snapshotSummary = ? WHERE pk = ?")
-        .arg(table, assignments.join(QStringLiteral(", ")), boundTrends(QStringLiteral("trendData")));
+        .arg(table, assignments.join(QStringLiteral(", ")), boundOrKept(QStringLiteral("trendData")));
 }
 
-AccountRowCodec::Row AccountRowCodec::read(const QSqlQuery &query)
+AccountRowCodec::Row AccountRowCodec::read(const QSqlQuery &query, bool withLargeValues)
 {
     Row row;
     row.pk = query.value(0).toLongLong();
-    RowReader(query, row).read();
+    RowReader(query, row, withLargeValues).read();
     return row;
 }
 
-void AccountRowCodec::bind(QSqlQuery &query, const ProviderAccountValues &values,
+void AccountRowCodec::bind(QSqlQuery &query, const ProviderAccountValues &values, bool withSnapshot,
     const std::optional<QByteArray> &trendData, const QByteArray &summaryData, const KeptTexts &keptTexts)
 {
     Binder bind(query, keptTexts);
@@ -281,7 +289,8 @@ void AccountRowCodec::bind(QSqlQuery &query, const ProviderAccountValues &values
     bind.value(optionalNumber(values.lastRefreshAt));
     bind.text(16, values.syncStatusRaw);
     bind.text(17, values.syncMessage);
-    bind.value(optionalBytes(values.snapshotData));
+    bind.value(withSnapshot ? 1 : 0);
+    bind.value(withSnapshot ? optionalBytes(values.snapshotData) : QVariant(QMetaType::fromType<QByteArray>()));
     bind.value(values.sampleDataEnabled ? 1 : 0);
     bind.value(trendData ? 1 : 0);
     bind.value(optionalBytes(!trendData || trendData->isEmpty() ? std::nullopt : trendData));

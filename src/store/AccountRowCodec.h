@@ -34,21 +34,24 @@ public:
         QByteArray summaryData;
         KeptTexts keptTexts;
         QStringList problems;
+        // A snapshot the read left out: the row holds one, and its type is one to read.
+        bool snapshotLeftOut = false;
     };
 
     // Every row of `table`: the primary key, every column, the trends and the summary, then the type SQLite holds in
-    // each.
-    // `withTrends` false reads the trends as NULL: they are the row's largest value, and are read when needed.
-    static QString selectSql(const QString &table, bool withTrends = true);
+    // each. `withLargeValues` false reads the trends and the snapshot as NULL (still with their types): they are the
+    // row's largest values, and are read when needed.
+    static QString selectSql(const QString &table, bool withLargeValues = true);
     static QString insertSql(const QString &table);
     // As `insertSql`, with the primary key bound last.
     static QString updateSql(const QString &table);
 
-    static Row read(const QSqlQuery &query);
-    // Binds every column, the trends and the summary (empty: NULL) in the order of `insertSql`. Absent trends leave
-    // the stored ones as they are.
-    static void bind(QSqlQuery &query, const ProviderAccountValues &values, const std::optional<QByteArray> &trendData,
-        const QByteArray &summaryData, const KeptTexts &keptTexts);
+    // One row of `selectSql` with the same `withLargeValues`.
+    static Row read(const QSqlQuery &query, bool withLargeValues = true);
+    // Binds every column, the trends and the summary (empty: NULL) in the order of `insertSql`. Absent trends, and
+    // the snapshot without `withSnapshot`, leave the stored ones as they are.
+    static void bind(QSqlQuery &query, const ProviderAccountValues &values, bool withSnapshot,
+        const std::optional<QByteArray> &trendData, const QByteArray &summaryData, const KeptTexts &keptTexts);
 
     // The history rows of one account (bound as the only value), in position order: `position`, the types of position
     // and data, then as `what` asks, the points and their type, and the data.

@@ -74,13 +74,13 @@ bool AccountStore::load(QString *errorDescription)
         StoreSql::setError(errorDescription, StoreFile::unreadable(m_path, query.lastError()));
         return false;
     };
-    // The trends are left out: the first screen does not read them.
+    // The trends and the snapshot are left out: the first screen reads neither.
     if (!query.exec(AccountRowCodec::selectSql(StoreSchema::kAccountTable, false)))
         return failed();
     QStringList unreadable;
     QHash<QUuid, qint64> rowOfId;
     while (query.next()) {
-        AccountRowCodec::Row row = AccountRowCodec::read(query);
+        AccountRowCodec::Row row = AccountRowCodec::read(query, false);
         if (row.problems.isEmpty()) {
             // Two accounts of one id could not be told apart by anything that finds an account by its id.
             const auto earlier = rowOfId.constFind(row.values.id);
@@ -97,6 +97,7 @@ bool AccountStore::load(QString *errorDescription)
         }
         auto account = std::make_shared<ProviderAccount>(std::move(row.values));
         account->m_trendDataRead = false;
+        account->m_snapshotDataRead = !row.snapshotLeftOut;
         account->m_summaryData = std::move(row.summaryData);
         account->m_historyIndexed = false;
         m_rowIds[account.get()] = row.pk;
@@ -127,6 +128,27 @@ QByteArray AccountStore::readTrendData(const ProviderAccount &account) const
     if (!query.exec() || !query.next() || query.value(1).toString() != QLatin1String("blob"))
         return {};
     return query.value(0).toByteArray();
+}
+
+std::optional<std::optional<QByteArray>> AccountStore::readSnapshotData(const ProviderAccount &account) const
+{
+    const auto row = m_rowIds.find(&account);
+    if (row == m_rowIds.end())
+        return std::nullopt;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT snapshotData, typeof(snapshotData) FROM %1 WHERE pk = ?")
+                      .arg(StoreSchema::kAccountTable));
+    query.addBindValue(row->second);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    const QString type = query.value(1).toString();
+    if (type == QLatin1String("null"))
+        return std::optional<QByteArray>();
+    if (type != QLatin1String("blob"))
+        return std::nullopt;
+    const QByteArray data = query.value(0).toByteArray();
+    return std::optional<QByteArray>(data.isNull() ? QByteArray("", 0) : data);
 }
 
 std::vector<ProviderAccount::HistoryEntry> AccountStore::readHistory(
@@ -210,8 +232,9 @@ void AccountStore::remove(const std::shared_ptr<ProviderAccount> &reference)
     const auto found = std::find(m_accounts.begin(), m_accounts.end(), account);
     if (found == m_accounts.end())
         return;
-    // Once out of the store the account can no longer read its history from here.
+    // Once out of the store the account can no longer read its history or its snapshot from here.
     account->historyEntries();
+    account->storedSnapshotData();
     m_accounts.erase(found);
     account->m_store = nullptr;
     m_dirty.erase(account.get());
@@ -294,8 +317,10 @@ bool AccountStore::save(QString *errorDescription)
         const std::optional<QByteArray> trends = row != m_rowIds.end() && !raw->m_trendDataRead
             ? std::nullopt
             : std::optional<QByteArray>(raw->storedTrendData());
+        // So is a snapshot never read: it is written only once read or set.
+        const bool withSnapshot = row == m_rowIds.end() || raw->m_snapshotDataRead;
         const bool saved = transaction.contain(raw->displayName(), "saved", [&](QString &reason) {
-            return transaction.writeAccount(raw->storedValues(), trends, raw->summaryData(),
+            return transaction.writeAccount(raw->m_values, withSnapshot, trends, raw->summaryData(),
                        kept == m_keptTexts.end() ? AccountRowCodec::KeptTexts {} : kept->second,
                        row == m_rowIds.end() ? std::nullopt : std::optional<qint64>(row->second), pk, reason)
                 && (!raw->m_historyChanged

@@ -98,6 +98,8 @@ private:
     bool load(QString *errorDescription);
     // The account's stored trends; empty when it has none, or none of a type to read.
     QByteArray readTrendData(const ProviderAccount &account) const;
+    // The account's stored snapshot (absent: NULL); nothing when its row cannot be read or holds another type.
+    std::optional<std::optional<QByteArray>> readSnapshotData(const ProviderAccount &account) const;
     // The readable history rows of the account; `highestPosition` receives the highest integer position of any of
     // its rows, readable or not.
     std::vector<ProviderAccount::HistoryEntry> readHistory(const ProviderAccount &account,

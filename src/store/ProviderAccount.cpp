@@ -103,6 +103,7 @@ void ProviderAccount::write(Attribute attribute, Field ProviderAccountValues::*f
     current = value;
     switch (attribute) {
     case Attribute::snapshotData:
+        m_snapshotDataRead = true;
         m_snapshotCache = {};
         m_windowsCache = {};
         m_summaryCache = {};
@@ -218,6 +219,8 @@ void ProviderAccount::setSyncMessage(const QString &value)
 
 void ProviderAccount::setSnapshotData(const std::optional<QByteArray> &value)
 {
+    // Compared with the stored bytes, so they are read first.
+    storedSnapshotData();
     write(Attribute::snapshotData, &ProviderAccountValues::snapshotData, value);
 }
 
@@ -266,9 +269,27 @@ void ProviderAccount::setSyncStatus(SyncStatus value)
     setSyncStatusRaw(rawValue(value));
 }
 
+const ProviderAccountValues &ProviderAccount::storedValues() const
+{
+    storedSnapshotData();
+    return m_values;
+}
+
+const std::optional<QByteArray> &ProviderAccount::storedSnapshotData() const
+{
+    // A snapshot that cannot be read now (its store closed, its row gone) stays unread: a save leaves it as stored.
+    if (!m_snapshotDataRead && m_store) {
+        if (std::optional<std::optional<QByteArray>> stored = m_store->readSnapshotData(*this)) {
+            m_values.snapshotData = std::move(*stored);
+            m_snapshotDataRead = true;
+        }
+    }
+    return m_values.snapshotData;
+}
+
 const std::optional<UsageSnapshot> &ProviderAccount::cachedSnapshot() const
 {
-    return decodeInto<UsageSnapshot>(m_snapshotCache, m_values.snapshotData);
+    return decodeInto<UsageSnapshot>(m_snapshotCache, storedSnapshotData());
 }
 
 const std::optional<UsageSnapshot> &ProviderAccount::snapshotWithoutSeries() const
@@ -277,7 +298,7 @@ const std::optional<UsageSnapshot> &ProviderAccount::snapshotWithoutSeries() con
     if (m_snapshotCache.valid)
         return m_snapshotCache.value;
     if (!m_windowsCache.valid) {
-        const std::optional<QByteArray> &bytes = m_values.snapshotData;
+        const std::optional<QByteArray> &bytes = storedSnapshotData();
         m_windowsCache.value = bytes ? JsonCodec::decodeSnapshotWithoutSeries(*bytes) : std::nullopt;
         m_windowsCache.valid = true;
     }
@@ -334,12 +355,13 @@ bool ProviderAccount::setSnapshot(const std::optional<UsageSnapshot> &value)
     const std::optional<QByteArray> bytes = encodeOrNull(value);
     if (!bytes)
         return false;
-    if (bytes == m_values.snapshotData)
+    if (bytes == storedSnapshotData())
         return true;
     // The summary is known from the value itself; it goes in before the store hears of the change.
     const std::optional<SnapshotSummary> summary
         = value ? std::optional<SnapshotSummary>(SnapshotSummary::of(*value)) : std::nullopt;
     m_values.snapshotData = bytes;
+    m_snapshotDataRead = true;
     m_snapshotCache = {};
     m_windowsCache = {};
     m_summaryData = SnapshotSummary::encode(summary);

@@ -114,7 +114,8 @@ public:
 
     bool operator==(const ProviderAccount &other) const { return this == &other; }
 
-    const ProviderAccountValues &storedValues() const { return m_values; }
+    // Every stored attribute; a loaded account's snapshot is read from the store first if it was not yet.
+    const ProviderAccountValues &storedValues() const;
 
     // The stored attributes.
     QUuid id() const { return m_values.id; }
@@ -135,7 +136,7 @@ public:
     std::optional<Instant> lastRefreshAt() const { return m_values.lastRefreshAt; }
     QString syncStatusRaw() const { return m_values.syncStatusRaw; }
     QString syncMessage() const { return m_values.syncMessage; }
-    std::optional<QByteArray> snapshotData() const { return m_values.snapshotData; }
+    std::optional<QByteArray> snapshotData() const { return storedSnapshotData(); }
     // The history as one JSON array of its entries as stored; absent when it has none.
     std::optional<QByteArray> snapshotHistoryData() const;
     bool sampleDataEnabled() const { return m_values.sampleDataEnabled; }
@@ -277,11 +278,17 @@ private:
     // The summary's stored form, worked out from the snapshot when none could be read.
     QByteArray summaryData() const;
     const QByteArray &storedTrendData() const;
+    // The current snapshot's bytes, read from the store the first time for a loaded account.
+    const std::optional<QByteArray> &storedSnapshotData() const;
     const DailyTrends &cachedTrends() const;
     void setTrends(DailyTrends trends);
 
-    ProviderAccountValues m_values;
+    // Mutable only for the snapshot's bytes, which a loaded account reads from the store when first needed.
+    mutable ProviderAccountValues m_values;
     AccountStore *m_store = nullptr;
+    // False while a loaded account's snapshot is on disk only (its bytes are the row's second largest value and the
+    // first screen reads the summary instead); a save leaves such a snapshot as it is stored.
+    mutable bool m_snapshotDataRead = true;
 
     mutable std::vector<HistoryEntry> m_history;
     // False while the entries are on disk only.

@@ -123,12 +123,12 @@ bool SaveTransaction::removeAccount(qint64 pk, QString &reason)
     return run(m_removeHistory, reason) && countRow() && run(m_remove, reason) && countRow();
 }
 
-bool SaveTransaction::writeAccount(const ProviderAccountValues &values, const std::optional<QByteArray> &trendData,
-    const QByteArray &summaryData, const AccountRowCodec::KeptTexts &keptTexts, std::optional<qint64> pk,
-    qint64 &written, QString &reason)
+bool SaveTransaction::writeAccount(const ProviderAccountValues &values, bool withSnapshot,
+    const std::optional<QByteArray> &trendData, const QByteArray &summaryData,
+    const AccountRowCodec::KeptTexts &keptTexts, std::optional<qint64> pk, qint64 &written, QString &reason)
 {
     QSqlQuery &query = pk ? m_update : m_insert;
-    AccountRowCodec::bind(query, values, trendData, summaryData, keptTexts);
+    AccountRowCodec::bind(query, values, withSnapshot, trendData, summaryData, keptTexts);
     if (pk)
         query.addBindValue(*pk);
     if (!run(query, reason) || !countRow())

@@ -37,10 +37,11 @@ public:
 
     // The statements an account's save runs inside `contain`; on failure `reason` holds SQLite's reason.
     bool removeAccount(qint64 pk, QString &reason);
-    // Inserts a row (no `pk`) or updates it; `written` gets its primary key.
-    bool writeAccount(const ProviderAccountValues &values, const std::optional<QByteArray> &trendData,
-        const QByteArray &summaryData, const AccountRowCodec::KeptTexts &keptTexts, std::optional<qint64> pk,
-        qint64 &written, QString &reason);
+    // Inserts a row (no `pk`) or updates it; `written` gets its primary key. Without `withSnapshot` the stored
+    // snapshot stays as it is.
+    bool writeAccount(const ProviderAccountValues &values, bool withSnapshot,
+        const std::optional<QByteArray> &trendData, const QByteArray &summaryData,
+        const AccountRowCodec::KeptTexts &keptTexts, std::optional<qint64> pk, qint64 &written, QString &reason);
     // The history's rows: trimmed ones go, new ones join; the others are not touched, nor is any row that cannot be
     // read. A replaced (or emptied) history is written again from the first position, around the positions of rows
     // left in place.

@@ -390,6 +390,7 @@ TEST_F(AccountStoreTest, UnreadableRowsStayOnDiskUntouchedOutOfTheListAndNamedIn
             "snapshotData holds text, not bytes; sampleDataEnabled holds a number, not an integer" },
         { "plain", nullptr, nullptr },
         { "gone", nullptr, nullptr },
+        { "snapshot of a number", "snapshotData = 12", "snapshotData holds an integer, not bytes" },
     };
     {
         const auto store = openStore(storePath());
@@ -634,6 +635,109 @@ TEST_F(AccountStoreTest, StoresOpenSideBySideOnSeparateConnections)
     ASSERT_TRUE(second->save());
     EXPECT_EQ(labels(*first), std::vector<QString> { "one" });
     EXPECT_EQ(labels(*second), std::vector<QString> { "elsewhere" });
+}
+
+TEST_F(AccountStoreTest, ALoadedAccountReadsItsSnapshotWhenFirstNeededAndASaveLeavesOneNeverReadAsStored)
+{
+    constexpr Instant kNow = 750000000.0;
+    const auto snapshotAt = [](Instant capturedAt) {
+        return snapshot(capturedAt, { quotaWindow(QStringLiteral("rate"), UsageHorizon::shortTerm, 40.0, 100.0) },
+            { point(capturedAt, 4.0) });
+    };
+    // What each account's snapshot is saved as: a snapshot, zero bytes, none, and bytes that do not decode.
+    const std::vector<std::pair<QString, std::optional<QByteArray>>> saved = {
+        { QStringLiteral("current"), JsonCodec::encode(snapshotAt(kNow)) },
+        { QStringLiteral("empty"), QByteArray("", 0) },
+        { QStringLiteral("none"), std::nullopt },
+        { QStringLiteral("undecodable"), QByteArray("{\"source\": 12}") },
+    };
+    {
+        const auto store = openStore(storePath());
+        Instant createdAt = 1.0;
+        for (const auto &[label, data] : saved) {
+            const auto account = makeAccount(label, createdAt++);
+            account->setSnapshotData(data);
+            store->insert(account);
+        }
+        ASSERT_TRUE(store->save());
+    }
+    // Each row's snapshot as SQLite holds it, type included.
+    const auto onDisk = [this](const QString &label) {
+        RawFile raw(storePath());
+        return raw
+            .value(QStringLiteral("SELECT typeof(snapshotData) || ':' || quote(snapshotData) FROM ProviderAccount "
+                                  "WHERE label = ?"),
+                { label })
+            .toString();
+    };
+    const auto writeOnDisk = [this](const QString &label, const QByteArray &data) {
+        RawFile raw(storePath());
+        raw.value(QStringLiteral("UPDATE ProviderAccount SET snapshotData = ? WHERE label = ?"), { data, label });
+    };
+
+    // Read back equal to what was saved, and read when first asked for: bytes written after the load are the ones
+    // read.
+    {
+        const auto store = openStore(storePath());
+        const QByteArray later = *JsonCodec::encode(snapshotAt(kNow + 60.0));
+        writeOnDisk(QStringLiteral("current"), later);
+        ASSERT_EQ(store->accounts().size(), saved.size());
+        EXPECT_EQ(store->accounts()[0]->snapshot(), std::optional<UsageSnapshot>(snapshotAt(kNow + 60.0)));
+        EXPECT_EQ(store->accounts()[0]->snapshotData(), std::optional<QByteArray>(later));
+        for (size_t index = 1; index < saved.size(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(store->accounts()[index]->snapshotData(), saved[index].second);
+            EXPECT_EQ(store->accounts()[index]->storedValues().snapshotData, saved[index].second);
+        }
+        EXPECT_FALSE(store->accounts()[3]->snapshot().has_value());
+        writeOnDisk(QStringLiteral("current"), *saved[0].second);
+    }
+
+    // A save of accounts whose snapshots were never read writes neither NULL nor the bytes there were at the load.
+    std::vector<QString> before;
+    for (const auto &[label, data] : saved)
+        before.push_back(onDisk(label));
+    const QByteArray meanwhile = *JsonCodec::encode(snapshotAt(kNow + 120.0));
+    {
+        const auto store = openStore(storePath());
+        writeOnDisk(QStringLiteral("current"), meanwhile);
+        before[0] = onDisk(QStringLiteral("current"));
+        for (const auto &account : store->accounts())
+            account->setLabel(account->label() + QStringLiteral(", relabelled"));
+        ASSERT_TRUE(store->save());
+    }
+    for (size_t index = 0; index < saved.size(); ++index)
+        EXPECT_EQ(onDisk(saved[index].first + QStringLiteral(", relabelled")), before[index]) << index;
+
+    // An account taken out of its store keeps its snapshot, put back before a save or moved into another store.
+    const QString otherPath = m_directory.filePath(QStringLiteral("other.store"));
+    {
+        const auto store = openStore(storePath());
+        const auto current = store->accounts()[0];
+        const auto empty = store->accounts()[1];
+        store->remove(current);
+        store->remove(empty);
+        store->insert(current);
+        ASSERT_TRUE(store->save());
+        const auto other = openStore(otherPath);
+        other->insert(empty);
+        ASSERT_TRUE(other->save());
+    }
+    EXPECT_EQ(onDisk(QStringLiteral("current, relabelled")), before[0]);
+    {
+        const auto other = openStore(otherPath);
+        ASSERT_EQ(other->accounts().size(), 1u);
+        EXPECT_EQ(other->accounts()[0]->snapshotData(), saved[1].second);
+    }
+
+    // A snapshot read or set is written as it now is.
+    {
+        const auto store = openStore(storePath());
+        ASSERT_TRUE(store->accounts()[0]->setSnapshot(snapshotAt(kNow + 180.0)));
+        ASSERT_TRUE(store->save());
+    }
+    const auto reopened = openStore(storePath());
+    EXPECT_EQ(reopened->accounts()[0]->snapshot(), std::optional<UsageSnapshot>(snapshotAt(kNow + 180.0)));
 }
 
 } // namespace
