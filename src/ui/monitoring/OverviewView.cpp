@@ -483,7 +483,8 @@ void OverviewView::scheduleContent()
 void OverviewView::makeVisibleContent()
 {
     m_contentScheduled = false;
-    makeContent(Reach::nearView);
+    // Before the page's first frame only what that frame shows; what lies beyond follows in the turns after it.
+    makeContent(m_pagePainted ? Reach::nearView : Reach::inView);
 }
 
 // A place due to be made: how to make its widgets (and, for a card, how to make them without showing them yet).
@@ -696,11 +697,10 @@ bool OverviewView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         scheduleContent();
-    // The places held back wait for the page's first frame: it needs only those in view.
+    // The places held back and the rows and cards just beyond the view wait for the page's first frame.
     if (watched == m_page && event->type() == QEvent::Paint && !m_pagePainted) {
         m_pagePainted = true;
-        if (holdsPlacesBack())
-            scheduleIdleWork();
+        scheduleIdleWork();
     }
     return QWidget::eventFilter(watched, event);
 }
