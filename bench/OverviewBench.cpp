@@ -207,7 +207,10 @@ ScrollPass scrollOnce(const AccountList &accounts)
     deliverPosted();
     QWidget *viewport = view.scrollArea()->viewport();
     QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    // Every place laid out (as the view does in the turns after its first frame), and the page settled with them.
     const std::vector<MonitorCardSlot *> places = view.cardSlots();
+    view.makeVisibleContent();
+    deliverPosted();
     pass.cardCount = int(places.size());
     const QPointF inside(viewport->width() / 2.0, viewport->height() / 2.0);
     QElapsedTimer timer;

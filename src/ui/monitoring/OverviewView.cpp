@@ -477,14 +477,17 @@ void OverviewView::scheduleContent()
     if (m_contentScheduled)
         return;
     m_contentScheduled = true;
-    QTimer::singleShot(0, this, [this] { makeVisibleContent(); });
+    QTimer::singleShot(0, this, [this] {
+        m_contentScheduled = false;
+        // Before the page's first frame only what that frame shows; what lies beyond follows in the turns after it.
+        makeContent(m_pagePainted ? Reach::nearView : Reach::inView);
+    });
 }
 
 void OverviewView::makeVisibleContent()
 {
     m_contentScheduled = false;
-    // Before the page's first frame only what that frame shows; what lies beyond follows in the turns after it.
-    makeContent(m_pagePainted ? Reach::nearView : Reach::inView);
+    makeContent(Reach::nearView);
 }
 
 // A place due to be made: how to make its widgets (and, for a card, how to make them without showing them yet).

@@ -84,8 +84,8 @@ public:
 
     AttentionSection *attentionSection() const { return m_attention; }
 
-    // Makes the attention rows and cards whose places are in view now rather than on the next turn of the event loop,
-    // and once the page has been drawn, those near the view too.
+    // Makes the attention rows and cards whose places are in (or near) view now rather than on the next turn of the
+    // event loop.
     void makeVisibleContent();
 
 protected:
