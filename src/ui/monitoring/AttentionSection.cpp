@@ -31,8 +31,10 @@ AttentionSection::AttentionSection(QWidget *parent)
 
 void AttentionSection::setInput(const Input &input)
 {
-    // While places are held back, as many are laid out as before (the first rows of the new order).
-    const size_t laid = m_holdingBack ? std::min(m_places.size(), input.rows.size()) : input.rows.size();
+    // A list laid out in full lays out new rows at once; one still holding places back (or empty) lays out as many as
+    // it had, the first rows of the new order.
+    const bool holdingBack = m_places.empty() || heldBackCount() > 0;
+    const size_t laid = holdingBack ? std::min(m_places.size(), input.rows.size()) : input.rows.size();
     QHash<QUuid, AttentionRowSlot *> previous = std::move(m_placeByID);
     m_placeByID.clear();
     std::vector<AttentionRowSlot *> places;
@@ -40,11 +42,12 @@ void AttentionSection::setInput(const Input &input)
     for (size_t index = 0; index < laid; ++index) {
         const OverviewRules::AttentionRow &row = input.rows[index];
         AttentionRowSlot *place = previous.take(row.id);
-        if (place)
+        if (place) {
             place->setInput(row);
-        else
-            place = new AttentionRowSlot(row);
-        m_placeByID.insert(row.id, place);
+            m_placeByID.insert(row.id, place);
+        } else {
+            place = newPlace(row);
+        }
         places.push_back(place);
     }
     if (places != m_places) {
@@ -78,9 +81,7 @@ void AttentionSection::layOutMore(int count)
 {
     const int end = std::min(int(m_places.size()) + std::max(count, 0), rowCount());
     for (int index = int(m_places.size()); index < end; ++index) {
-        const OverviewRules::AttentionRow &row = m_input.rows[size_t(index)];
-        auto *place = new AttentionRowSlot(row);
-        m_placeByID.insert(row.id, place);
+        AttentionRowSlot *place = newPlace(m_input.rows[size_t(index)]);
         m_layout->insertWidget(index + 1, place);
         place->show();
         m_places.push_back(place);
@@ -88,11 +89,15 @@ void AttentionSection::layOutMore(int count)
     updateHeldBack();
 }
 
+AttentionRowSlot *AttentionSection::newPlace(const OverviewRules::AttentionRow &row)
+{
+    auto *place = new AttentionRowSlot(row);
+    m_placeByID.insert(row.id, place);
+    return place;
+}
+
 void AttentionSection::updateHeldBack()
 {
-    // Every place of a list laid out once: from now on new rows get theirs at once.
-    if (heldBackCount() == 0 && rowCount() > 0)
-        m_holdingBack = false;
     m_heldBack->setPlaces(heldBackCount(), AttentionRowSlot::estimatedHeight(), m_layout->spacing());
 }
 

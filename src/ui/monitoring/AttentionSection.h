@@ -18,9 +18,9 @@ class HeldBackPlaces;
 // The "Needs attention" list: a heading and one place per listed account, in the host's order. A place makes its row
 // only when the host asks (as it scrolls into view). With nobody listed the section hides itself and takes no room.
 //
-// A new section holds its places back: it lays out places only as the host asks (those near the view first, the rest
-// in turns with nothing else to do), and a block of their estimated height stands in for those not laid out yet.
-// Once every place was laid out, an update lays out the places of new rows at once.
+// A new (or empty) section holds its places back: it lays out places only as the host asks (those near the view first,
+// the rest in turns with nothing else to do), and a block of their estimated height stands in for those not laid out
+// yet. Once every place is laid out, an update lays out the places of new rows at once.
 class AttentionSection : public QWidget {
     Q_OBJECT
 
@@ -48,6 +48,7 @@ public:
     void layOutMore(int count);
 
 private:
+    AttentionRowSlot *newPlace(const OverviewRules::AttentionRow &row);
     void updateHeldBack();
 
     Input m_input;
@@ -55,7 +56,6 @@ private:
     HeldBackPlaces *m_heldBack;
     std::vector<AttentionRowSlot *> m_places;
     QHash<QUuid, AttentionRowSlot *> m_placeByID;
-    bool m_holdingBack = true;
 };
 
 } // namespace tallyvane

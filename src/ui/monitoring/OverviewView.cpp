@@ -280,8 +280,10 @@ void OverviewView::updateContent()
 void OverviewView::updateCards(const AccountList &sorted)
 {
     const std::vector<OverviewRules::ProviderGroup> groups = OverviewRules::providerGroups(sorted);
+    // Cards laid out in full lay out new accounts at once; while some are held back (or there are none), a group
+    // keeps as many laid out as it had, the first of its new order.
+    const bool holdingBack = m_slots.isEmpty() || cardsHeldBack();
     m_groupAccounts.assign(m_groups.size(), {});
-    std::vector<std::vector<MonitorCardSlot *>> placed(m_groups.size());
     std::set<QUuid> kept;
     for (size_t index = 0; index < m_groups.size(); ++index) {
         ProviderGroupView *groupView = m_groups[index];
@@ -290,9 +292,8 @@ void OverviewView::updateCards(const AccountList &sorted)
         if (group == groups.end())
             continue;
         m_groupAccounts[index] = group->accounts;
-        // While places are held back, a group keeps as many laid out as it had (the first of its new order).
-        const size_t laid = m_holdingBackCards ? std::min(groupView->cardSlots().size(), group->accounts.size())
-                                               : group->accounts.size();
+        const size_t laid
+            = holdingBack ? std::min(groupView->cardSlots().size(), group->accounts.size()) : group->accounts.size();
         for (size_t position = 0; position < laid; ++position)
             kept.insert(group->accounts[position]->id());
     }
@@ -309,15 +310,14 @@ void OverviewView::updateCards(const AccountList &sorted)
     }
     for (size_t index = 0; index < m_groups.size(); ++index) {
         const AccountList &accounts = m_groupAccounts[index];
+        std::vector<MonitorCardSlot *> placed;
         for (const auto &account : accounts) {
             if (!kept.count(account->id()))
                 break;
-            placed[index].push_back(cardSlotFor(account));
+            placed.push_back(cardSlotFor(account));
         }
-        m_groups[index]->setCardSlots(placed[index], int(accounts.size()));
+        m_groups[index]->setCardSlots(placed, int(accounts.size()));
     }
-    if (!cardsHeldBack() && !m_slots.isEmpty())
-        m_holdingBackCards = false;
     // Tab walks the cards as they are drawn, whatever order they were made in.
     const std::vector<MonitorCardSlot *> chain = laidCardSlots();
     if (chain != m_tabChain)
@@ -359,8 +359,6 @@ void OverviewView::layOutMoreCards(size_t group, int count)
     while (placed.size() < end)
         placed.push_back(cardSlotFor(accounts[placed.size()]));
     groupView->setCardSlots(placed, int(accounts.size()));
-    if (!cardsHeldBack() && !m_slots.isEmpty())
-        m_holdingBackCards = false;
     // The new places follow the last laid out card of the groups before them in Tab's walk.
     const std::vector<MonitorCardSlot *> chain = laidCardSlots();
     size_t from = 0;
@@ -648,8 +646,7 @@ void OverviewView::doIdleWork()
 bool OverviewView::focusNextPrevChild(bool next)
 {
     // Tab and Shift+Tab walk every card: places still held back are laid out before the focus moves.
-    if (holdsPlacesBack())
-        layOutHeldBack(std::numeric_limits<int>::max());
+    layOutHeldBack(std::numeric_limits<int>::max());
     return QWidget::focusNextPrevChild(next);
 }
 

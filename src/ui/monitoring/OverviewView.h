@@ -119,8 +119,9 @@ private:
     enum class Reach { nearView, inView };
     struct DuePlace;
     void makeContent(Reach reach);
-    // Gives back the widgets of places far from the view and lists the places due to be made, in page order, with
-    // the first visible place and where it was; answers whether any is due.
+    // Gives back the widgets of places far from the view, lays out the held-back places within reach and lists the
+    // places due to be made, in page order, with the first visible place and where it was; answers whether any was
+    // laid out or is due.
     bool visitPlaces(Reach reach, std::vector<DuePlace> &due, QWidget *&anchor, int &anchorY);
     void keepAnchor(QWidget *anchor, int anchorY, int top);
     void scheduleIdleWork();
@@ -144,8 +145,6 @@ private:
     std::vector<ProviderGroupView *> m_groups;
     // Each group's accounts in screen order (the places of the first of them are laid out).
     std::vector<AccountList> m_groupAccounts;
-    // Until every card place was laid out once, a group lays out as many as it had; then all at once.
-    bool m_holdingBackCards = true;
     bool m_pagePainted = false;
     QHash<QUuid, MonitorCardSlot *> m_slots;
     // The card places in the order Tab walks them.
