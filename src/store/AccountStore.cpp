@@ -114,31 +114,15 @@ bool AccountStore::load(QString *errorDescription)
     return true;
 }
 
-QByteArray AccountStore::readTrendData(const ProviderAccount &account) const
-{
-    const auto row = m_rowIds.find(&account);
-    if (row == m_rowIds.end())
-        return {};
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT trendData, typeof(trendData) FROM %1 WHERE pk = ?").arg(StoreSchema::kAccountTable));
-    query.addBindValue(row->second);
-    // Trends of any other type are not ours to read: they are derived again.
-    if (!query.exec() || !query.next() || query.value(1).toString() != QLatin1String("blob"))
-        return {};
-    return query.value(0).toByteArray();
-}
-
-std::optional<std::optional<QByteArray>> AccountStore::readSnapshotData(const ProviderAccount &account) const
+std::optional<std::optional<QByteArray>> AccountStore::readLargeValue(
+    const ProviderAccount &account, const QString &column) const
 {
     const auto row = m_rowIds.find(&account);
     if (row == m_rowIds.end())
         return std::nullopt;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT snapshotData, typeof(snapshotData) FROM %1 WHERE pk = ?")
-                      .arg(StoreSchema::kAccountTable));
+    query.prepare(QStringLiteral("SELECT %1, typeof(%1) FROM %2 WHERE pk = ?").arg(column, StoreSchema::kAccountTable));
     query.addBindValue(row->second);
     if (!query.exec() || !query.next())
         return std::nullopt;
@@ -149,6 +133,18 @@ std::optional<std::optional<QByteArray>> AccountStore::readSnapshotData(const Pr
         return std::nullopt;
     const QByteArray data = query.value(0).toByteArray();
     return std::optional<QByteArray>(data.isNull() ? QByteArray("", 0) : data);
+}
+
+QByteArray AccountStore::readTrendData(const ProviderAccount &account) const
+{
+    // Trends of any other type are not ours to read: they are derived again.
+    const auto trends = readLargeValue(account, QStringLiteral("trendData"));
+    return trends && *trends ? **trends : QByteArray();
+}
+
+std::optional<std::optional<QByteArray>> AccountStore::readSnapshotData(const ProviderAccount &account) const
+{
+    return readLargeValue(account, QStringLiteral("snapshotData"));
 }
 
 std::vector<ProviderAccount::HistoryEntry> AccountStore::readHistory(
@@ -232,8 +228,9 @@ void AccountStore::remove(const std::shared_ptr<ProviderAccount> &reference)
     const auto found = std::find(m_accounts.begin(), m_accounts.end(), account);
     if (found == m_accounts.end())
         return;
-    // Once out of the store the account can no longer read its history or its snapshot from here.
+    // Once out of the store the account can no longer read its history, its trends or its snapshot from here.
     account->historyEntries();
+    account->storedTrendData();
     account->storedSnapshotData();
     m_accounts.erase(found);
     account->m_store = nullptr;

@@ -90,6 +90,9 @@ signals:
     void saveFailed(const QString &description);
 
 private:
+    // One large value of the account's row (absent: NULL); nothing when the row cannot be read or holds another type.
+    std::optional<std::optional<QByteArray>> readLargeValue(
+        const ProviderAccount &account, const QString &column) const;
     friend class ProviderAccount;
 
     AccountStore(QString path, QString connectionName);

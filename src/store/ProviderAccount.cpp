@@ -355,16 +355,19 @@ bool ProviderAccount::setSnapshot(const std::optional<UsageSnapshot> &value)
     const std::optional<QByteArray> bytes = encodeOrNull(value);
     if (!bytes)
         return false;
-    if (bytes == storedSnapshotData())
+    // Compared only with a snapshot already read: reading the stored one just to compare would cost every refresh a
+    // read of it, and a refresh changes the account anyway.
+    if (m_snapshotDataRead && bytes == m_values.snapshotData)
         return true;
-    // The summary is known from the value itself; it goes in before the store hears of the change.
+    // The summary is known from the value itself; it goes in before the store hears of the change (the encoded
+    // summary is only read when the decoded one is not kept).
     const std::optional<SnapshotSummary> summary
         = value ? std::optional<SnapshotSummary>(SnapshotSummary::of(*value)) : std::nullopt;
     m_values.snapshotData = bytes;
     m_snapshotDataRead = true;
     m_snapshotCache = {};
     m_windowsCache = {};
-    m_summaryData = SnapshotSummary::encode(summary);
+    m_summaryData.clear();
     m_summaryCache = { true, summary };
     didChange(Attribute::snapshotData);
     return true;

@@ -287,6 +287,34 @@ TEST_F(AccountStoreTest, DeletingAndInsertingAgainBeforeASaveKeepsOneRow)
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE label = 'one again'")), 1);
 }
 
+TEST_F(AccountStoreTest, AnAccountMovedToAnotherStoreTakesItsStoredTrendsAlong)
+{
+    seed({ "one" });
+    {
+        const auto store = openStore(storePath());
+        ASSERT_TRUE(store->accounts().front()->record(snapshot(10.0, {}, { point(10.0, 1.0) })));
+        ASSERT_TRUE(store->accounts().front()->record(snapshot(90000.0, {}, { point(90000.0, 2.0) })));
+        ASSERT_TRUE(store->save());
+    }
+    const auto trendsIn = [](const QString &path) {
+        RawFile raw(path);
+        return raw.value(QStringLiteral("SELECT quote(trendData) FROM ProviderAccount"));
+    };
+    const QVariant trends = trendsIn(storePath());
+    ASSERT_NE(trends.toString(), QStringLiteral("NULL"));
+    const QString otherPath = m_directory.filePath(QStringLiteral("other.store"));
+    {
+        // Loaded afresh, so the trends were never read when the account leaves its store.
+        const auto store = openStore(storePath());
+        const auto other = openStore(otherPath);
+        const auto one = store->accounts().front();
+        store->remove(one);
+        other->insert(one);
+        ASSERT_TRUE(other->save());
+    }
+    EXPECT_EQ(trendsIn(otherPath).toString(), trends.toString());
+}
+
 TEST_F(AccountStoreTest, AFailedSaveChangesNothingOnDiskAndKeepsTheChangesInMemory)
 {
     seed({ "one", "two", "three" });
