@@ -23,12 +23,7 @@ namespace {
 // True for a row that lacks a value the layout requires.
 QString missingValueCondition()
 {
-    QStringList tests;
-    for (const StoreSchema::Column &column : StoreSchema::kColumns) {
-        if (column.required)
-            tests << QStringLiteral("%1 IS NULL").arg(QLatin1String(column.name));
-    }
-    return tests.join(QStringLiteral(" OR "));
+    return StoreSchema::missingValueTests().join(QStringLiteral(" OR "));
 }
 
 // The migration's steps, in the order they run, all inside its one transaction. On failure each leaves SQLite's

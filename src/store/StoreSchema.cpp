@@ -142,6 +142,16 @@ bool StoreSchema::verify(QSqlDatabase &db, const QString &path, QString *errorDe
         QStringLiteral("%1 could not be opened").arg(path));
 }
 
+QStringList StoreSchema::missingValueTests()
+{
+    QStringList tests;
+    for (const Column &column : kColumns) {
+        if (column.required)
+            tests << QStringLiteral("%1 IS NULL").arg(QLatin1String(column.name));
+    }
+    return tests;
+}
+
 QStringList StoreSchema::keptRows(QSqlDatabase &db)
 {
     QStringList sentences;
@@ -151,13 +161,8 @@ QStringList StoreSchema::keptRows(QSqlDatabase &db)
             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '%1'").arg(kKeptTable))
         || !query.next())
         return sentences;
-    QStringList tests;
-    for (const Column &column : kColumns) {
-        if (column.required)
-            tests << QStringLiteral("%1 IS NULL").arg(QLatin1String(column.name));
-    }
-    if (!query.exec(
-            QStringLiteral("SELECT pk, %1 FROM %2 ORDER BY pk").arg(tests.join(QStringLiteral(", ")), kKeptTable)))
+    if (!query.exec(QStringLiteral("SELECT pk, %1 FROM %2 ORDER BY pk")
+                        .arg(missingValueTests().join(QStringLiteral(", ")), kKeptTable)))
         return sentences;
     while (query.next()) {
         QStringList problems;

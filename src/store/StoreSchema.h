@@ -77,6 +77,8 @@ public:
     // Checks the marks and the encoding of a file of ours, sets it up again when SQLite has rolled its set-up back,
     // and brings an older layout to this one.
     static bool verify(QSqlDatabase &db, const QString &path, QString *errorDescription);
+    // "column IS NULL" for each column the layout requires, in schema order.
+    static QStringList missingValueTests();
     // One sentence per row of an older layout that could not be moved to this one and was kept aside.
     static QStringList keptRows(QSqlDatabase &db);
 
