@@ -207,6 +207,8 @@ std::vector<TextItem> readCensus(const QString &path)
 // process at once, so nothing after the first frame counts.
 class FrameProbe : public QObject {
 public:
+    static constexpr QEvent::Type kFrameOutEvent = QEvent::Type(QEvent::User + 1);
+
     explicit FrameProbe(QByteArray windowName)
         : m_windowName(std::move(windowName))
     {
@@ -225,15 +227,21 @@ public:
             QTimer::singleShot(0, [measured] { writeCensus(*measured); });
             return false;
         }
-        // Queued behind the paint, so it runs once the whole frame has been drawn and flushed.
-        QTimer::singleShot(0, [] {
-            const qint64 spawned = qgetenv(kSpawnVariable).toLongLong();
-            std::printf("frame_ns=%lld peak_kb=%ld\n", static_cast<long long>(monotonicNanoseconds() - spawned),
-                peakResidentKilobytes());
-            std::fflush(stdout);
-            _exit(0);
-        });
+        // Posted behind the paint, so it is delivered once the whole frame has been drawn and flushed; ahead of what
+        // the app itself queued in that turn, which comes after the first frame and is not part of it.
+        QCoreApplication::postEvent(this, new QEvent(kFrameOutEvent), Qt::HighEventPriority);
         return false;
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() != kFrameOutEvent)
+            return QObject::event(event);
+        const qint64 spawned = qgetenv(kSpawnVariable).toLongLong();
+        std::printf("frame_ns=%lld peak_kb=%ld\n", static_cast<long long>(monotonicNanoseconds() - spawned),
+            peakResidentKilobytes());
+        std::fflush(stdout);
+        _exit(0);
     }
 
 private:

@@ -149,6 +149,42 @@ TEST_F(ImageFolderTest, EveryLogoOfAProviderSharesOneDecodedImage)
     EXPECT_FALSE(ProviderLogo::logoImage(AIProvider::gemini).has_value());
 }
 
+TEST_F(ImageFolderTest, ADrawingTakesTheSmallestCopyBigEnoughElseTheFullImage)
+{
+    writeImage(QStringLiteral("xai.png"), Palette::orange(), QSize(128, 128));
+    writeImage(QStringLiteral("xai@32.png"), Palette::green(), QSize(32, 32));
+    writeGarbage(QStringLiteral("xai@64.png"));
+    writeImage(QStringLiteral("AppIcon.png"), Palette::orange(), QSize(256, 256));
+    writeImage(QStringLiteral("AppIcon@128.png"), Palette::green(), QSize(128, 128));
+    ImageBundle::setRoot(m_folder.path());
+    const struct {
+        const char *name;
+        qreal pixelSide;
+        QColor expected;
+    } cases[] = {
+        { "xai", 8, Palette::green() },
+        { "xai", 32, Palette::green() },
+        { "xai", 33, Palette::orange() }, // the 64 copy cannot be read, and there is no 128 copy
+        { "xai", 200, Palette::orange() },
+        { "AppIcon", 52, Palette::green() }, // no 64 copy: the next one up
+        { "AppIcon", 129, Palette::orange() },
+    };
+    for (const auto &c : cases) {
+        const auto image = ImageBundle::image(QString::fromLatin1(c.name), QStringLiteral("png"), c.pixelSide);
+        ASSERT_TRUE(image.has_value()) << c.name << " at " << c.pixelSide;
+        EXPECT_EQ(image->pixelColor(0, 0), c.expected) << c.name << " at " << c.pixelSide;
+    }
+
+    // Logos and the brand mark draw from the copy their size on the screen calls for.
+    EXPECT_EQ(renderLogo(AIProvider::xAI, 24, Palette::text()).pixelColor(12, 12), Palette::green());
+    EXPECT_EQ(renderLogo(AIProvider::xAI, 48, Palette::text()).pixelColor(24, 24), Palette::orange());
+    AppBrandMark mark({ 92 });
+    mark.setGraphicsEffect(nullptr);
+    EXPECT_EQ(test::render(&mark).pixelColor(46, 46), Palette::green());
+    mark.setInput({ 140 });
+    EXPECT_EQ(test::render(&mark).pixelColor(70, 70), Palette::orange());
+}
+
 TEST_F(ImageFolderTest, ANonSquareLogoIsLetterboxed)
 {
     writeImage(QStringLiteral("xai.png"), Palette::orange(), QSize(40, 20));
@@ -178,6 +214,10 @@ TEST(ImageBundle, TheAppShipsItsIconAndEveryProviderLogo)
         EXPECT_FALSE(ProviderLogo({ provider, 24 }).usesFallback());
     }
     EXPECT_TRUE(AppBrandMark::appIcon().has_value());
+    // Small drawings have small copies to read: the sidebar's logos and the overview's brand mark.
+    EXPECT_EQ(ProviderLogo::logoImage(AIProvider::openAI, 24)->width(), 32);
+    EXPECT_EQ(AppBrandMark::appIcon(52)->width(), 64);
+    EXPECT_EQ(AppBrandMark::appIcon()->width(), 256);
 }
 
 TEST(ProviderLogo, BadSizesDrawNothingRatherThanCrash)

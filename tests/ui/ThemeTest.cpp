@@ -17,12 +17,16 @@
 #include "ui/theme/WrapMeasure.h"
 #include "ui/theme/WrappedLabel.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
 #include <QRawFont>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
@@ -39,6 +43,38 @@ TEST(Theme, EmbeddedFontsAreInTheResourcesAndRegistered)
     EXPECT_TRUE(Theme::fontsInstalled());
     EXPECT_EQ(QFontInfo(Typography::font(TextStyle::body)).family(), QStringLiteral("Inter"));
     EXPECT_EQ(QFontInfo(Symbol::font(16)).family(), QStringLiteral("Material Icons"));
+}
+
+// The ink's bounding box in an icon drawn on transparent.
+QRect inkBounds(const QImage &image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 64)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+TEST(Theme, ToolBarsOverflowButtonIsDrawnByTheAppAndPointsWhereTheHiddenToolsAre)
+{
+    QStyle *style = QApplication::style();
+    const QIcon across = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    const QIcon down = style->standardIcon(QStyle::SP_ToolBarVerticalExtensionButton);
+    const QRect acrossInk = inkBounds(across.pixmap(32).toImage());
+    const QRect downInk = inkBounds(down.pixmap(32).toImage());
+    ASSERT_FALSE(acrossInk.isEmpty());
+    ASSERT_FALSE(downInk.isEmpty());
+    EXPECT_GT(acrossInk.width(), acrossInk.height()) << "two chevrons side by side";
+    EXPECT_GT(downInk.height(), downInk.width()) << "two chevrons one above the other";
+
+    // A tool bar's own overflow button shows it.
+    QToolBar toolBar;
+    auto *extension = toolBar.findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(extension->icon().cacheKey(), across.cacheKey());
 }
 
 TEST(Palette, TintsTurnIntoTheRoleColours)

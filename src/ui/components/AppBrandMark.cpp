@@ -19,7 +19,6 @@ AppBrandMark::AppBrandMark(QWidget *parent)
 
 AppBrandMark::AppBrandMark(const Input &input, QWidget *parent)
     : QWidget(parent)
-    , m_icon(appIcon())
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(tr("Tallyvane app icon"));
@@ -36,6 +35,7 @@ void AppBrandMark::setInput(const Input &input)
     m_input = input;
     if (!std::isfinite(m_input.size) || m_input.size < 0)
         m_input.size = 0;
+    readIcon(devicePixelRatioF());
     updateGeometry();
     update();
 }
@@ -43,6 +43,20 @@ void AppBrandMark::setInput(const Input &input)
 std::optional<QImage> AppBrandMark::appIcon()
 {
     return ImageBundle::image(QStringLiteral("AppIcon"), QStringLiteral("png"));
+}
+
+std::optional<QImage> AppBrandMark::appIcon(qreal pixelSide)
+{
+    return ImageBundle::image(QStringLiteral("AppIcon"), QStringLiteral("png"), pixelSide);
+}
+
+void AppBrandMark::readIcon(qreal devicePixelRatio)
+{
+    const qreal pixelSide = m_input.size * devicePixelRatio;
+    if (pixelSide == m_iconPixelSide)
+        return;
+    m_iconPixelSide = pixelSide;
+    m_icon = appIcon(pixelSide);
 }
 
 QIcon AppBrandMark::windowIcon()
@@ -83,6 +97,8 @@ QSize AppBrandMark::minimumSizeHint() const
 
 void AppBrandMark::paintEvent(QPaintEvent *)
 {
+    // A window moved to a screen of another scale draws from a copy fit for it.
+    readIcon(devicePixelRatioF());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -38,6 +38,8 @@ public:
     qreal cornerRadius() const { return m_input.size * kCornerRatio; }
 
     static std::optional<QImage> appIcon();
+    // The app icon to draw `pixelSide` pixels big: the bundle's smallest copy at least that big, else the full icon.
+    static std::optional<QImage> appIcon(qreal pixelSide);
     // The icon every window of the app carries: the app icon, or the fallback mark drawn the same way.
     static QIcon windowIcon();
 
@@ -48,9 +50,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The icon at the mark's size on this screen, read when the size is set rather than on every paint; absent while
+    // the fallback symbol is drawn.
+    void readIcon(qreal devicePixelRatio);
+
     Input m_input;
-    // Read once when the mark is made rather than on every paint; absent while the fallback symbol is drawn.
     std::optional<QImage> m_icon;
+    qreal m_iconPixelSide = -1;
 };
 
 } // namespace tallyvane

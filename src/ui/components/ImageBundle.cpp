@@ -62,12 +62,28 @@ std::optional<QImage> image(const QString &name, const QString &extension)
         return *cached;
     std::optional<QImage> result;
     if (const auto file = path(name, extension)) {
-        QImage decoded = QImageReader(*file).read();
+        QImageReader reader(*file, extension.toLatin1());
+        // PNG is read by Qt itself. Told so, the reader does not first load every image plugin installed on the
+        // system to ask whether it reads PNG too, which costs the first window its drawing time.
+        if (extension.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+            reader.setAutoDetectImageFormat(false);
+        QImage decoded = reader.read();
         if (!decoded.isNull())
             result = std::move(decoded);
     }
     images.insert(key, result);
     return result;
+}
+
+std::optional<QImage> image(const QString &name, const QString &extension, qreal pixelSide)
+{
+    for (const int side : kSmallerSides) {
+        if (side < pixelSide || !path(sizedName(name, side), extension))
+            continue;
+        if (std::optional<QImage> copy = image(sizedName(name, side), extension))
+            return copy;
+    }
+    return image(name, extension);
 }
 
 } // namespace tallyvane::ImageBundle

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace tallyvane::ImageBundle {
@@ -25,5 +26,18 @@ std::optional<QString> path(const QString &name, const QString &extension);
 // The image in that file; absent when there is no such file or it is not a readable image. Each file is decoded
 // once per root: the embedded bundle never changes while the app runs, and every caller shares the one copy.
 std::optional<QImage> image(const QString &name, const QString &extension);
+
+// Beside an image at its full size the bundle may hold smaller copies, painted afresh at these sides (pixels along
+// the longer edge) and named by sizedName: an image drawn small is then decoded from a small file, not the full one.
+inline constexpr std::array<int, 3> kSmallerSides { 32, 64, 128 };
+// "AppIcon" painted at 64 pixels is "AppIcon@64".
+inline QString sizedName(const QString &name, int side)
+{
+    return name + QLatin1Char('@') + QString::number(side);
+}
+
+// The image to draw `pixelSide` pixels big: the smallest copy at least that big, or the full image where there is no
+// such copy or it cannot be read. Absent when the full image is absent or unreadable too.
+std::optional<QImage> image(const QString &name, const QString &extension, qreal pixelSide);
 
 } // namespace tallyvane::ImageBundle

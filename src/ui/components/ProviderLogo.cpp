@@ -35,6 +35,7 @@ size_t qHash(const RenderKey &key, size_t seed = 0)
 struct LogoCache {
     quint64 generation = 0;
     QHash<int, std::optional<QImage>> images; // by provider
+    QHash<QPair<int, int>, std::optional<QImage>> sized; // by provider and the pixel side asked for
     QHash<RenderKey, QImage> rendered;
 
     void sync()
@@ -43,6 +44,7 @@ struct LogoCache {
             return;
         generation = ImageBundle::generation();
         images.clear();
+        sized.clear();
         rendered.clear();
     }
 };
@@ -127,11 +129,33 @@ std::optional<QImage> ProviderLogo::logoImage(AIProvider provider)
     return result;
 }
 
+std::optional<QImage> ProviderLogo::logoImage(AIProvider provider, qreal pixelSide)
+{
+    LogoCache &logos = cache();
+    logos.sync();
+    const QPair<int, int> key(static_cast<int>(provider), static_cast<int>(std::ceil(std::max<qreal>(pixelSide, 0))));
+    const auto found = logos.sized.constFind(key);
+    if (found != logos.sized.cend())
+        return *found;
+    std::optional<QImage> result;
+    for (const QString &name : resourceNames(provider)) {
+        if (ImageBundle::path(name, kExtension)) {
+            result = ImageBundle::image(name, kExtension, key.second);
+            break;
+        }
+    }
+    if (logos.sized.size() >= kMaxRenderedLogos)
+        logos.sized.clear();
+    logos.sized.insert(key, result);
+    return result;
+}
+
 void ProviderLogo::paint(QPainter &painter, const QRectF &square, AIProvider provider, const QColor &foreground)
 {
     if (square.isEmpty())
         return;
-    const std::optional<QImage> image = logoImage(provider);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const std::optional<QImage> image = logoImage(provider, std::max(square.width(), square.height()) * ratio);
     if (!image) {
         const qreal inset = square.width() * kFallbackInset;
         Symbol::paint(painter, square.adjusted(inset, inset, -inset, -inset), systemImage(provider), foreground);
@@ -140,7 +164,6 @@ void ProviderLogo::paint(QPainter &painter, const QRectF &square, AIProvider pro
     // Fit, never crop: a logo that is not square sits letterboxed in the square.
     const QSizeF fitted = QSizeF(image->size()).scaled(square.size(), Qt::KeepAspectRatio);
     const QRectF target(square.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels(std::max(1, qRound(fitted.width() * ratio)), std::max(1, qRound(fitted.height() * ratio)));
     const QImage drawn = renderedLogo(provider, *image, pixels, foreground);
     painter.save();
@@ -156,7 +179,7 @@ QString ProviderLogo::symbolName() const
 
 bool ProviderLogo::usesFallback() const
 {
-    return !logoImage(m_input.provider).has_value();
+    return !logoImage(m_input.provider, m_input.size * devicePixelRatioF()).has_value();
 }
 
 QRectF ProviderLogo::contentRect() const

@@ -44,6 +44,9 @@ public:
     // The first name that exists decides: when its file is not a readable image there is no logo. Looked up once
     // per provider for the whole process (until the bundle's folder changes); every caller shares the one image.
     static std::optional<QImage> logoImage(AIProvider provider);
+    // The logo to draw `pixelSide` pixels big: the bundle's smallest copy of it at least that big (see
+    // ImageBundle::kSmallerSides), else the full image. The same first name decides as for logoImage.
+    static std::optional<QImage> logoImage(AIProvider provider, qreal pixelSide);
 
     // Draws the logo fitted into `square` (or the fallback symbol inset in it), a template logo in `foreground`.
     // Each scaled and tinted size is made once and shared, so a list of many rows draws from one copy.

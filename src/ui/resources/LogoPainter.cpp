@@ -2,6 +2,8 @@
 // a nod to each provider's symbol, never a copy of anyone's trademark. Logos that the app tints as a mask are
 // drawn in black on transparent; the xAI mark keeps its own colours. With --app-icon it paints the app icon alone,
 // once per size, into an icon theme's folder layout for installing.
+#include "ui/components/ImageBundle.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -195,10 +197,28 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    bool ok = paintTo(out.filePath(QStringLiteral("openai.png")), kLogoSide, paintOpenAI);
-    ok = paintTo(out.filePath(QStringLiteral("anthropic.png")), kLogoSide, paintAnthropic) && ok;
-    ok = paintTo(out.filePath(QStringLiteral("xai.png")), kLogoSide, paintXAI) && ok;
-    ok = paintTo(out.filePath(QStringLiteral("gemini.png")), kLogoSide, paintGemini) && ok;
-    ok = paintTo(out.filePath(QStringLiteral("AppIcon.png")), kIconSide, paintAppIcon) && ok;
+    const struct {
+        const char *name;
+        int side;
+        std::function<void(QPainter &, qreal)> paint;
+    } images[] = {
+        { "openai", kLogoSide, paintOpenAI },
+        { "anthropic", kLogoSide, paintAnthropic },
+        { "xai", kLogoSide, paintXAI },
+        { "gemini", kLogoSide, paintGemini },
+        { "AppIcon", kIconSide, paintAppIcon },
+    };
+    bool ok = true;
+    for (const auto &image : images) {
+        const QString name = QString::fromLatin1(image.name);
+        ok = paintTo(out.filePath(name + QStringLiteral(".png")), image.side, image.paint) && ok;
+        // The smaller copies the app draws small images from, each painted afresh as the icon theme's sizes are.
+        for (const int side : tallyvane::ImageBundle::kSmallerSides) {
+            if (side < image.side)
+                ok = paintTo(out.filePath(tallyvane::ImageBundle::sizedName(name, side) + QStringLiteral(".png")), side,
+                         image.paint)
+                    && ok;
+        }
+    }
     return ok ? 0 : 1;
 }

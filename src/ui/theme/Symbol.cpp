@@ -2,7 +2,7 @@
 
 #include "ui/theme/Palette.h"
 
-#include <QFile>
+#include <QResource>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
@@ -95,8 +95,14 @@ constexpr qreal kPlaceholderPenWidth = 1.2;
 const QRawFont &rawFont(int pixelSize)
 {
     static const QRawFont base = [] {
-        QFile file(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
-        return file.open(QIODevice::ReadOnly) ? QRawFont(file.readAll(), 16) : QRawFont();
+        // Read in place where the resource is stored as is: a copy would cost its size in fresh memory at start-up.
+        const QResource resource(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        if (!resource.isValid())
+            return QRawFont();
+        const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+            : resource.uncompressedData();
+        return QRawFont(data, 16);
     }();
     static QHash<int, QRawFont> sized;
     auto found = sized.find(pixelSize);

@@ -8,7 +8,9 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPalette>
+#include <QPen>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -51,8 +53,9 @@ QPalette lightPalette()
     return palette;
 }
 
-// Fusion, with the text fields' clear button drawn here: Fusion looks for it in the desktop's icon theme, which
-// means reading the theme folders from disk while the first window is built.
+// Fusion, with the text fields' clear button and the tool bars' overflow button drawn here. Fusion looks for the
+// first in the desktop's icon theme, which means reading the theme folders from disk while the first window is built;
+// it reads the second from image files, and finding the reader for those loads every image plugin on the system.
 class AppStyle : public QProxyStyle {
 public:
     AppStyle()
@@ -62,13 +65,16 @@ public:
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
     {
-        if (icon != SP_LineEditClearButton)
+        switch (icon) {
+        case SP_LineEditClearButton:
+            return drawnIcon(m_clearIcon, &AppStyle::clearPixmap);
+        case SP_ToolBarHorizontalExtensionButton:
+            return drawnIcon(m_moreAcrossIcon, [](int side) { return morePixmap(side, Qt::Horizontal); });
+        case SP_ToolBarVerticalExtensionButton:
+            return drawnIcon(m_moreDownIcon, [](int side) { return morePixmap(side, Qt::Vertical); });
+        default:
             return QProxyStyle::standardIcon(icon, option, widget);
-        if (m_clearIcon.isNull()) {
-            for (const int side : { 16, 32 })
-                m_clearIcon.addPixmap(clearPixmap(side));
         }
-        return m_clearIcon;
     }
 
 private:
@@ -93,7 +99,39 @@ private:
         return pixmap;
     }
 
+    // Two chevrons pointing where the hidden tools are: to the right, or down.
+    static QPixmap morePixmap(int side, Qt::Orientation towards)
+    {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (towards == Qt::Vertical) {
+            painter.translate(side, 0);
+            painter.rotate(90);
+        }
+        painter.setPen(QPen(Palette::secondaryText(), side / 10.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const qreal arm = side * 0.18;
+        for (const qreal x : { side * 0.36, side * 0.62 }) {
+            painter.drawPolyline(QPolygonF {
+                QPointF(x - arm / 2, side / 2.0 - arm), QPointF(x + arm / 2, side / 2.0), QPointF(x - arm / 2, side / 2.0 + arm) });
+        }
+        return pixmap;
+    }
+
+    template <typename Draw>
+    static const QIcon &drawnIcon(QIcon &icon, Draw draw)
+    {
+        if (icon.isNull()) {
+            for (const int side : { 16, 32 })
+                icon.addPixmap(draw(side));
+        }
+        return icon;
+    }
+
     mutable QIcon m_clearIcon;
+    mutable QIcon m_moreAcrossIcon;
+    mutable QIcon m_moreDownIcon;
 };
 
 } // namespace
