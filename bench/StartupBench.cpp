@@ -44,7 +44,7 @@ namespace {
 
 constexpr int kAccountCount = 200;
 constexpr int kMostAccountCount = 1000;
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 constexpr double kAllowedFloorRatio = 1.5;
 constexpr double kAllowedMemoryRatio = 2.0;
 constexpr double kAllowedGrowthRatio = 1.5;
@@ -357,21 +357,36 @@ std::optional<Measurement> startChild(const char *kind)
     return std::nullopt;
 }
 
+// Starts every kind in turn, round after round, so a machine that slows down or speeds up while the bench runs
+// weighs on all of them alike rather than on whichever ran last. One start of each first, not counted: it warms the
+// file cache and lets a first start finish its own set-up.
+bool measureInRounds(const std::vector<const char *> &kinds)
+{
+    for (int round = -1; round < kRuns; ++round) {
+        for (const char *kind : kinds) {
+            const std::optional<Measurement> measured = startChild(kind);
+            if (!measured) {
+                std::fprintf(stderr, "The %s child process did not report its first frame.\n", kind);
+                return false;
+            }
+            if (round >= 0)
+                run().measured[kind].push_back(*measured);
+        }
+    }
+    return true;
+}
+
+// Reports the starts measured for this kind, one per iteration.
 void startUp(benchmark::State &state, const char *kind)
 {
-    // One start first, not counted: it warms the file cache and lets a first start finish its own set-up.
-    if (!startChild(kind)) {
-        state.SkipWithError("the child process did not report its first frame");
-        return;
-    }
+    const std::vector<Measurement> &measured = run().measured[kind];
+    size_t next = 0;
     for (auto _ : state) {
-        const std::optional<Measurement> measured = startChild(kind);
-        if (!measured) {
-            state.SkipWithError("the child process did not report its first frame");
+        if (next >= measured.size()) {
+            state.SkipWithError("no start was measured for this kind");
             return;
         }
-        state.SetIterationTime(measured->seconds);
-        run().measured[kind].push_back(*measured);
+        state.SetIterationTime(measured[next++].seconds);
     }
 }
 
@@ -427,6 +442,11 @@ int main(int argc, char **argv)
         { "app", "main window with " + std::to_string(kAccountCount) + " accounts" },
         { "appMost", "main window with " + std::to_string(kMostAccountCount) + " accounts" },
     };
+    std::vector<const char *> kindNames;
+    for (const auto &[kind, title] : kinds)
+        kindNames.push_back(kind);
+    if (!measureInRounds(kindNames))
+        return 1;
     for (const auto &[kind, title] : kinds) {
         benchmark::RegisterBenchmark(
             (title + ", first frame").c_str(), [kind = kind](benchmark::State &state) { startUp(state, kind); })

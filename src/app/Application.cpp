@@ -6,6 +6,7 @@
 #include "app/StoreSetup.h"
 #include "app/TerminationSignals.h"
 #include "domain/AppIdentity.h"
+#include "domain/DisplayFormatters.h"
 #include "domain/SystemClock.h"
 #include "platform/FreedesktopNotifier.h"
 #include "platform/KeychainStore.h"
@@ -18,8 +19,10 @@
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace tallyvane {
@@ -94,6 +98,13 @@ void Application::installIdentity()
 int Application::run(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // ICU reads its locale, zone and collation data on first use, which the first window would wait for: read it on
+    // a spare core meanwhile. Joined when run() returns.
+    const std::jthread localeData([now = SystemClock().now()] {
+        DisplayFormatters::readLocaleData(now);
+        for (const QLocale &locale : { QLocale(), QLocale(QLocale::English) })
+            QCollator(locale).compare(QStringLiteral("a"), QStringLiteral("b"));
+    });
     installIdentity();
 
     QString failure;

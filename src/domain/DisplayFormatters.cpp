@@ -192,6 +192,14 @@ QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)
     return toQString(text);
 }
 
+void DisplayFormatters::readLocaleData(Instant now)
+{
+    dateTime(now);
+    relative(now - 3600, now);
+    metric(1.5, UsageUnit::dollars);
+    metric(1500, UsageUnit::tokens);
+}
+
 QString DisplayFormatters::resetCountdown(std::optional<Instant> resetAt, Instant now)
 {
     // A date that is not finite is no date at all, not one long past.

@@ -27,6 +27,10 @@ public:
     static QString dateTime(std::optional<Instant> date, const QTimeZone &timeZone);
     static QString relative(std::optional<Instant> date, Instant now);
     static QString resetCountdown(std::optional<Instant> resetAt, Instant now);
+
+    // Formats one of each kind and drops the texts: ICU reads its locale, calendar, zone and number data on first
+    // use and keeps it for every later caller, on any thread. Start-up calls this on a spare core.
+    static void readLocaleData(Instant now);
 };
 
 } // namespace tallyvane

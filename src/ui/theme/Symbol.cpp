@@ -1,8 +1,8 @@
 #include "ui/theme/Symbol.h"
 
+#include "ui/theme/EmbeddedData.h"
 #include "ui/theme/Palette.h"
 
-#include <QResource>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
@@ -95,14 +95,8 @@ constexpr qreal kPlaceholderPenWidth = 1.2;
 const QRawFont &rawFont(int pixelSize)
 {
     static const QRawFont base = [] {
-        // Read in place where the resource is stored as is: a copy would cost its size in fresh memory at start-up.
-        const QResource resource(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
-        if (!resource.isValid())
-            return QRawFont();
-        const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
-            ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
-            : resource.uncompressedData();
-        return QRawFont(data, 16);
+        const QByteArray data = embeddedData(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        return data.isEmpty() ? QRawFont() : QRawFont(data, 16);
     }();
     static QHash<int, QRawFont> sized;
     auto found = sized.find(pixelSize);

@@ -1,5 +1,6 @@
 #include "ui/theme/Theme.h"
 
+#include "ui/theme/EmbeddedData.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Typography.h"
 
@@ -142,8 +143,10 @@ void install()
         return;
     g_installed = true;
     bool allFonts = true;
+    // Registered from the program's own bytes, which Qt and FreeType then read in place; registered by their
+    // resource paths, each would be copied once here and again for every weight drawn.
     for (const char *resource : kFontResources)
-        allFonts = QFontDatabase::addApplicationFont(QString::fromLatin1(resource)) >= 0 && allFonts;
+        allFonts = QFontDatabase::addApplicationFontFromData(embeddedData(QString::fromLatin1(resource))) >= 0 && allFonts;
     g_fontsInstalled = allFonts;
     QApplication::setStyle(new AppStyle);
     QApplication::setPalette(lightPalette());
