@@ -220,6 +220,26 @@ TEST(ImageBundle, TheAppShipsItsIconAndEveryProviderLogo)
     EXPECT_EQ(AppBrandMark::appIcon()->width(), 256);
 }
 
+TEST(ImageBundle, ALogoDrawnSmallerThanItsCopyKeepsCleanEdges)
+{
+    // The sidebar draws logos a little smaller than the bundle's smallest copy. Every pixel is the tint blended
+    // with the background, never darker than the tint.
+    const QColor tint = Palette::secondaryText();
+    for (AIProvider provider : { AIProvider::openAI, AIProvider::anthropic, AIProvider::gemini }) {
+        const QImage image = renderLogo(provider, 18, tint);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                EXPECT_GE(pixel.lightness(), tint.lightness() - 6)
+                    << rawValue(provider).toStdString() << " at " << x << "," << y;
+                inked += pixel != Palette::windowBackground();
+            }
+        }
+        EXPECT_GT(inked, 40) << rawValue(provider).toStdString();
+    }
+}
+
 TEST(ProviderLogo, BadSizesDrawNothingRatherThanCrash)
 {
     for (qreal size : { 0.0, -5.0, std::numeric_limits<qreal>::quiet_NaN() }) {

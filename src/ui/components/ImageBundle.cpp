@@ -68,8 +68,10 @@ std::optional<QImage> image(const QString &name, const QString &extension)
         if (extension.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
             reader.setAutoDetectImageFormat(false);
         QImage decoded = reader.read();
+        // Premultiplied, as the painter draws: scaled with straight alpha, the colour of the transparent pixels
+        // around a mark bleeds into its edges as a dark fringe.
         if (!decoded.isNull())
-            result = std::move(decoded);
+            result = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     images.insert(key, result);
     return result;
