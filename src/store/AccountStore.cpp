@@ -65,9 +65,43 @@ std::unique_ptr<AccountStore> AccountStore::open(const QString &path, QString *e
     return store;
 }
 
+namespace {
+
+constexpr int kLoadCachePages = 16;
+
+// Sets the connection's page cache to `pages` for its lifetime, then back to what it was; best effort, as the cache
+// size only weighs on speed and memory.
+class ScopedCacheSize {
+public:
+    ScopedCacheSize(QSqlDatabase &db, int pages)
+        : m_db(db)
+    {
+        QSqlError error;
+        m_previous = StoreSql::pragma(m_db, QStringLiteral("cache_size"), error);
+        if (m_previous)
+            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = %1").arg(pages));
+    }
+    ~ScopedCacheSize()
+    {
+        if (m_previous)
+            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = %1").arg(*m_previous));
+    }
+    ScopedCacheSize(const ScopedCacheSize &) = delete;
+    ScopedCacheSize &operator=(const ScopedCacheSize &) = delete;
+
+private:
+    QSqlDatabase &m_db;
+    std::optional<qint64> m_previous;
+};
+
+} // namespace
+
 bool AccountStore::load(QString *errorDescription)
 {
     QSqlDatabase db = database();
+    // The load reads each page of the table once, so a few pages of cache serve it as well as SQLite's default two
+    // megabytes, without taking fresh memory for every page it reads; the default is back once the rows are in.
+    const ScopedCacheSize fewPages(db, kLoadCachePages);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const auto failed = [&] {

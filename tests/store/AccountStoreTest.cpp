@@ -665,6 +665,34 @@ TEST_F(AccountStoreTest, StoresOpenSideBySideOnSeparateConnections)
     EXPECT_EQ(labels(*second), std::vector<QString> { "elsewhere" });
 }
 
+TEST_F(AccountStoreTest, TheLoadLeavesTheConnectionWithSQLitesOwnCacheSize)
+{
+    seed({ "one", "two" });
+    const QStringList before = QSqlDatabase::connectionNames();
+    const auto store = openStore(storePath());
+    ASSERT_EQ(store->accounts().size(), 2u);
+    QStringList opened = QSqlDatabase::connectionNames();
+    for (const QString &name : before)
+        opened.removeAll(name);
+    ASSERT_EQ(opened.size(), 1);
+    const auto cacheSize = [](const QSqlDatabase &db) {
+        QSqlQuery query(db);
+        return query.exec(QStringLiteral("PRAGMA cache_size")) && query.next() ? query.value(0).toLongLong() : 0;
+    };
+    // A fresh connection's cache size, which the load narrows only while it reads the rows.
+    qint64 fresh = 0;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cache-size-check"));
+        other.setDatabaseName(m_directory.filePath(QStringLiteral("other.sqlite")));
+        ASSERT_TRUE(other.open());
+        fresh = cacheSize(other);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cache-size-check"));
+    EXPECT_NE(fresh, 0);
+    EXPECT_EQ(cacheSize(QSqlDatabase::database(opened.front())), fresh);
+}
+
 TEST_F(AccountStoreTest, ALoadedAccountReadsItsSnapshotWhenFirstNeededAndASaveLeavesOneNeverReadAsStored)
 {
     constexpr Instant kNow = 750000000.0;
