@@ -2,6 +2,7 @@
 
 #include "domain/UuidText.h"
 #include "store/StoreSchema.h"
+#include "store/StoreSql.h"
 #include "store/StoredText.h"
 
 #include <QSqlQuery>
@@ -35,10 +36,9 @@ QString boundValue(const Column &column)
     return isText(column) ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?");
 }
 
-// The driver binds a null QByteArray as SQL NULL, so present empty values are bound as non-null ones.
 QVariant presentBytes(const QByteArray &bytes)
 {
-    return QVariant(bytes.isNull() ? QByteArray("", 0) : bytes);
+    return QVariant(StoreSql::present(bytes));
 }
 
 QVariant optionalBytes(const std::optional<QByteArray> &value)
@@ -177,7 +177,7 @@ private:
         const QByteArray bytes = value(column).toByteArray();
         const QString text = StoredText::decode(bytes);
         if (StoredText::encode(text) != bytes)
-            m_row.keptTexts[column] = bytes.isNull() ? QByteArray("", 0) : bytes;
+            m_row.keptTexts[column] = StoreSql::present(bytes);
         return text.isNull() ? QString(QLatin1String("")) : text;
     }
 
@@ -188,7 +188,7 @@ private:
         if (!holds(column, "blob", nullptr, "bytes"))
             return std::nullopt;
         const QByteArray data = value(column).toByteArray();
-        return data.isNull() ? QByteArray("", 0) : data;
+        return StoreSql::present(data);
     }
 
     std::optional<qint64> integer(int column)
@@ -333,7 +333,7 @@ std::optional<ProviderAccount::HistoryEntry> AccountRowCodec::readHistoryRow(
         entry.points = query.value(3).toByteArray();
     if (what == ProviderAccount::HistoryRead::everything) {
         const QByteArray data = query.value(5).toByteArray();
-        entry.data = data.isNull() ? QByteArray("", 0) : data;
+        entry.data = StoreSql::present(data);
     }
     entry.stored = true;
     return entry;

@@ -166,7 +166,7 @@ std::optional<std::optional<QByteArray>> AccountStore::readLargeValue(
     if (type != QLatin1String("blob"))
         return std::nullopt;
     const QByteArray data = query.value(0).toByteArray();
-    return std::optional<QByteArray>(data.isNull() ? QByteArray("", 0) : data);
+    return std::optional<QByteArray>(StoreSql::present(data));
 }
 
 QByteArray AccountStore::readTrendData(const ProviderAccount &account) const

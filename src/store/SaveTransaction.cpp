@@ -173,7 +173,7 @@ bool SaveTransaction::writeHistory(
             continue;
         m_insertHistory.addBindValue(pk);
         m_insertHistory.addBindValue(entry.position);
-        m_insertHistory.addBindValue(entry.data->isNull() ? QByteArray("", 0) : *entry.data);
+        m_insertHistory.addBindValue(StoreSql::present(*entry.data));
         m_insertHistory.addBindValue(entry.points);
         if (!run(m_insertHistory, reason) || !countRow())
             return false;

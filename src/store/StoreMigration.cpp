@@ -78,7 +78,7 @@ bool moveHistories(QSqlDatabase &db, const QString &next, QSqlError &error)
             trends.add(points);
             insert.addBindValue(pk);
             insert.addBindValue(position++);
-            insert.addBindValue(entry.isNull() ? QByteArray("", 0) : entry);
+            insert.addBindValue(StoreSql::present(entry));
             insert.addBindValue(DailyTrends::encode(points));
             if (!insert.exec()) {
                 error = insert.lastError();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -29,6 +30,9 @@ public:
     static bool isEmptyDatabase(QSqlDatabase &db);
     // Reads a numeric pragma; on failure answers nothing and leaves SQLite's reason in `error`.
     static std::optional<qint64> pragma(QSqlDatabase &db, const QString &name, QSqlError &error);
+    // The driver binds a null QByteArray as SQL NULL and reads an empty blob as one: a present value, empty or not,
+    // is kept and bound as a non-null array.
+    static QByteArray present(const QByteArray &bytes) { return bytes.isNull() ? QByteArray("", 0) : bytes; }
 };
 
 } // namespace tallyvane
