@@ -360,10 +360,10 @@ std::optional<Measurement> startChild(const char *kind)
 // Starts every kind in turn, round after round, so a machine that slows down or speeds up while the bench runs
 // weighs on all of them alike rather than on whichever ran last. One start of each first, not counted: it warms the
 // file cache and lets a first start finish its own set-up.
-bool measureInRounds(const std::vector<const char *> &kinds)
+bool measureInRounds(const std::vector<std::pair<const char *, std::string>> &kinds)
 {
     for (int round = -1; round < kRuns; ++round) {
-        for (const char *kind : kinds) {
+        for (const auto &[kind, title] : kinds) {
             const std::optional<Measurement> measured = startChild(kind);
             if (!measured) {
                 std::fprintf(stderr, "The %s child process did not report its first frame.\n", kind);
@@ -442,10 +442,7 @@ int main(int argc, char **argv)
         { "app", "main window with " + std::to_string(kAccountCount) + " accounts" },
         { "appMost", "main window with " + std::to_string(kMostAccountCount) + " accounts" },
     };
-    std::vector<const char *> kindNames;
-    for (const auto &[kind, title] : kinds)
-        kindNames.push_back(kind);
-    if (!measureInRounds(kindNames))
+    if (!measureInRounds(kinds))
         return 1;
     for (const auto &[kind, title] : kinds) {
         benchmark::RegisterBenchmark(
@@ -473,11 +470,6 @@ int main(int argc, char **argv)
         }
         seconds[kind] = median(times);
         megabytes[kind] = median(memory);
-    }
-    for (const char *needed : { "empty", "floor", "app", "appMost" }) {
-        // A filter on the command line left one of them out.
-        if (!seconds.contains(needed))
-            return 0;
     }
     std::printf("\n%-48s %12s %15s %9s %9s %13s\n", "median of each start", "first frame", "peak resident", "/ empty",
         "/ floor", "memory/empty");

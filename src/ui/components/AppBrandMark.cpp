@@ -35,7 +35,6 @@ void AppBrandMark::setInput(const Input &input)
     m_input = input;
     if (!std::isfinite(m_input.size) || m_input.size < 0)
         m_input.size = 0;
-    readIcon(devicePixelRatioF());
     updateGeometry();
     update();
 }
@@ -50,13 +49,9 @@ std::optional<QImage> AppBrandMark::appIcon(qreal pixelSide)
     return ImageBundle::image(QStringLiteral("AppIcon"), QStringLiteral("png"), pixelSide);
 }
 
-void AppBrandMark::readIcon(qreal devicePixelRatio)
+std::optional<QImage> AppBrandMark::icon() const
 {
-    const qreal pixelSide = m_input.size * devicePixelRatio;
-    if (pixelSide == m_iconPixelSide)
-        return;
-    m_iconPixelSide = pixelSide;
-    m_icon = appIcon(pixelSide);
+    return appIcon(m_input.size * devicePixelRatioF());
 }
 
 QIcon AppBrandMark::windowIcon()
@@ -81,7 +76,7 @@ QString AppBrandMark::symbolName() const
 
 bool AppBrandMark::usesFallback() const
 {
-    return !m_icon.has_value();
+    return !icon().has_value();
 }
 
 QSize AppBrandMark::sizeHint() const
@@ -97,8 +92,6 @@ QSize AppBrandMark::minimumSizeHint() const
 
 void AppBrandMark::paintEvent(QPaintEvent *)
 {
-    // A window moved to a screen of another scale draws from a copy fit for it.
-    readIcon(devicePixelRatioF());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -107,10 +100,11 @@ void AppBrandMark::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(frame, cornerRadius(), cornerRadius());
     painter.setClipPath(clip);
-    if (m_icon) {
+    // A window moved to a screen of another scale draws from a copy fit for it.
+    if (const std::optional<QImage> image = icon()) {
         // Fill the square, keeping the aspect ratio; what overflows is cut by the rounded clip.
-        const QSizeF filled = QSizeF(m_icon->size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), *m_icon);
+        const QSizeF filled = QSizeF(image->size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), *image);
         return;
     }
     const qreal inset = side * kFallbackInset;

@@ -50,13 +50,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The icon at the mark's size on this screen, read when the size is set rather than on every paint; absent while
-    // the fallback symbol is drawn.
-    void readIcon(qreal devicePixelRatio);
+    // The icon at the mark's size on this screen; absent while the fallback symbol is drawn.
+    std::optional<QImage> icon() const;
 
     Input m_input;
-    std::optional<QImage> m_icon;
-    qreal m_iconPixelSide = -1;
 };
 
 } // namespace tallyvane

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace tallyvane::ImageBundle {
 
 namespace {
@@ -14,6 +16,8 @@ struct State {
     quint64 generation = 0;
     // Keyed by "name.extension"; an absent value remembers a missing or unreadable file.
     QHash<QString, std::optional<QImage>> images;
+    // Keyed by the name of the smallest copy a size asks for ("AppIcon@64.png"): the name of the file that serves it.
+    QHash<QString, QString> servedBy;
 };
 
 State &state()
@@ -34,6 +38,7 @@ void setRoot(const QString &root)
     State &current = state();
     current.root = root.isEmpty() ? QString::fromLatin1(kDefaultRoot) : root;
     current.images.clear();
+    current.servedBy.clear();
     ++current.generation;
 }
 
@@ -79,13 +84,26 @@ std::optional<QImage> image(const QString &name, const QString &extension)
 
 std::optional<QImage> image(const QString &name, const QString &extension, qreal pixelSide)
 {
-    for (const int side : kSmallerSides) {
-        if (side < pixelSide || !path(sizedName(name, side), extension))
-            continue;
-        if (std::optional<QImage> copy = image(sizedName(name, side), extension))
-            return copy;
+    const auto smallest = std::find_if(
+        kSmallerSides.begin(), kSmallerSides.end(), [pixelSide](int side) { return side >= pixelSide; });
+    if (smallest == kSmallerSides.end())
+        return image(name, extension);
+    // Which file serves a size is settled once per root, as the images are: drawing code asks on every paint.
+    auto &servedBy = state().servedBy;
+    const QString key = sizedName(name, *smallest) + QLatin1Char('.') + extension;
+    auto served = servedBy.constFind(key);
+    if (served == servedBy.cend()) {
+        QString source = name;
+        for (auto side = smallest; side != kSmallerSides.end(); ++side) {
+            const QString copy = sizedName(name, *side);
+            if (path(copy, extension) && image(copy, extension)) {
+                source = copy;
+                break;
+            }
+        }
+        served = servedBy.insert(key, source);
     }
-    return image(name, extension);
+    return image(*served, extension);
 }
 
 } // namespace tallyvane::ImageBundle

@@ -34,8 +34,7 @@ size_t qHash(const RenderKey &key, size_t seed = 0)
 // folder changes.
 struct LogoCache {
     quint64 generation = 0;
-    QHash<int, std::optional<QImage>> images; // by provider
-    QHash<QPair<int, int>, std::optional<QImage>> sized; // by provider and the pixel side asked for
+    QHash<int, std::optional<QString>> names; // by provider: the first of its bundle names that exists
     QHash<RenderKey, QImage> rendered;
 
     void sync()
@@ -43,8 +42,7 @@ struct LogoCache {
         if (generation == ImageBundle::generation())
             return;
         generation = ImageBundle::generation();
-        images.clear();
-        sized.clear();
+        names.clear();
         rendered.clear();
     }
 };
@@ -111,43 +109,39 @@ bool ProviderLogo::isTemplate(AIProvider provider)
     return provider != AIProvider::xAI;
 }
 
-std::optional<QImage> ProviderLogo::logoImage(AIProvider provider)
+namespace {
+
+// The first of the provider's bundle names whose file exists, looked up once per provider and bundle folder.
+std::optional<QString> bundleName(AIProvider provider)
 {
     LogoCache &logos = cache();
     logos.sync();
-    const auto found = logos.images.constFind(static_cast<int>(provider));
-    if (found != logos.images.cend())
-        return *found;
-    std::optional<QImage> result;
-    for (const QString &name : resourceNames(provider)) {
-        if (ImageBundle::path(name, kExtension)) {
-            result = ImageBundle::image(name, kExtension);
-            break;
+    auto found = logos.names.constFind(static_cast<int>(provider));
+    if (found == logos.names.cend()) {
+        std::optional<QString> name;
+        for (const QString &candidate : ProviderLogo::resourceNames(provider)) {
+            if (ImageBundle::path(candidate, kExtension)) {
+                name = candidate;
+                break;
+            }
         }
+        found = logos.names.insert(static_cast<int>(provider), name);
     }
-    logos.images.insert(static_cast<int>(provider), result);
-    return result;
+    return *found;
+}
+
+} // namespace
+
+std::optional<QImage> ProviderLogo::logoImage(AIProvider provider)
+{
+    const std::optional<QString> name = bundleName(provider);
+    return name ? ImageBundle::image(*name, kExtension) : std::nullopt;
 }
 
 std::optional<QImage> ProviderLogo::logoImage(AIProvider provider, qreal pixelSide)
 {
-    LogoCache &logos = cache();
-    logos.sync();
-    const QPair<int, int> key(static_cast<int>(provider), static_cast<int>(std::ceil(std::max<qreal>(pixelSide, 0))));
-    const auto found = logos.sized.constFind(key);
-    if (found != logos.sized.cend())
-        return *found;
-    std::optional<QImage> result;
-    for (const QString &name : resourceNames(provider)) {
-        if (ImageBundle::path(name, kExtension)) {
-            result = ImageBundle::image(name, kExtension, key.second);
-            break;
-        }
-    }
-    if (logos.sized.size() >= kMaxRenderedLogos)
-        logos.sized.clear();
-    logos.sized.insert(key, result);
-    return result;
+    const std::optional<QString> name = bundleName(provider);
+    return name ? ImageBundle::image(*name, kExtension, pixelSide) : std::nullopt;
 }
 
 void ProviderLogo::paint(QPainter &painter, const QRectF &square, AIProvider provider, const QColor &foreground)
