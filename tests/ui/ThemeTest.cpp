@@ -355,6 +355,12 @@ TEST(WrapMeasure, AgreesWithQtsWrappingAtEveryWidthItAnswers)
                 EXPECT_EQ(*widest, metrics.boundingRect(QRect(0, 0, 0, 2000), Qt::TextWordWrap, text).width())
                     << text.toStdString();
                 EXPECT_EQ(*measure.advance(), metrics.horizontalAdvance(text)) << text.toStdString();
+                // At the width it gives for one line, it answers, and Qt keeps the text on one line too.
+                const int oneLine = *measure.oneLineWidth();
+                EXPECT_EQ(measure.lineCount(oneLine), 1) << text.toStdString();
+                EXPECT_EQ(metrics.boundingRect(QRect(0, 0, oneLine, 2000), Qt::TextWordWrap, text).height(),
+                    metrics.boundingRect(QRect(0, 0, 100000, 2000), Qt::TextWordWrap, text).height())
+                    << text.toStdString();
             }
         }
     }

@@ -9,10 +9,12 @@
 
 namespace tallyvane {
 
-SectionHeading::SectionHeading(const Input &input, QWidget *parent)
+SectionHeading::SectionHeading(const Input &input, SubtitleLines subtitleLines, QWidget *parent)
     : QWidget(parent)
     , m_title(Labels::plain(QString(), TextStyle::title3, Palette::text(), QFont::DemiBold))
-    , m_subtitle(Labels::plain(QString(), TextStyle::caption, Palette::secondaryText()))
+    , m_subtitle(subtitleLines == SubtitleLines::wrapped
+              ? Labels::wrapped(QString(), TextStyle::caption, Palette::secondaryText())
+              : Labels::plain(QString(), TextStyle::caption, Palette::secondaryText()))
 {
     m_title->setObjectName(QStringLiteral("title"));
     m_subtitle->setObjectName(QStringLiteral("subtitle"));

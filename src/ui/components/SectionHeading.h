@@ -17,7 +17,11 @@ public:
         QString subtitle;
     };
 
-    explicit SectionHeading(const Input &input, QWidget *parent = nullptr);
+    // Whether a subtitle too long for the width goes on to more lines, or is cut off at the end of its one line.
+    enum class SubtitleLines { one, wrapped };
+
+    explicit SectionHeading(
+        const Input &input, SubtitleLines subtitleLines = SubtitleLines::one, QWidget *parent = nullptr);
 
     void setInput(const Input &input);
     const Input &input() const { return m_input; }

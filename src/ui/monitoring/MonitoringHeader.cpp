@@ -30,12 +30,12 @@ MonitoringHeader::MonitoringHeader(Callbacks callbacks, QWidget *parent)
 {
     setObjectName(QStringLiteral("monitoringHeader"));
     auto *row = MonitoringParts::row(this, Metrics::kStackSpacing);
-    auto *heading = new SectionHeading({ tr("Subscription monitoring"),
-        tr("Every subscription keeps its own native units, limits, freshness, and reset schedule.") });
-    heading->setObjectName(QStringLiteral("monitoringHeading"));
     // In a narrow window the long subtitle wraps rather than pushing the pickers out of sight.
-    if (auto *subtitle = heading->findChild<QLabel *>(QStringLiteral("subtitle")))
-        subtitle->setWordWrap(true);
+    auto *heading = new SectionHeading({ tr("Subscription monitoring"),
+                                           tr("Every subscription keeps its own native units, limits, freshness, and "
+                                              "reset schedule.") },
+        SectionHeading::SubtitleLines::wrapped);
+    heading->setObjectName(QStringLiteral("monitoringHeading"));
     row->addWidget(heading, 1, Qt::AlignBottom);
 
     // A segmented control: two joined toggle buttons, one of them always on.

@@ -151,4 +151,11 @@ std::optional<int> WrapMeasure::advance() const
     return qRound(m_advance);
 }
 
+std::optional<int> WrapMeasure::oneLineWidth() const
+{
+    if (!m_usable)
+        return std::nullopt;
+    return int(std::floor(m_advance + m_doubt)) + 1;
+}
+
 } // namespace tallyvane

@@ -35,6 +35,9 @@ public:
     std::optional<int> widestPiece() const;
     // The advance of the whole text on one line, as QFontMetrics::horizontalAdvance gives it.
     std::optional<int> advance() const;
+    // The least width that surely keeps the whole text on one line: past its advance by more than a glyph's overhang
+    // could decide, so the measure answers at it.
+    std::optional<int> oneLineWidth() const;
 
 private:
     // A run between two break opportunities: where it starts, where its text ends (without the white space that

@@ -87,9 +87,10 @@ QSize WrappedLabel::sizeHint() const
     const QMargins margins = contentsMargins();
     const int extra = margins.left() + margins.right() + 2 * margin();
     const WrapMeasure *wrap = measure();
-    const std::optional<int> advance = wrap ? wrap->advance() : std::nullopt;
-    // One pixel more than the advance, so a text that fits exactly on one line is not wrapped by rounding.
-    const int oneLine = (advance ? *advance : fontMetrics().horizontalAdvance(text())) + 1 + extra;
+    // Where the measure knows it, a width clear of any doubt, so the height at it is its answer too; else one pixel
+    // more than the advance, so a text that fits exactly on one line is not wrapped by rounding.
+    const std::optional<int> measured = wrap ? wrap->oneLineWidth() : std::nullopt;
+    const int oneLine = (measured ? *measured : fontMetrics().horizontalAdvance(text()) + 1) + extra;
     const int width = std::min(oneLine, maximumWidth());
     return QSize(width, heightForWidth(width));
 }
