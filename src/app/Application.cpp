@@ -22,6 +22,7 @@
 #include <QCollator>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -107,6 +108,11 @@ int Application::run(int argc, char **argv)
     });
     installIdentity();
 
+    // Qt lists the system's fonts once, before the first text is measured, and fontconfig reads its configuration
+    // for that: about as long as the store takes to load. Both are the same for every thread (and Qt guards its font
+    // database), so they are done on a spare core meanwhile; the app's own fonts are registered here after that, on
+    // this thread, so the text this thread draws finds them.
+    std::jthread fontList([] { QFontDatabase::families(); });
     QString failure;
     std::unique_ptr<AccountStore> store = StoreSetup::create(&failure);
     if (!store) {
@@ -118,12 +124,13 @@ int Application::run(int argc, char **argv)
     if (!unreadable.isEmpty())
         std::fprintf(stderr, "%s\n", unreadable.toLocal8Bit().constData());
 
-    Theme::install();
     // Installed for the application's lifetime only, so it never outlives the application object.
     const ScopedInstallation<SecretBackend> secretBackend(std::make_shared<LibsecretBackend>());
     // The window's workspace posts through this notifier; it talks D-Bus, so it is owned here, not globally.
     auto notifier = std::make_shared<FreedesktopNotifier>();
     UserSettings settings;
+    fontList.join();
+    Theme::install();
 
     // Any number of main windows on the one store, and the settings window; the application ends when the last of
     // them closes.
