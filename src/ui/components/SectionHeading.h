@@ -17,7 +17,7 @@ public:
         QString subtitle;
     };
 
-    // Whether a subtitle too long for the width goes on to more lines, or is cut off at the end of its one line.
+    // Whether the subtitle keeps to one line, asking for its whole width, or wraps at words to the width it gets.
     enum class SubtitleLines { one, wrapped };
 
     explicit SectionHeading(
