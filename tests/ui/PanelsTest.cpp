@@ -47,6 +47,31 @@ TEST(SectionHeading, ShowsBothLinesVerbatimEvenWithAnEmptySubtitle)
     }
 }
 
+// A long subtitle given a narrow width: a wrapped one takes as many lines as its words need, each line whole; a
+// one-line one keeps to one line and asks for its whole width.
+TEST(SectionHeading, WrappedSubtitleTakesTheLinesItNeedsAtItsWidth)
+{
+    const QString subtitle
+        = QStringLiteral("Every subscription keeps its own native units, limits, freshness, and reset schedule.");
+    constexpr int kWidth = 220;
+    SectionHeading wrapped({ QStringLiteral("Monitoring"), subtitle }, SectionHeading::SubtitleLines::wrapped);
+    SectionHeading oneLine({ QStringLiteral("Monitoring"), subtitle });
+    auto *wrappedLine = test::child<QLabel>(&wrapped, QStringLiteral("subtitle"));
+    auto *oneLineLabel = test::child<QLabel>(&oneLine, QStringLiteral("subtitle"));
+    ASSERT_NE(wrappedLine, nullptr);
+    ASSERT_NE(oneLineLabel, nullptr);
+    const QFontMetrics metrics(wrappedLine->font());
+    const int lines
+        = metrics.boundingRect(QRect(0, 0, kWidth, 1000), Qt::TextWordWrap, subtitle).height() / metrics.lineSpacing();
+    ASSERT_GT(lines, 1) << "the sentence needs more than one line at this width";
+    EXPECT_EQ(wrappedLine->heightForWidth(kWidth),
+        metrics.boundingRect(QRect(0, 0, kWidth, 1000), Qt::TextWordWrap, subtitle).height());
+    EXPECT_LE(wrappedLine->minimumSizeHint().width(), kWidth) << "no word is wider than the width";
+    EXPECT_GT(test::render(&wrapped, kWidth).height(), test::render(&oneLine, kWidth).height());
+    EXPECT_EQ(oneLineLabel->minimumSizeHint().width(), oneLineLabel->sizeHint().width());
+    EXPECT_GE(oneLineLabel->sizeHint().width(), metrics.horizontalAdvance(subtitle));
+}
+
 TEST(ModelBreakdown, HeaderAndNoteFollowAgentAttribution)
 {
     const UsageModelSummary plain { QStringLiteral("gpt-4o"), { modelWindow(UsageHorizon::historical, 120) } };
