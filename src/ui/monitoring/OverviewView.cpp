@@ -175,7 +175,8 @@ OverviewView::OverviewView(Callbacks callbacks, QWidget *parent)
     m_page->setPalette(background);
     m_page->setAutoFillBackground(true);
     m_page->installEventFilter(this);
-    updateSections();
+    // The sections follow the first input; laid out for no accounts here, they would be measured for nothing when
+    // the input comes right after, as it does in the window.
 }
 
 OverviewView::~OverviewView() = default;
@@ -236,6 +237,7 @@ void OverviewView::resetViewState()
 
 void OverviewView::updateSections()
 {
+    m_sectionsMade = true;
     const AccountList &accounts = m_input.accounts;
     const Instant now = m_input.now;
     m_title->setText(m_input.title);
@@ -653,6 +655,9 @@ bool OverviewView::focusNextPrevChild(bool next)
 void OverviewView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Shown before it was given any input: the overview of no accounts.
+    if (!m_sectionsMade)
+        updateSections();
     // Shown again by the host (not by the window coming back from being minimised): the choices start over.
     if (!event->spontaneous() && m_wasHidden)
         resetViewState();

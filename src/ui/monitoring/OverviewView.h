@@ -156,6 +156,8 @@ private:
     std::vector<QPointer<QWidget>> m_putAside;
     bool m_makingContent = false;
     bool m_wasHidden = false;
+    // Whether the sections have followed an input yet (the first input, or none at the first show).
+    bool m_sectionsMade = false;
 };
 
 } // namespace tallyvane

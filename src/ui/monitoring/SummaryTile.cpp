@@ -78,11 +78,33 @@ void SummaryTile::setInput(const Input &input)
 void SummaryTile::resizeEvent(QResizeEvent *event)
 {
     RoundedBox::resizeEvent(event);
+    // A width given while hidden is mostly a passing one: a layout settling at another width before the window
+    // shows, or while another page is in front. The tile is fitted once it shows.
+    if (!isVisible()) {
+        m_fitPending = true;
+        return;
+    }
     fitToWidth();
+}
+
+void SummaryTile::showEvent(QShowEvent *event)
+{
+    RoundedBox::showEvent(event);
+    // The layout of the page that shows it usually gives it its width just after; only a width that stays is fitted.
+    if (m_fitPending) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_fitPending)
+                    fitToWidth();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void SummaryTile::fitToWidth()
 {
+    m_fitPending = false;
     // Before the first layout the tile is as wide as it wants to be.
     const int available
         = std::clamp(testAttribute(Qt::WA_Resized) ? width() : kWidth, kMinimumWidth, kWidth) - 2 * kPadding;

@@ -50,10 +50,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Sizes the figure and the explanation for the width the tile has.
     void fitToWidth();
+
+    // A width the tile was given while hidden and has not been fitted to yet.
+    bool m_fitPending = false;
 
     Input m_input;
     SymbolView *m_symbol;

@@ -136,6 +136,60 @@ TEST(OverviewView, EmptyViewOffersToAddAnAccount)
     EXPECT_EQ(tile->input().detail, QStringLiteral("independent connections"));
 }
 
+// The sections follow the first input; a view shown before any input shows the overview of no accounts.
+TEST(OverviewView, ShownWithoutAnyInputItShowsTheEmptyOverview)
+{
+    OverviewView view({});
+    showAt(view, QSize(900, 700));
+    EXPECT_TRUE(test::shown(&view, QStringLiteral("emptyState")));
+    EXPECT_FALSE(test::shown(&view, QStringLiteral("monitoring")));
+    EXPECT_EQ(test::child<SummaryTile>(&view, QStringLiteral("tile0"))->input().value, QStringLiteral("0"));
+}
+
+// Counts the font changes a widget goes through.
+class FontChanges : public QObject {
+public:
+    explicit FontChanges(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::FontChange;
+        return false;
+    }
+};
+
+// A tile fits its figure to the width it shows at, not to a passing width a layout gave it while hidden (a page
+// settles at its narrowest before the window shows); a narrow width that stays is fitted once the tile shows.
+TEST(SummaryTile, FitsItsFigureToTheWidthItShowsAtNotToAPassingOne)
+{
+    QWidget host;
+    host.resize(300, 200);
+    auto *tile = new SummaryTile(
+        { QStringLiteral("Overdue reset"), QStringLiteral("Reset due"), QStringLiteral("Jul 13"), {}, {} }, &host);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto *value = test::child(tile, QStringLiteral("value"));
+    ASSERT_NE(value, nullptr);
+    const int fullSize = value->font().pixelSize();
+
+    tile->hide();
+    tile->setGeometry(0, 0, SummaryTile::kMinimumWidth, 120);
+    const FontChanges changes(value);
+    tile->show();
+    tile->setGeometry(0, 0, SummaryTile::kWidth, 120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count, 0) << "no fit to the passing narrow width";
+    EXPECT_EQ(value->font().pixelSize(), fullSize);
+
+    tile->hide();
+    tile->setGeometry(0, 0, SummaryTile::kMinimumWidth, 120);
+    tile->show();
+    QCoreApplication::processEvents();
+    EXPECT_LT(value->font().pixelSize(), fullSize) << "fitted to the narrow width it stays at";
+}
+
 TEST(OverviewView, TileDetailsReadInFullOnOneRowOfEqualTiles)
 {
     // The overview's share of a 980 px window beside a sidebar at its usual width.
