@@ -16,8 +16,9 @@ struct State {
     quint64 generation = 0;
     // Keyed by "name.extension"; an absent value remembers a missing or unreadable file.
     QHash<QString, std::optional<QImage>> images;
-    // Keyed by the name of the smallest copy a size asks for ("AppIcon@64.png"): the name of the file that serves it.
-    QHash<QString, QString> servedBy;
+    // Keyed by the name of the smallest copy a size asks for ("AppIcon@64.png"): the image that serves it, that copy
+    // or a larger one; absent when not even the full image can be read.
+    QHash<QString, std::optional<QImage>> served;
 };
 
 State &state()
@@ -38,7 +39,7 @@ void setRoot(const QString &root)
     State &current = state();
     current.root = root.isEmpty() ? QString::fromLatin1(kDefaultRoot) : root;
     current.images.clear();
-    current.servedBy.clear();
+    current.served.clear();
     ++current.generation;
 }
 
@@ -84,26 +85,23 @@ std::optional<QImage> image(const QString &name, const QString &extension)
 
 std::optional<QImage> image(const QString &name, const QString &extension, qreal pixelSide)
 {
-    const auto smallest = std::find_if(
-        kSmallerSides.begin(), kSmallerSides.end(), [pixelSide](int side) { return side >= pixelSide; });
+    const auto smallest
+        = std::find_if(kSmallerSides.begin(), kSmallerSides.end(), [pixelSide](int side) { return side >= pixelSide; });
     if (smallest == kSmallerSides.end())
         return image(name, extension);
-    // Which file serves a size is settled once per root, as the images are: drawing code asks on every paint.
-    auto &servedBy = state().servedBy;
+    // Which image serves a size is settled once per root, as the images are: drawing code asks on every paint.
+    auto &served = state().served;
     const QString key = sizedName(name, *smallest) + QLatin1Char('.') + extension;
-    auto served = servedBy.constFind(key);
-    if (served == servedBy.cend()) {
-        QString source = name;
-        for (auto side = smallest; side != kSmallerSides.end(); ++side) {
-            const QString copy = sizedName(name, *side);
-            if (path(copy, extension) && image(copy, extension)) {
-                source = copy;
-                break;
-            }
-        }
-        served = servedBy.insert(key, source);
-    }
-    return image(*served, extension);
+    const auto found = served.constFind(key);
+    if (found != served.cend())
+        return *found;
+    std::optional<QImage> result;
+    for (auto side = smallest; side != kSmallerSides.end() && !result; ++side)
+        result = image(sizedName(name, *side), extension);
+    if (!result)
+        result = image(name, extension);
+    served.insert(key, result);
+    return result;
 }
 
 } // namespace tallyvane::ImageBundle

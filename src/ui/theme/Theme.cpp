@@ -114,14 +114,13 @@ private:
         painter.setPen(QPen(Palette::secondaryText(), side / 10.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const qreal arm = side * 0.18;
         for (const qreal x : { side * 0.36, side * 0.62 }) {
-            painter.drawPolyline(QPolygonF {
-                QPointF(x - arm / 2, side / 2.0 - arm), QPointF(x + arm / 2, side / 2.0), QPointF(x - arm / 2, side / 2.0 + arm) });
+            painter.drawPolyline(QPolygonF { QPointF(x - arm / 2, side / 2.0 - arm), QPointF(x + arm / 2, side / 2.0),
+                QPointF(x - arm / 2, side / 2.0 + arm) });
         }
         return pixmap;
     }
 
-    template <typename Draw>
-    static const QIcon &drawnIcon(QIcon &icon, Draw draw)
+    template <typename Draw> static const QIcon &drawnIcon(QIcon &icon, Draw draw)
     {
         if (icon.isNull()) {
             for (const int side : { 16, 32 })
@@ -146,7 +145,8 @@ void install()
     // Registered from the program's own bytes, which Qt and FreeType then read in place; registered by their
     // resource paths, each would be copied once here and again for every weight drawn.
     for (const char *resource : kFontResources)
-        allFonts = QFontDatabase::addApplicationFontFromData(embeddedData(QString::fromLatin1(resource))) >= 0 && allFonts;
+        allFonts
+            = QFontDatabase::addApplicationFontFromData(embeddedData(QString::fromLatin1(resource))) >= 0 && allFonts;
     g_fontsInstalled = allFonts;
     QApplication::setStyle(new AppStyle);
     QApplication::setPalette(lightPalette());
