@@ -222,12 +222,13 @@ QString UserSettings::fileName() const
 
 void UserSettings::write(const QString &key, const QVariant &value)
 {
-    // Compared as stored, so rewriting a value read back from disk as text is not a change.
+    // Compared as stored, so rewriting a value read back from disk as text is not a change, and does not write the
+    // file again (which QSettings would, synced to disk, at every start for a value set on start-up).
     const QVariant previous = m_settings->value(key);
-    const bool same = previous.isValid() && asStoredText(previous) == asStoredText(value);
+    if (previous.isValid() && asStoredText(previous) == asStoredText(value))
+        return;
     m_settings->setValue(key, value);
-    if (!same)
-        Q_EMIT changed(key);
+    Q_EMIT changed(key);
 }
 
 } // namespace tallyvane

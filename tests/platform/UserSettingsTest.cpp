@@ -1,5 +1,6 @@
 #include "platform/UserSettings.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -238,13 +239,23 @@ TEST_F(UserSettingsTest, ChangedIsSignalledOncePerActualChange)
 TEST_F(UserSettingsTest, RewritingAValueReadBackFromDiskIsNoChange)
 {
     writeRaw(UserSettings::kAutoRefreshEnabled, true);
+    // A comment, which the file loses whenever it is written again.
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("; left by hand\n");
+    }
     UserSettings settings(path());
     QSignalSpy spy(&settings, &UserSettings::changed);
 
     settings.setAutoRefreshEnabled(true);
+    settings.sync();
 
     EXPECT_EQ(spy.count(), 0);
     EXPECT_TRUE(settings.autoRefreshEnabled());
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("; left by hand")) << "the file was written again for a value it already had";
 }
 
 TEST_F(UserSettingsTest, WritesReachTheFile)

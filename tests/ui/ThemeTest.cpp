@@ -7,6 +7,7 @@
 #include "ui/theme/ElidedNote.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/LinearBar.h"
+#include "ui/theme/PaintBands.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/PlainLabel.h"
 #include "ui/theme/RoundedBox.h"
@@ -22,6 +23,8 @@
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRawFont>
 #include <QStyle>
@@ -31,6 +34,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace tallyvane {
 namespace {
@@ -185,6 +190,89 @@ TEST(RoundedBox, PaintsFillCornersAndOutline)
     EXPECT_EQ(image.pixelColor(50, 30), Palette::red());
     EXPECT_EQ(image.pixelColor(0, 0), Palette::windowBackground()) << "the corner is rounded off";
     EXPECT_GT(test::pixelsNear(image, Palette::accent(), 40), 200) << "the outline runs all around";
+}
+
+// Opaque or translucent, outlined or not, a box as tall as a card list draws exactly what one whole drawing of it does.
+TEST(RoundedBox, ATallBoxDrawsWhatOneWholeDrawingOfItDoes)
+{
+    const std::vector<std::pair<const char *, RoundedBox::Look>> looks = {
+        { "material", RoundedBox::material(14) },
+        { "translucent and outlined", { Palette::withOpacity(Palette::accent(), 0.3), 14, Palette::separator() } },
+        { "tinted capsule", RoundedBox::tinted(Palette::red(), Palette::kStatusFillOpacity, RoundedBox::kCapsule) },
+    };
+    for (const auto &[name, look] : looks) {
+        RoundedBox box(look);
+        box.resize(240, 400);
+        const QImage drawn = test::render(&box);
+
+        QImage whole(drawn.size(), drawn.format());
+        whole.fill(Palette::windowBackground());
+        QPainter painter(&whole);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool outlined = look.outline.alpha() > 0;
+        const qreal half = outlined ? 0.5 : 0.0;
+        const qreal radius = box.effectiveRadius() - half;
+        painter.setBrush(look.fill);
+        painter.setPen(outlined ? QPen(look.outline, 1) : QPen(Qt::NoPen));
+        painter.drawRoundedRect(QRectF(box.rect()).adjusted(half, half, -half, -half), radius, radius);
+        painter.end();
+        EXPECT_TRUE(drawn == whole) << name;
+    }
+}
+
+// Drawn in bands or whole: the same pixels, at either scale, and inside a clip the painter already had, which it
+// still has afterwards.
+TEST(PaintBands, DrawTheSamePixelsAsOneWholeDrawing)
+{
+    QImage picture(40, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Palette::withOpacity(Palette::green(), 0.6));
+    const QRectF box(3.5, 4.5, 180, 300);
+    const std::vector<std::pair<const char *, std::function<void(QPainter &)>>> drawings = {
+        { "translucent rounded fill",
+            [&](QPainter &painter) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Palette::withOpacity(Palette::accent(), 0.3));
+                painter.drawRoundedRect(box, 40, 40);
+            } },
+        { "translucent outline",
+            [&](QPainter &painter) {
+                painter.setPen(QPen(Palette::separator(), 1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(box, 12, 12);
+            } },
+        { "hairline", [](QPainter &painter) { painter.fillRect(QRect(150, 0, 1, 320), Palette::separator()); } },
+        { "scaled picture",
+            [&](QPainter &painter) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(box, picture);
+            } },
+    };
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        for (const bool clipped : { false, true }) {
+            for (const auto &[name, draw] : drawings) {
+                const auto paint = [&, &draw = draw](bool banded) {
+                    QImage image((QSizeF(200, 320) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(Palette::windowBackground());
+                    QPainter painter(&image);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    if (clipped) {
+                        QPainterPath oval;
+                        oval.addEllipse(QRectF(10, 20, 170, 260));
+                        painter.setClipPath(oval);
+                    }
+                    if (banded)
+                        PaintBands::draw(painter, QRect(0, 0, 200, 320), PaintBands::kFillRows, [&] { draw(painter); });
+                    else
+                        draw(painter);
+                    EXPECT_EQ(painter.hasClipping(), clipped);
+                    painter.end();
+                    return image;
+                };
+                EXPECT_TRUE(paint(true) == paint(false)) << name << " at " << ratio << (clipped ? ", clipped" : "");
+            }
+        }
+    }
 }
 
 TEST(LinearBar, KeepsItsValueBetweenZeroAndOne)

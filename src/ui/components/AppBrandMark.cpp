@@ -1,6 +1,7 @@
 #include "ui/components/AppBrandMark.h"
 
 #include "ui/components/ImageBundle.h"
+#include "ui/theme/PaintBands.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Symbol.h"
 
@@ -104,7 +105,10 @@ void AppBrandMark::paintEvent(QPaintEvent *)
     if (const std::optional<QImage> image = icon()) {
         // Fill the square, keeping the aspect ratio; what overflows is cut by the rounded clip.
         const QSizeF filled = QSizeF(image->size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), *image);
+        PaintBands::draw(painter, frame.toAlignedRect(), PaintBands::kFillRows, [&] {
+            painter.drawImage(
+                QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), *image);
+        });
         return;
     }
     const qreal inset = side * kFallbackInset;

@@ -5,6 +5,7 @@
 #include "ui/shell/SidebarModel.h"
 #include "ui/theme/ActionText.h"
 #include "ui/theme/Metrics.h"
+#include "ui/theme/PaintBands.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Symbol.h"
 
@@ -150,8 +151,9 @@ void SidebarView::paintEvent(QPaintEvent *)
     // The column lies on the material, set off from the detail by a hairline at its trailing edge.
     QPainter painter(this);
     painter.fillRect(rect(), Palette::material());
-    painter.fillRect(
-        QRect(width() - Metrics::kOutlineWidth, 0, Metrics::kOutlineWidth, height()), Palette::separator());
+    const QRect hairline(width() - Metrics::kOutlineWidth, 0, Metrics::kOutlineWidth, height());
+    PaintBands::draw(
+        painter, hairline, PaintBands::kLineRows, [&] { painter.fillRect(hairline, Palette::separator()); });
 }
 
 bool SidebarView::eventFilter(QObject *watched, QEvent *event)

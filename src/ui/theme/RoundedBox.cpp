@@ -1,6 +1,7 @@
 #include "ui/theme/RoundedBox.h"
 
 #include "ui/theme/Metrics.h"
+#include "ui/theme/PaintBands.h"
 #include "ui/theme/Palette.h"
 
 #include <QPainter>
@@ -54,12 +55,27 @@ void RoundedBox::paintEvent(QPaintEvent *)
     const qreal half = outlined ? Metrics::kOutlineWidth / 2.0 : 0.0;
     const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
     const qreal radius = std::max(0.0, effectiveRadius() - half);
-    painter.setBrush(m_look.fill);
-    painter.setPen(outlined ? QPen(m_look.outline, Metrics::kOutlineWidth) : QPen(Qt::NoPen));
-    if (radius > 0)
-        painter.drawRoundedRect(box, radius, radius);
-    else
-        painter.drawRect(box);
+    const auto drawBox = [&painter, &box, radius] {
+        if (radius > 0)
+            painter.drawRoundedRect(box, radius, radius);
+        else
+            painter.drawRect(box);
+    };
+    // The fill, then the outline over it. An opaque fill replaces what lies under it, which Qt does on this thread
+    // at any size; a translucent fill and the outline are blended, so a tall box draws them in bands.
+    if (m_look.fill.alpha() > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_look.fill);
+        if (m_look.fill.alpha() == 255)
+            drawBox();
+        else
+            PaintBands::draw(painter, rect(), PaintBands::kFillRows, drawBox);
+    }
+    if (outlined) {
+        painter.setPen(QPen(m_look.outline, Metrics::kOutlineWidth));
+        painter.setBrush(Qt::NoBrush);
+        PaintBands::draw(painter, rect(), PaintBands::kLineRows, drawBox);
+    }
 }
 
 } // namespace tallyvane

@@ -1,6 +1,7 @@
 #include "ui/theme/Theme.h"
 
 #include "ui/theme/EmbeddedData.h"
+#include "ui/theme/PaintBands.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Typography.h"
 
@@ -14,6 +15,7 @@
 #include <QPolygonF>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 
 #include <array>
 
@@ -78,6 +80,19 @@ public:
         }
     }
 
+    // A vertical scroll bar's groove and handle are translucent gradients as tall as the view: drawn in bands.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_ScrollBar || bar == nullptr || bar->orientation != Qt::Vertical) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        PaintBands::draw(*painter, option->rect, PaintBands::kFillRows,
+            [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); });
+    }
+
 private:
     // A grey disc with a white cross.
     static QPixmap clearPixmap(int side)
@@ -90,7 +105,7 @@ private:
         painter.setBrush(Palette::tertiaryText());
         const qreal inset = side / 8.0;
         const QRectF disc(inset, inset, side - 2 * inset, side - 2 * inset);
-        painter.drawEllipse(disc);
+        PaintBands::draw(painter, pixmap.rect(), PaintBands::kFillRows, [&] { painter.drawEllipse(disc); });
         QPen cross(Qt::white, side / 10.0, Qt::SolidLine, Qt::RoundCap);
         painter.setPen(cross);
         const qreal arm = disc.width() * 0.2;
