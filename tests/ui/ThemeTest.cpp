@@ -23,17 +23,23 @@
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -273,6 +279,63 @@ TEST(PaintBands, DrawTheSamePixelsAsOneWholeDrawing)
             }
         }
     }
+}
+
+// Drawing that sets its own clip, drawn through band images: what it draws straight onto the painter, at either scale.
+// A translucent colour is rounded twice on the way (onto the clear band, then onto the painter), so to within two
+// levels; blended once per band instead, it would be many levels darker.
+TEST(PaintBands, ThroughImagesDrawWhatDrawingStraightOnDoesThoughItSetsItsOwnClip)
+{
+    const auto draw = [](QPainter &painter) {
+        QLinearGradient gradient(0, 0, 60, 0);
+        gradient.setColorAt(0, Palette::withOpacity(Palette::accent(), 0.4));
+        gradient.setColorAt(1, Palette::withOpacity(Palette::green(), 0.8));
+        painter.fillRect(QRect(10, 5, 60, 300), gradient);
+        painter.setClipRect(QRect(20, 40, 40, 200));
+        painter.fillRect(QRect(0, 0, 80, 320), Palette::separator());
+    };
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        const auto paint = [&](bool banded) {
+            QImage image((QSizeF(80, 320) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Palette::windowBackground());
+            QPainter painter(&image);
+            if (banded)
+                PaintBands::drawThroughImages(painter, QRect(0, 0, 80, 320), PaintBands::kLineRows, draw);
+            else
+                draw(painter);
+            painter.end();
+            return image;
+        };
+        const QImage banded = paint(true);
+        const QImage straight = paint(false);
+        ASSERT_EQ(banded.size(), straight.size());
+        int furthest = 0;
+        for (int y = 0; y < banded.height(); ++y) {
+            for (int x = 0; x < banded.width(); ++x) {
+                const QRgb one = banded.pixel(x, y);
+                const QRgb other = straight.pixel(x, y);
+                furthest = std::max({ furthest, std::abs(qRed(one) - qRed(other)),
+                    std::abs(qGreen(one) - qGreen(other)), std::abs(qBlue(one) - qBlue(other)) });
+            }
+        }
+        EXPECT_LE(furthest, 2) << "at " << ratio;
+    }
+}
+
+// The app's style draws a tall vertical scroll bar its own way, and it looks as Fusion's.
+TEST(Theme, ATallScrollBarLooksAsFusionDrawsIt)
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const auto draw = [](QStyle *style) {
+        QScrollBar bar(Qt::Vertical);
+        bar.setStyle(style);
+        bar.setRange(0, 40);
+        bar.setPageStep(100);
+        bar.resize(bar.sizeHint().width(), 600);
+        return test::render(&bar);
+    };
+    EXPECT_TRUE(draw(QApplication::style()) == draw(fusion.get()));
 }
 
 TEST(LinearBar, KeepsItsValueBetweenZeroAndOne)

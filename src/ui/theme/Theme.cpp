@@ -80,7 +80,10 @@ public:
         }
     }
 
-    // A vertical scroll bar's groove and handle are translucent gradients as tall as the view: drawn in bands.
+    // Fusion fills a scroll bar's groove and handle with gradients, which along a vertical bar as tall as the view
+    // are blended the slow way (see PaintBands); it also sets clips of its own, so the bar goes through band images.
+    // Each of its parts puts one span on a row, so its bands can be taller than a rounded shape's.
+    static constexpr int kScrollBarBandRows = 2 * PaintBands::kLineRows;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
         const QWidget *widget) const override
     {
@@ -89,8 +92,8 @@ public:
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        PaintBands::draw(*painter, option->rect, PaintBands::kFillRows,
-            [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); });
+        PaintBands::drawThroughImages(*painter, option->rect, kScrollBarBandRows,
+            [&](QPainter &band) { QProxyStyle::drawComplexControl(control, option, &band, widget); });
     }
 
 private:
