@@ -16,7 +16,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace tallyvane {
@@ -53,41 +55,81 @@ icu::Locale numberLocale()
     return posix ? icu::Locale::getEnglish() : locale;
 }
 
+// ICU's formatters cost far more to make than to use (a number formatter is even compiled only once it has been used
+// a few times), and a card shows a dozen figures and dates. Each thread keeps the ones it made, for the locale they
+// were made in: they are remade when the default locale changes.
+template <typename Formatters> Formatters &formattersFor(const icu::Locale &locale)
+{
+    thread_local std::string madeFor;
+    thread_local Formatters formatters;
+    if (madeFor != locale.getName()) {
+        formatters = Formatters();
+        madeFor = locale.getName();
+    }
+    return formatters;
+}
+
+struct NumberFormatters {
+    std::map<int, icu::number::LocalizedNumberFormatter> byFractionDigits;
+};
+
 QString formatNumber(double amount, int fractionDigits)
 {
+    const icu::Locale locale = numberLocale();
+    auto &byFractionDigits = formattersFor<NumberFormatters>(locale).byFractionDigits;
+    auto formatter = byFractionDigits.find(fractionDigits);
+    if (formatter == byFractionDigits.end()) {
+        formatter = byFractionDigits
+                        .emplace(fractionDigits,
+                            icu::number::NumberFormatter::withLocale(locale).precision(
+                                icu::number::Precision::fixedFraction(fractionDigits)))
+                        .first;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(numberLocale())
-                                        .precision(icu::number::Precision::fixedFraction(fractionDigits))
-                                        .formatDouble(amount, status)
-                                        .toString(status);
+    const icu::UnicodeString text = formatter->second.formatDouble(amount, status).toString(status);
     if (U_FAILURE(status))
         return QString::number(amount, 'f', fractionDigits);
     return toQString(text);
 }
 
 // The zone ICU knows by this name; else one that keeps the given offset, as a bare UTC offset or a POSIX rule has
-// no name ICU would know.
-std::unique_ptr<icu::TimeZone> icuZone(const QByteArray &id, int offsetSeconds)
+// no name ICU would know. The last zone made on this thread is kept, as the same one is asked for again and again.
+template <typename Offset> std::unique_ptr<icu::TimeZone> icuZone(const QByteArray &id, Offset offsetSeconds)
 {
-    const icu::UnicodeString name = toUnicode(QString::fromLatin1(id));
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(name));
-    if (!zone || *zone == icu::TimeZone::getUnknown())
-        zone = std::make_unique<icu::SimpleTimeZone>(offsetSeconds * 1000, name);
-    return zone;
+    thread_local QByteArray lastId;
+    thread_local std::unique_ptr<icu::TimeZone> lastZone;
+    if (!lastZone || id != lastId) {
+        const icu::UnicodeString name = toUnicode(QString::fromLatin1(id));
+        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(name));
+        if (!zone || *zone == icu::TimeZone::getUnknown())
+            return std::make_unique<icu::SimpleTimeZone>(offsetSeconds() * 1000, name);
+        lastZone = std::move(zone);
+        lastId = id;
+    }
+    return std::unique_ptr<icu::TimeZone>(lastZone->clone());
 }
 
 // The zone of Qt's local time, read afresh: ICU keeps whatever zone it read at first use, so a change of the system
 // zone while the app runs would otherwise show in Qt's day arithmetic but not in these texts.
 std::unique_ptr<icu::TimeZone> systemZone(Instant at)
 {
-    return icuZone(QTimeZone::systemTimeZoneId(), dateTimeFromInstant(at).offsetFromUtc());
+    return icuZone(QTimeZone::systemTimeZoneId(), [at] { return dateTimeFromInstant(at).offsetFromUtc(); });
 }
+
+struct DateFormatters {
+    std::unique_ptr<icu::DateFormat> mediumDateShortTime;
+    std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
+    bool relativeFailed = false;
+    std::unique_ptr<icu::Calendar> calendar;
+};
 
 // In the default locale and the given time zone.
 QString formatDateTime(Instant date, std::unique_ptr<icu::TimeZone> zone)
 {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
+    std::unique_ptr<icu::DateFormat> &format
+        = formattersFor<DateFormatters>(icu::Locale::getDefault()).mediumDateShortTime;
+    if (!format)
+        format.reset(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
     if (!format)
         return QString();
     format->adoptTimeZone(zone.release());
@@ -119,9 +161,15 @@ RelativeOffset relativeOffset(UDate date, UDate now, std::unique_ptr<icu::TimeZo
         { UCAL_SECOND, UDAT_REL_UNIT_SECOND },
     } };
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone.release(), status));
-    if (U_FAILURE(status) || !calendar)
+    std::unique_ptr<icu::Calendar> &calendar = formattersFor<DateFormatters>(icu::Locale::getDefault()).calendar;
+    if (!calendar) {
+        calendar.reset(icu::Calendar::createInstance(status));
+        if (U_FAILURE(status))
+            calendar.reset();
+    }
+    if (!calendar)
         return { std::trunc((date - now) / 1000.0), UDAT_REL_UNIT_SECOND };
+    calendar->adoptTimeZone(zone.release());
     calendar->setTime(now, status);
     for (const FieldUnit &entry : kFields) {
         // fieldDifference moves the calendar forward by what it counted, so the next
@@ -167,7 +215,8 @@ QString DisplayFormatters::dateTime(std::optional<Instant> date, const QTimeZone
 {
     if (!isDate(date))
         return QStringLiteral("Not available");
-    return formatDateTime(*date, icuZone(timeZone.id(), timeZone.offsetFromUtc(dateTimeFromInstant(*date))));
+    return formatDateTime(
+        *date, icuZone(timeZone.id(), [&] { return timeZone.offsetFromUtc(dateTimeFromInstant(*date)); }));
 }
 
 QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)
@@ -176,10 +225,18 @@ QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)
         return QStringLiteral("Never");
     const RelativeOffset offset = relativeOffset(icuDate(*date), icuDate(now), systemZone(now));
     UErrorCode status = U_ZERO_ERROR;
-    const icu::RelativeDateTimeFormatter formatter(
-        icu::Locale::getDefault(), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
+    DateFormatters &formatters = formattersFor<DateFormatters>(icu::Locale::getDefault());
+    if (!formatters.relative && !formatters.relativeFailed) {
+        formatters.relative = std::make_unique<icu::RelativeDateTimeFormatter>(
+            icu::Locale::getDefault(), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status)) {
+            formatters.relative.reset();
+            formatters.relativeFailed = true;
+        }
+    }
+    if (!formatters.relative)
         return QString();
+    const icu::RelativeDateTimeFormatter &formatter = *formatters.relative;
     icu::UnicodeString text;
     // Under a second either way is the present, which the locale words as such ("now"); counted as a number it would
     // read as a future time ("in 0 sec.").

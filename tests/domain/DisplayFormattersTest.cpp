@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <cmath>
@@ -187,6 +188,24 @@ TEST(DisplayFormatters, RelativeFollowsTheCurrentLocale)
     EXPECT_EQ(DisplayFormatters::relative(now - 2 * 3600, now), QStringLiteral("vor 2 Std."));
     EXPECT_EQ(DisplayFormatters::relative(now, now), QStringLiteral("jetzt"));
     EXPECT_EQ(DisplayFormatters::relative(std::nullopt, now), QStringLiteral("Never"));
+}
+
+// Formatters are kept between calls; one made in one locale is not used in another, either way.
+TEST(DisplayFormatters, FollowTheLocaleWhenItChangesBetweenCalls)
+{
+    const Instant now = utc(2024, 3, 5, 14, 7);
+    const auto texts = [now] {
+        return QStringList { DisplayFormatters::metric(84.32, UsageUnit::dollars),
+            DisplayFormatters::metric(2.45, UsageUnit::messages), DisplayFormatters::dateTime(now),
+            DisplayFormatters::relative(now - 2 * 3600, now) };
+    };
+    const QStringList english = texts();
+    {
+        tallyvane::test::ScopedEnvironment env("Europe/Berlin", "de_DE");
+        EXPECT_EQ(texts(), QStringList({ "84,32 USD", "2,4 messages", "05.03.2024, 15:07", "vor 2 Std." }));
+    }
+    EXPECT_EQ(texts(), english);
+    EXPECT_EQ(english.front(), QStringLiteral("84.32 USD"));
 }
 
 TEST(DisplayFormatters, ResetCountdown)

@@ -37,14 +37,19 @@ public:
     bool hasContent() const { return m_content != nullptr; }
     QWidget *contentWidget() const { return m_content; }
 
-    // Makes the content's widgets without showing them; makeContent() then shows these. The two halves of making an
-    // item can so fall in different turns of the event loop.
+    // Makes the content's widgets without showing them, a part per call for an item made in parts (see
+    // preparesInParts); makeContent() then shows them. Making an item can so be spread over turns of the event loop.
     void prepareContent()
     {
-        if (!m_content && !m_prepared)
+        if (m_content)
+            return;
+        if (!m_prepared)
             m_prepared = createContent();
+        else if (partsLeft(m_prepared))
+            buildNextPart(m_prepared);
     }
-    bool hasPreparedContent() const { return m_prepared != nullptr; }
+    // Whether the content is prepared whole, ready to be shown.
+    bool hasPreparedContent() const { return m_prepared != nullptr && !partsLeft(m_prepared); }
 
     void makeContent()
     {
@@ -53,6 +58,8 @@ public:
         QWidget *content = m_prepared ? std::exchange(m_prepared, nullptr) : createContent();
         if (!content)
             return;
+        while (partsLeft(content))
+            buildNextPart(content);
         m_content = content;
         if constexpr (std::is_base_of_v<ContentButton, Base>) {
             Base::setContent(content);
@@ -143,6 +150,10 @@ protected:
 
     // After a content was made and measured.
     virtual void contentMade() { }
+
+    // An item dear to make comes from createContent() with parts still to build, one per buildNextPart().
+    virtual bool partsLeft(const QWidget *) const { return false; }
+    virtual void buildNextPart(QWidget *) { }
 
     // What was prepared no longer shows what the place holds.
     void discardPrepared() { delete std::exchange(m_prepared, nullptr); }

@@ -57,7 +57,19 @@ QWidget *MonitorCardSlot::createContent()
 {
     if (!m_account)
         return nullptr;
-    return new SubscriptionMonitorCard(SubscriptionMonitorCard::Input::from(*m_account, m_now));
+    // In parts: the overview makes cards ahead of view a part per turn, so no wheel step waits for a whole card.
+    return new SubscriptionMonitorCard(
+        SubscriptionMonitorCard::Input::from(*m_account, m_now), SubscriptionMonitorCard::InParts {});
+}
+
+bool MonitorCardSlot::partsLeft(const QWidget *content) const
+{
+    return static_cast<const SubscriptionMonitorCard *>(content)->hasPartsLeft();
+}
+
+void MonitorCardSlot::buildNextPart(QWidget *content)
+{
+    static_cast<SubscriptionMonitorCard *>(content)->buildNextPart();
 }
 
 } // namespace tallyvane

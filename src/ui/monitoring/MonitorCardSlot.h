@@ -39,6 +39,8 @@ public:
 protected:
     QWidget *createContent() override;
     void contentMade() override;
+    bool partsLeft(const QWidget *content) const override;
+    void buildNextPart(QWidget *content) override;
 
 private:
     std::shared_ptr<ProviderAccount> m_account;

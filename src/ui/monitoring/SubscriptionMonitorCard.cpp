@@ -103,6 +103,13 @@ SubscriptionMonitorCard::Input SubscriptionMonitorCard::Input::from(const Provid
 }
 
 SubscriptionMonitorCard::SubscriptionMonitorCard(const Input &input, QWidget *parent)
+    : SubscriptionMonitorCard(input, InParts {}, parent)
+{
+    while (hasPartsLeft())
+        buildNextPart();
+}
+
+SubscriptionMonitorCard::SubscriptionMonitorCard(const Input &input, InParts, QWidget *parent)
     : RoundedBox(RoundedBox::material(Metrics::kCardRadius), parent)
     , m_input(input)
 {
@@ -110,7 +117,7 @@ SubscriptionMonitorCard::SubscriptionMonitorCard(const Input &input, QWidget *pa
     auto *layout = MonitoringParts::column(this, 0);
     layout->setContentsMargins(0, 0, 0, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    build();
+    startBuilding();
 }
 
 void SubscriptionMonitorCard::setInput(const Input &input)
@@ -123,6 +130,13 @@ void SubscriptionMonitorCard::setInput(const Input &input)
 
 void SubscriptionMonitorCard::build()
 {
+    startBuilding();
+    while (hasPartsLeft())
+        buildNextPart();
+}
+
+void SubscriptionMonitorCard::startBuilding()
+{
     // Built whole: the card has no callbacks of its own, so nothing of it is running while it is replaced.
     delete m_contents;
     m_contents = new QWidget;
@@ -131,30 +145,45 @@ void SubscriptionMonitorCard::build()
     stack->setContentsMargins(
         Metrics::kCardPadding, Metrics::kCardPadding, Metrics::kCardPadding, Metrics::kCardPadding);
     stack->addWidget(makeHeader());
-    if (m_input.hasSnapshot) {
-        addSnapshotBody(stack);
-    } else {
-        auto *body = new QWidget;
-        body->setObjectName(QStringLiteral("noSnapshot"));
-        auto *row = MonitoringParts::row(body, kNoSnapshotSpacing);
-        row->addWidget(
-            new SymbolView(QStringLiteral("exclamationmark.circle"), kNoSnapshotSymbol, Palette::secondaryText()), 0,
-            Qt::AlignVCenter);
-        auto *texts = MonitoringParts::column(nullptr, Metrics::kTightSpacing);
-        texts->addWidget(
-            named(Labels::plain(tr("No snapshot yet"), TextStyle::subheadline, Palette::text(), QFont::Medium),
-                "noSnapshotTitle"));
-        auto *message
-            = named(Labels::wrapped(m_input.syncMessage, TextStyle::caption, Palette::secondaryText()), "syncMessage");
-        texts->addWidget(message);
-        row->addLayout(texts, 1);
-        stack->addWidget(body);
-    }
     layout()->addWidget(m_contents);
+    // The body: a note without a snapshot; with one, the two horizon panels, then everything below them.
+    m_partsLeft = m_input.hasSnapshot ? 2 : 1;
+}
+
+void SubscriptionMonitorCard::buildNextPart()
+{
+    if (m_partsLeft == 0)
+        return;
+    auto *stack = static_cast<QBoxLayout *>(m_contents->layout());
+    if (!m_input.hasSnapshot)
+        addNoSnapshotBody(stack);
+    else if (m_partsLeft == 2)
+        addPanels(stack);
+    else
+        addDetails(stack);
+    --m_partsLeft;
     // A card rebuilt in view shows its new contents now; a card not yet shown lays them out only once it is, at its
     // real width (showing them here would lay the whole card out at a width it never gets).
-    if (isVisible())
+    if (m_partsLeft == 0 && isVisible())
         m_contents->show();
+}
+
+void SubscriptionMonitorCard::addNoSnapshotBody(QBoxLayout *stack)
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("noSnapshot"));
+    auto *row = MonitoringParts::row(body, kNoSnapshotSpacing);
+    row->addWidget(
+        new SymbolView(QStringLiteral("exclamationmark.circle"), kNoSnapshotSymbol, Palette::secondaryText()), 0,
+        Qt::AlignVCenter);
+    auto *texts = MonitoringParts::column(nullptr, Metrics::kTightSpacing);
+    texts->addWidget(named(Labels::plain(tr("No snapshot yet"), TextStyle::subheadline, Palette::text(), QFont::Medium),
+        "noSnapshotTitle"));
+    auto *message
+        = named(Labels::wrapped(m_input.syncMessage, TextStyle::caption, Palette::secondaryText()), "syncMessage");
+    texts->addWidget(message);
+    row->addLayout(texts, 1);
+    stack->addWidget(body);
 }
 
 QWidget *SubscriptionMonitorCard::makeHeader()
@@ -214,9 +243,8 @@ QWidget *SubscriptionMonitorCard::makeHeader()
     return header;
 }
 
-void SubscriptionMonitorCard::addSnapshotBody(QBoxLayout *stack)
+void SubscriptionMonitorCard::addPanels(QBoxLayout *stack)
 {
-    using namespace MonitoringParts;
     auto *panels = new QWidget;
     auto *panelRow = MonitoringParts::row(panels, kPanelRowSpacing);
     auto *shortTerm = new HorizonPanel({ tr("Short term"), QStringLiteral("bolt.fill"), m_input.shortTerm });
@@ -226,6 +254,10 @@ void SubscriptionMonitorCard::addSnapshotBody(QBoxLayout *stack)
     panelRow->addWidget(shortTerm, 1, Qt::AlignTop);
     panelRow->addWidget(weekly, 1, Qt::AlignTop);
     stack->addWidget(panels);
+}
+
+void SubscriptionMonitorCard::addDetails(QBoxLayout *stack)
+{
 
     if (!m_input.modelSummaries.empty()) {
         auto *models = new ModelBreakdown({ m_input.modelSummaries });

@@ -71,6 +71,12 @@ public:
     };
 
     explicit SubscriptionMonitorCard(const Input &input, QWidget *parent = nullptr);
+    // Made in parts, for a list that makes its cards ahead of view a bit at a time: the header now, the rest a part
+    // per buildNextPart(). It is shown only once no part is left.
+    struct InParts { };
+    SubscriptionMonitorCard(const Input &input, InParts, QWidget *parent = nullptr);
+    bool hasPartsLeft() const { return m_partsLeft > 0; }
+    void buildNextPart();
 
     // Rebuilds the card's contents, only when the input differs from the one shown.
     void setInput(const Input &input);
@@ -78,11 +84,15 @@ public:
 
 private:
     void build();
+    void startBuilding();
     QWidget *makeHeader();
-    void addSnapshotBody(QBoxLayout *stack);
+    void addNoSnapshotBody(QBoxLayout *stack);
+    void addPanels(QBoxLayout *stack);
+    void addDetails(QBoxLayout *stack);
 
     Input m_input;
     QWidget *m_contents = nullptr;
+    int m_partsLeft = 0;
 };
 
 } // namespace tallyvane

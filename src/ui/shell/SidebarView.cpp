@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -146,14 +147,14 @@ void SidebarView::focusInEvent(QFocusEvent *event)
     m_list->setFocus(event->reason());
 }
 
-void SidebarView::paintEvent(QPaintEvent *)
+void SidebarView::paintEvent(QPaintEvent *event)
 {
     // The column lies on the material, set off from the detail by a hairline at its trailing edge.
     QPainter painter(this);
     painter.fillRect(rect(), Palette::material());
     const QRect hairline(width() - Metrics::kOutlineWidth, 0, Metrics::kOutlineWidth, height());
-    PaintBands::draw(
-        painter, hairline, PaintBands::kLineRows, [&] { painter.fillRect(hairline, Palette::separator()); });
+    PaintBands::draw(painter, hairline & event->rect(), PaintBands::kLineRows,
+        [&] { painter.fillRect(hairline, Palette::separator()); });
 }
 
 bool SidebarView::eventFilter(QObject *watched, QEvent *event)

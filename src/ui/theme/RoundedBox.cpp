@@ -4,6 +4,7 @@
 #include "ui/theme/PaintBands.h"
 #include "ui/theme/Palette.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -46,7 +47,7 @@ qreal RoundedBox::effectiveRadius() const
     return std::clamp(m_look.radius, 0.0, shortSide / 2);
 }
 
-void RoundedBox::paintEvent(QPaintEvent *)
+void RoundedBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -62,19 +63,21 @@ void RoundedBox::paintEvent(QPaintEvent *)
             painter.drawRect(box);
     };
     // The fill, then the outline over it. An opaque fill replaces what lies under it, which Qt does on this thread
-    // at any size; a translucent fill and the outline are blended, so a tall box draws them in bands.
+    // at any size; a translucent fill and the outline are blended, so a tall box draws them in bands, over the part
+    // being painted only.
+    const QRect painted = rect() & event->rect();
     if (m_look.fill.alpha() > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_look.fill);
         if (m_look.fill.alpha() == 255)
             drawBox();
         else
-            PaintBands::draw(painter, rect(), PaintBands::kFillRows, drawBox);
+            PaintBands::draw(painter, painted, PaintBands::kFillRows, drawBox);
     }
     if (outlined) {
         painter.setPen(QPen(m_look.outline, Metrics::kOutlineWidth));
         painter.setBrush(Qt::NoBrush);
-        PaintBands::draw(painter, rect(), PaintBands::kLineRows, drawBox);
+        PaintBands::draw(painter, painted, PaintBands::kLineRows, drawBox);
     }
 }
 

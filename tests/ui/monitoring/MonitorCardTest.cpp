@@ -264,6 +264,42 @@ TEST(MonitorCard, OneDayOfTrendLeavesTheSparklineBlank)
     }
 }
 
+// Built a part at a time (as the overview makes cards ahead of view), a card ends as one built whole: the same
+// widgets, drawn the same. A snapshot's body comes in two parts, a note without one in one.
+TEST(MonitorCard, ACardBuiltInPartsEndsAsOneBuiltWhole)
+{
+    const struct {
+        const char *name;
+        MonitoredAccount account;
+        int parts;
+    } cases[] = {
+        { "with a snapshot", MonitoredAccount(QStringLiteral("Steady")).usage(40), 2 },
+        { "without one", MonitoredAccount(QStringLiteral("Empty")), 1 },
+    };
+    for (const auto &c : cases) {
+        const SubscriptionMonitorCard::Input input = cardInput(c.account);
+        SubscriptionMonitorCard whole(input);
+        SubscriptionMonitorCard inParts(input, SubscriptionMonitorCard::InParts {});
+        EXPECT_EQ(inParts.findChild<QWidget *>(QStringLiteral("footer")), nullptr) << c.name;
+        EXPECT_EQ(inParts.findChild<QWidget *>(QStringLiteral("noSnapshot")), nullptr) << c.name;
+        int parts = 0;
+        while (inParts.hasPartsLeft() && parts < 10) {
+            inParts.buildNextPart();
+            ++parts;
+        }
+        EXPECT_EQ(parts, c.parts) << c.name;
+        EXPECT_FALSE(whole.hasPartsLeft()) << c.name;
+        QStringList wholeNames;
+        QStringList partNames;
+        for (const QWidget *widget : whole.findChildren<QWidget *>())
+            wholeNames << widget->objectName();
+        for (const QWidget *widget : inParts.findChildren<QWidget *>())
+            partNames << widget->objectName();
+        EXPECT_EQ(partNames, wholeNames) << c.name;
+        EXPECT_TRUE(test::render(&inParts, 560) == test::render(&whole, 560)) << c.name;
+    }
+}
+
 TEST(MonitorCard, UnchangedInputKeepsTheContents)
 {
     const auto account = MonitoredAccount(QStringLiteral("Steady")).usage(10).build();

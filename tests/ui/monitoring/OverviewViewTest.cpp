@@ -405,6 +405,33 @@ TEST(OverviewView, AScrollMakesWhatComesIntoViewAtOnceAndTheRestInTheFollowingTu
     EXPECT_FALSE(below->hasPreparedContent());
 }
 
+// A card's place prepares its card a part per call, and counts it prepared only once it is whole; a card shown before
+// then is finished first.
+TEST(MonitorCardSlot, PreparesItsCardAPartPerCallAndShowsItOnlyWhole)
+{
+    const std::shared_ptr<ProviderAccount> account = manyAccounts(2).back();
+    MonitorCardSlot slot;
+    slot.setAccount(account, kNow);
+    slot.prepareContent();
+    EXPECT_FALSE(slot.hasPreparedContent()) << "the header alone";
+    int calls = 1;
+    while (!slot.hasPreparedContent() && calls < 10) {
+        slot.prepareContent();
+        ++calls;
+    }
+    EXPECT_EQ(calls, 3) << "the header, the panels, the rest";
+    EXPECT_FALSE(slot.hasCard());
+
+    MonitorCardSlot early;
+    early.setAccount(account, kNow);
+    early.prepareContent();
+    early.makeCard();
+    ASSERT_TRUE(early.hasCard());
+    EXPECT_FALSE(early.card()->hasPartsLeft());
+    EXPECT_NE(early.card()->findChild<QWidget *>(QStringLiteral("footer")), nullptr);
+    EXPECT_FALSE(early.hasPreparedContent());
+}
+
 TEST(OverviewView, AFreshViewLaysOutOnlyThePlacesNearTheViewAndTheRestInTheTurnsAfterItsFirstFrame)
 {
     OverviewView view({});
