@@ -38,7 +38,7 @@ public:
     QWidget *contentWidget() const { return m_content; }
 
     // Makes the content's widgets without showing them, a part per call for an item made in parts (see
-    // preparesInParts); makeContent() then shows them. Making an item can so be spread over turns of the event loop.
+    // partsLeft()); makeContent() then shows them. Making an item can so be spread over turns of the event loop.
     void prepareContent()
     {
         if (m_content)

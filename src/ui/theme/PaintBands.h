@@ -24,9 +24,9 @@ inline constexpr int kLineRows = 32;
 // Calls draw once per band of area (in the painter's coordinates, which only translate), clipped to the band and
 // to any clip the painter already has; once, unclipped, when the area fits in one band; not at all when it is empty.
 // The area is what is being painted of the shape (its rectangle and the paint event's), so a shape taller than the
-// screen costs the bands it shows. Only for drawing of our own
-// that sets no clip itself: drawing that replaces the clip (a style's, say) would escape the band and blend its
-// translucent parts once per band; drawThroughImages() is for that.
+// screen costs the bands it shows. Only for drawing of our own that sets no clip itself: drawing that replaces the
+// clip (a style's, say) would escape the band and blend its translucent parts once per band; drawThroughImages() is
+// for that.
 template <typename Draw> void draw(QPainter &painter, const QRect &area, int deviceRows, Draw &&draw)
 {
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatio() : 1.0;
