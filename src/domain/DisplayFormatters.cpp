@@ -119,7 +119,6 @@ std::unique_ptr<icu::TimeZone> systemZone(Instant at)
 struct DateFormatters {
     std::unique_ptr<icu::DateFormat> mediumDateShortTime;
     std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
-    bool relativeFailed = false;
     std::unique_ptr<icu::Calendar> calendar;
 };
 
@@ -226,13 +225,11 @@ QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)
     const RelativeOffset offset = relativeOffset(icuDate(*date), icuDate(now), systemZone(now));
     UErrorCode status = U_ZERO_ERROR;
     DateFormatters &formatters = formattersFor<DateFormatters>(icu::Locale::getDefault());
-    if (!formatters.relative && !formatters.relativeFailed) {
+    if (!formatters.relative) {
         formatters.relative = std::make_unique<icu::RelativeDateTimeFormatter>(
             icu::Locale::getDefault(), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
-        if (U_FAILURE(status)) {
+        if (U_FAILURE(status))
             formatters.relative.reset();
-            formatters.relativeFailed = true;
-        }
     }
     if (!formatters.relative)
         return QString();

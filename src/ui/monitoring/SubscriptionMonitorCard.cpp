@@ -105,8 +105,7 @@ SubscriptionMonitorCard::Input SubscriptionMonitorCard::Input::from(const Provid
 SubscriptionMonitorCard::SubscriptionMonitorCard(const Input &input, QWidget *parent)
     : SubscriptionMonitorCard(input, InParts {}, parent)
 {
-    while (hasPartsLeft())
-        buildNextPart();
+    finishBuilding();
 }
 
 SubscriptionMonitorCard::SubscriptionMonitorCard(const Input &input, InParts, QWidget *parent)
@@ -131,6 +130,11 @@ void SubscriptionMonitorCard::setInput(const Input &input)
 void SubscriptionMonitorCard::build()
 {
     startBuilding();
+    finishBuilding();
+}
+
+void SubscriptionMonitorCard::finishBuilding()
+{
     while (hasPartsLeft())
         buildNextPart();
 }

@@ -85,6 +85,7 @@ public:
 private:
     void build();
     void startBuilding();
+    void finishBuilding();
     QWidget *makeHeader();
     void addNoSnapshotBody(QBoxLayout *stack);
     void addPanels(QBoxLayout *stack);
