@@ -410,5 +410,45 @@ TEST_F(StartupTest, ALaunchAfterTheRunningCopyWasKilledOpensTheStore)
     EXPECT_EQ(next.process().state(), QProcess::Running);
 }
 
+// In a virtual X server with a window manager: the running copy's window, minimised, comes back and is the active
+// window once a second launch has ended.
+TEST_F(StartupTest, ASecondLaunchBringsTheRunningCopysMinimisedWindowBackToTheFront)
+{
+    QStringList tools;
+    for (const char *name : { "xvfb-run", "xdotool", "openbox", "xprop" })
+        tools << QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (tools.contains(QString()))
+        GTEST_SKIP() << "needs xvfb-run, xdotool, openbox and xprop";
+    const QString path = directory.filePath(QStringLiteral("tracker.store"));
+    seedSampleAccounts(path, 2);
+
+    const QString script = QStringLiteral(
+        "openbox >/dev/null 2>&1 &\n"
+        "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && break; sleep 0.1; "
+        "done\n"
+        "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & first=$!\n"
+        "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
+        "xdotool windowminimize --sync \"$window\"\n"
+        "xprop -id \"$window\" WM_STATE | grep -o 'window state: [A-Za-z]*'\n"
+        "QT_QPA_PLATFORM=xcb timeout 60 \"$TALLYVANE_EXECUTABLE\"\n"
+        "echo \"second launch $?\"\n"
+        "for i in $(seq 100); do [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && break; sleep 0.1; "
+        "done\n"
+        "xprop -id \"$window\" WM_STATE | grep -o 'window state: [A-Za-z]*'\n"
+        "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && echo 'the first window is active'\n"
+        "kill $first\n"
+        "wait $first\n");
+    ProgramRun run(path, home.path(), tools.front(),
+        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
+            QStringLiteral("-c"), script });
+    ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
+    EXPECT_EQ(QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed().toStdString(),
+        "window state: Iconic\n"
+        "second launch 0\n"
+        "window state: Normal\n"
+        "the first window is active")
+        << run.process().readAllStandardError().constData();
+}
+
 } // namespace
 } // namespace tallyvane
