@@ -72,6 +72,30 @@ private:
     QProcess m_process;
 };
 
+// Sets an environment variable of this process for its lifetime, then puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_before(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_before.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_before);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_before;
+};
+
 // True once the process catches this signal rather than taking its default action.
 bool catches(qint64 pid, int signalNumber)
 {
@@ -337,8 +361,7 @@ TEST_F(StartupTest, ASecondLaunchAsksTheRunningCopyToShowItsWindowAndLeavesTheSt
     const QString path = directory.filePath(QStringLiteral("tracker.store"));
     const QString runtime = home.path() + QStringLiteral("/runtime");
     ASSERT_TRUE(QDir().mkpath(runtime));
-    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     {
         SingleInstance holder(path);
         ASSERT_EQ(holder.claim(), SingleInstance::Claim::held);
@@ -358,10 +381,6 @@ TEST_F(StartupTest, ASecondLaunchAsksTheRunningCopyToShowItsWindowAndLeavesTheSt
     // The lock file goes with the copy that held it.
     EXPECT_FALSE(QFileInfo::exists(SingleInstance::lockPath(path)));
     EXPECT_TRUE(sockets().isEmpty());
-    if (runtimeBefore.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
 }
 
 TEST_F(StartupTest, AStoreHeldByACopyThatDoesNotAnswerIsNamedAsInUse)
