@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace tallyvane {
 
@@ -31,6 +32,13 @@ AppWindows::AppWindows(AccountStore &store, UserSettings &settings, std::shared_
     , m_notifier(std::move(notifier))
     , m_openUrl(std::move(openUrl))
 {
+    // Which main window is in front when the app is not: the one the user was last in.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        for (const QPointer<MainWindow> &window : m_windows) {
+            if (focus && window && window->windowHandle() == focus)
+                m_lastActive = window;
+        }
+    });
 }
 
 AppWindows::~AppWindows()
@@ -85,6 +93,14 @@ SettingsWindow *AppWindows::openSettings(const QWidget *over)
 SettingsWindow *AppWindows::settingsWindow() const
 {
     return m_settingsWindow;
+}
+
+MainWindow *AppWindows::frontmost() const
+{
+    if (m_lastActive)
+        return m_lastActive;
+    const std::vector<MainWindow *> open = windows();
+    return open.empty() ? nullptr : open.back();
 }
 
 std::vector<MainWindow *> AppWindows::windows() const

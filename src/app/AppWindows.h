@@ -42,6 +42,8 @@ public:
 
     // The main windows still open, oldest first.
     std::vector<MainWindow *> windows() const;
+    // The main window last active, else the newest one; null when none is open.
+    MainWindow *frontmost() const;
     SettingsWindow *settingsWindow() const;
 
 private:
@@ -51,6 +53,7 @@ private:
     std::shared_ptr<Notifier> m_notifier;
     std::function<void(const QUrl &)> m_openUrl;
     std::vector<QPointer<MainWindow>> m_windows;
+    QPointer<MainWindow> m_lastActive;
     QPointer<SettingsWindow> m_settingsWindow;
 };
 

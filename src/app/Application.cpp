@@ -3,6 +3,7 @@
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
 #include "app/SaveFailureNotice.h"
+#include "app/SingleInstance.h"
 #include "app/StoreSetup.h"
 #include "app/TerminationSignals.h"
 #include "domain/AppIdentity.h"
@@ -107,6 +108,13 @@ int Application::run(int argc, char **argv)
             QCollator(locale).compare(QStringLiteral("a"), QStringLiteral("b"));
     });
     installIdentity();
+    // One running copy per store: a later launch on it shows the running copy's window and ends.
+    SingleInstance instance(AccountStore::defaultPath());
+    if (const SingleInstance::Claim claim = instance.claim(); claim != SingleInstance::Claim::held) {
+        if (claim == SingleInstance::Claim::unreachable)
+            std::fprintf(stderr, "%s\n", instance.inUseMessage().toLocal8Bit().constData());
+        return claim == SingleInstance::Claim::shown ? 0 : 1;
+    }
 
     // Qt lists the system's fonts once, before the first text is measured, and fontconfig reads its configuration
     // for that: about as long as the store takes to load. Both are the same for every thread (and Qt guards its font
@@ -137,6 +145,10 @@ int Application::run(int argc, char **argv)
     auto windows = std::make_unique<AppWindows>(*store, settings, std::make_shared<SystemClock>(), notifier,
         [](const QUrl &url) { QDesktopServices::openUrl(url); });
     MainWindow *first = windows->openWindow();
+    instance.setShowHandler([&windows] {
+        if (MainWindow *front = windows ? windows->frontmost() : nullptr)
+            front->activate();
+    });
     // The window's icon is the desktop's to draw, not the window's first frame: it is decoded once that frame is out.
     new AfterFirstFrame(first, &Application::installWindowIcon);
     // A save that fails is shown over the frontmost main window; once the event loop has ended (the windows' last

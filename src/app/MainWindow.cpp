@@ -93,6 +93,9 @@ void MainWindow::setNewWindowHandler(std::function<void()> handler)
 
 void MainWindow::activate()
 {
+    // show() alone leaves a minimised window minimised; it comes back as it was (a maximised one stays maximised).
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

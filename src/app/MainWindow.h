@@ -35,7 +35,7 @@ public:
     // "deleteSelectedAccount").
     QAction *action(const QString &name) const;
 
-    // Brings the window to the front at launch.
+    // Brings the window to the front, restored if minimised: at launch, and when a later launch asks for it.
     void activate();
 
     // The platform's key for settings, or Ctrl+, where it has none (a plain X11 session).

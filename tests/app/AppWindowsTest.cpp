@@ -129,6 +129,34 @@ TEST_F(AppWindowsTest, CtrlWClosesOnlyTheWindowItIsPressedIn)
     EXPECT_TRUE(first->isVisible());
 }
 
+// What a later launch of the app brings forward: the main window the user was last in, restored if minimised.
+TEST_F(AppWindowsTest, TheFrontmostWindowIsTheOneLastActiveAndComesBackFromMinimised)
+{
+    MainWindow *first = openFirst(QPoint(40, 40));
+    first->action(QStringLiteral("newWindow"))->trigger();
+    settle();
+    const QPointer<MainWindow> second = windows.windows().back();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second));
+    EXPECT_EQ(windows.frontmost(), second);
+
+    first->activate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    first->showMinimized();
+    settle();
+    ASSERT_TRUE(first->isMinimized());
+    EXPECT_EQ(windows.frontmost(), first);
+    windows.frontmost()->activate();
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(first));
+
+    // With the last active one closed, the newest one left.
+    first->close();
+    settle();
+    EXPECT_EQ(windows.frontmost(), second);
+    delete second;
+    EXPECT_EQ(windows.frontmost(), nullptr);
+}
+
 TEST(WindowPlacement, KeepsFramesWholeOnTheArea)
 {
     const QRect area(0, 0, 1440, 900);

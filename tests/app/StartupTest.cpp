@@ -1,8 +1,11 @@
+#include "app/SingleInstance.h"
 #include "app/StoreSetup.h"
+#include "domain/AppIdentity.h"
 
 #include "store/AccountStore.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -20,6 +23,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tallyvane {
 namespace {
@@ -64,6 +70,30 @@ public:
 
 private:
     QProcess m_process;
+};
+
+// Sets an environment variable of this process for its lifetime, then puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_before(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_before.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_before);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_before;
 };
 
 // True once the process catches this signal rather than taking its default action.
@@ -129,6 +159,23 @@ protected:
         // The message is all the program says.
         EXPECT_EQ(QString::fromLocal8Bit(run.process().readAllStandardError()).toStdString(),
             QString(message + QLatin1Char('\n')).toStdString());
+    }
+
+    // The running copy's socket, in the runtime folder the program is given.
+    QStringList sockets() const
+    {
+        return QDir(home.path() + QStringLiteral("/runtime"))
+            .entryList({ QString::fromLatin1(AppIdentity::kId) + QStringLiteral("-*") }, QDir::System);
+    }
+
+    // Waits until the program has its window up and answers on its socket.
+    void waitUntilServing(ProgramRun &run)
+    {
+        ASSERT_TRUE(run.process().waitForStarted(kExitTimeoutMs));
+        const QDeadlineTimer deadline(kExitTimeoutMs);
+        while (sockets().isEmpty() && !deadline.hasExpired() && !run.process().waitForFinished(50)) { }
+        ASSERT_EQ(sockets().size(), 1) << run.process().readAllStandardError().constData();
+        ASSERT_EQ(run.process().state(), QProcess::Running);
     }
 
     QTemporaryDir directory;
@@ -287,6 +334,139 @@ TEST_F(StartupTest, ASignalDuringARefreshWaveSavesTheOutcomesInAndEndsCleanly)
         const size_t entries = account->snapshotHistory().size();
         EXPECT_TRUE(entries == 1 || entries == 2) << entries;
     }
+}
+
+TEST_F(StartupTest, ASecondLaunchOnAHeldStoreHandsOverToTheRunningCopyAndEnds)
+{
+    const QString path = directory.filePath(QStringLiteral("tracker.store"));
+    seedSampleAccounts(path, 2);
+    ProgramRun first(path, home.path());
+    waitUntilServing(first);
+
+    ProgramRun second(path, home.path());
+    ASSERT_TRUE(second.process().waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_EQ(second.process().readAllStandardError().toStdString(), "");
+    // The running copy goes on, and still answers the next launch.
+    EXPECT_FALSE(first.process().waitForFinished(1000)) << first.process().readAllStandardError().constData();
+    ProgramRun third(path, home.path());
+    ASSERT_TRUE(third.process().waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(third.process().exitCode(), 0) << third.process().readAllStandardError().constData();
+}
+
+// The copy holding the store here is this test, so what a later launch asks of it can be seen.
+TEST_F(StartupTest, ASecondLaunchAsksTheRunningCopyToShowItsWindowAndLeavesTheStoreAlone)
+{
+    const QString path = directory.filePath(QStringLiteral("tracker.store"));
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    {
+        SingleInstance holder(path);
+        ASSERT_EQ(holder.claim(), SingleInstance::Claim::held);
+        int shown = 0;
+        holder.setShowHandler([&shown] { ++shown; });
+
+        ProgramRun second(path, home.path());
+        const QDeadlineTimer deadline(kExitTimeoutMs);
+        while (!second.process().waitForFinished(10) && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        ASSERT_EQ(second.process().state(), QProcess::NotRunning);
+        EXPECT_EQ(second.process().exitCode(), 0) << second.process().readAllStandardError().constData();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+    // The lock file goes with the copy that held it.
+    EXPECT_FALSE(QFileInfo::exists(SingleInstance::lockPath(path)));
+    EXPECT_TRUE(sockets().isEmpty());
+}
+
+TEST_F(StartupTest, AStoreHeldByACopyThatDoesNotAnswerIsNamedAsInUse)
+{
+    const QString path = directory.filePath(QStringLiteral("tracker.store"));
+    seedSampleAccounts(path, 1);
+    const QByteArray before = digest(path);
+    // Holds the lock as a running copy would, but serves no socket.
+    const int fd = ::open(QFile::encodeName(SingleInstance::lockPath(path)).constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    ProgramRun second(path, home.path());
+    ASSERT_TRUE(second.process().waitForFinished(kExitTimeoutMs));
+    ::close(fd);
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(second.process().exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(second.process().readAllStandardError()).toStdString(),
+        QStringLiteral("The store %1 is in use by another running Tallyvane.\n")
+            .arg(SingleInstance::canonicalPath(path))
+            .toStdString());
+    EXPECT_EQ(digest(path), before);
+}
+
+TEST_F(StartupTest, ALaunchAfterTheRunningCopyWasKilledOpensTheStore)
+{
+    const QString path = directory.filePath(QStringLiteral("tracker.store"));
+    seedSampleAccounts(path, 2);
+    {
+        ProgramRun killed(path, home.path());
+        waitUntilServing(killed);
+        ASSERT_EQ(::kill(pid_t(killed.process().processId()), SIGKILL), 0);
+        ASSERT_TRUE(killed.process().waitForFinished(kExitTimeoutMs));
+    }
+    // Its socket is left behind, and its lock file.
+    ASSERT_EQ(sockets().size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(SingleInstance::lockPath(path)));
+
+    ProgramRun next(path, home.path());
+    EXPECT_FALSE(next.process().waitForFinished(3000)) << next.process().readAllStandardError().constData();
+    waitUntilServing(next);
+    // The stale socket was replaced by one that answers.
+    ProgramRun third(path, home.path());
+    ASSERT_TRUE(third.process().waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(third.process().exitCode(), 0) << third.process().readAllStandardError().constData();
+    EXPECT_EQ(next.process().state(), QProcess::Running);
+}
+
+// In a virtual X server with a window manager: the running copy's window, minimised, comes back and is the active
+// window once a second launch has ended.
+TEST_F(StartupTest, ASecondLaunchBringsTheRunningCopysMinimisedWindowBackToTheFront)
+{
+    QStringList tools;
+    for (const char *name : { "xvfb-run", "xdotool", "openbox", "xprop" })
+        tools << QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (tools.contains(QString()))
+        GTEST_SKIP() << "needs xvfb-run, xdotool, openbox and xprop";
+    const QString path = directory.filePath(QStringLiteral("tracker.store"));
+    seedSampleAccounts(path, 2);
+
+    const QString script = QStringLiteral(
+        "openbox >/dev/null 2>&1 &\n"
+        "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && break; sleep 0.1; "
+        "done\n"
+        "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & first=$!\n"
+        "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
+        "xdotool windowminimize --sync \"$window\"\n"
+        "xprop -id \"$window\" WM_STATE | grep -o 'window state: [A-Za-z]*'\n"
+        "QT_QPA_PLATFORM=xcb timeout 60 \"$TALLYVANE_EXECUTABLE\"\n"
+        "echo \"second launch $?\"\n"
+        "for i in $(seq 100); do [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && break; sleep 0.1; "
+        "done\n"
+        "xprop -id \"$window\" WM_STATE | grep -o 'window state: [A-Za-z]*'\n"
+        "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && echo 'the first window is active'\n"
+        "kill $first\n"
+        "wait $first\n");
+    ProgramRun run(path, home.path(), tools.front(),
+        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
+            QStringLiteral("-c"), script });
+    ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
+    EXPECT_EQ(QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed().toStdString(),
+        "window state: Iconic\n"
+        "second launch 0\n"
+        "window state: Normal\n"
+        "the first window is active")
+        << run.process().readAllStandardError().constData();
 }
 
 } // namespace
