@@ -316,6 +316,39 @@ TEST_F(StartupTest, CtrlQEndsTheProgramWithTheWizardOrTheEditorUp)
     }
 }
 
+// The window manager's close button on the main window while the first-run wizard (a fresh store) is up ends the
+// program. Runs it in a virtual X server with openbox, whose close button sits at the right end of the title bar.
+TEST_F(StartupTest, TheCloseButtonUnderTheFirstRunWizardEndsTheProgram)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    for (const char *tool : { "xdotool", "openbox", "xwininfo", "xprop" }) {
+        if (xvfbRun.isEmpty() || QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "needs xvfb-run, xdotool, openbox, xwininfo and xprop";
+    }
+    const QString path = directory.filePath(QStringLiteral("fresh.store"));
+    const QString script = QStringLiteral(
+        "openbox >/dev/null 2>&1 & manager=$!\n"
+        "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & program=$!\n"
+        "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
+        "timeout 60 xdotool search --sync --onlyvisible --name '^Welcome to Tallyvane$' >/dev/null\n"
+        "sleep 1\n"
+        "x=$(xwininfo -id \"$window\" | awk '/Absolute upper-left X/ {print $4}')\n"
+        "y=$(xwininfo -id \"$window\" | awk '/Absolute upper-left Y/ {print $4}')\n"
+        "width=$(xwininfo -id \"$window\" | awk '/Width/ {print $2}')\n"
+        "title=$(xprop -id \"$window\" _NET_FRAME_EXTENTS | sed 's/.*= //' | cut -d, -f3 | tr -d ' ')\n"
+        "xdotool mousemove $((x + width - 10)) $((y - title / 2)) click 1\n"
+        "(sleep 20; kill -KILL $program) 2>/dev/null & watchdog=$!\n"
+        "wait $program\n"
+        "echo \"status $?\"\n"
+        "kill $watchdog $manager 2>/dev/null\n");
+    ProgramRun run(path, home.path(), xvfbRun,
+        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1400x900x24"), QStringLiteral("sh"),
+            QStringLiteral("-c"), script });
+    ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
+    const QString printed = QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed();
+    EXPECT_EQ(printed, QStringLiteral("status 0")) << run.process().readAllStandardError().constData();
+}
+
 // A session's logout while the app refreshes: it ends through the quit path with status 0 and leaves every account
 // whole. Runs the program in a virtual X server, where Ctrl+R starts a refresh of every account; the signal comes
 // with the second refresh, once the first one's outcomes are saved.
