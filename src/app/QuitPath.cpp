@@ -4,7 +4,6 @@
 #include "workspace/WatchedSave.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPushButton>
