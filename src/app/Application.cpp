@@ -1,7 +1,9 @@
 #include "app/Application.h"
 
 #include "app/AppWindows.h"
+#include "app/BlockedWindowClose.h"
 #include "app/MainWindow.h"
+#include "app/QuitPath.h"
 #include "app/SaveFailureNotice.h"
 #include "app/SingleInstance.h"
 #include "app/StoreSetup.h"
@@ -99,6 +101,8 @@ void Application::installIdentity()
 
 int Application::run(int argc, char **argv)
 {
+    // A session's logout or Ctrl+C during start-up waits for the event loop and then quits as any other time.
+    TerminationSignals::catchEarly();
     QApplication app(argc, argv);
     // ICU reads its locale, zone and collation data on first use, which the first window would wait for: read it on
     // a spare core meanwhile. Joined when run() returns.
@@ -154,7 +158,7 @@ int Application::run(int argc, char **argv)
     // A save that fails is shown over the frontmost main window; once the event loop has ended (the windows' last
     // saves) it is only printed.
     bool running = true;
-    const SaveFailureNotice saveFailures(*store, [&windows, &running]() -> QWidget * {
+    const auto frontWindow = [&windows, &running]() -> QWidget * {
         if (!running || !windows)
             return nullptr;
         QWidget *active = QApplication::activeWindow();
@@ -162,13 +166,14 @@ int Application::run(int argc, char **argv)
             return active;
         const std::vector<MainWindow *> open = windows->windows();
         return open.empty() ? nullptr : open.back();
-    });
-    // A session's logout, Ctrl+C or a closed terminal quit as the Quit command does, so refresh outcomes still
-    // waiting for their save are saved when the windows go.
-    const TerminationSignals termination([] {
-        QApplication::closeAllWindows();
-        QCoreApplication::exit(0);
-    });
+    };
+    const SaveFailureNotice saveFailures(*store, frontWindow);
+    // Quit, the last window closed, and a session's logout, Ctrl+C or a closed terminal: all save what is pending
+    // before the event loop ends.
+    QuitPath quitPath(*store, frontWindow, [] { QCoreApplication::exit(0); });
+    const TerminationSignals termination([&quitPath] { quitPath.quitFromSignal(); });
+    // The close button of a window under a sheet (the first-run wizard's included) closes it all the same.
+    const BlockedWindowClose blockedWindowClose;
     if (!unreadable.isEmpty()) {
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tallyvane"),
             QStringLiteral("Some accounts in the store could not be read."), QMessageBox::Ok, first);

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/QuitPath.h"
 #include "domain/CommandNames.h"
 #include "ui/shell/ContentView.h"
 #include "workspace/CommandBus.h"
@@ -41,9 +42,10 @@ MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_
     // Closes this window only; the application ends with its last window.
     QAction *closeWindow = addCommand(file, QStringLiteral("closeWindow"), tr("Close Window"), Qt::CTRL | Qt::Key_W);
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);
-    QAction *quit = addCommand(file, QStringLiteral("quit"), tr("Quit"), QKeySequence::Quit);
+    QAction *quit = addCommand(file, QStringLiteral("quit"), tr("Quit"), QuitPath::shortcut());
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    // The application's quit request, which its one quit path answers (saving what is pending first).
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
 
     QMenu *view = menuBar()->addMenu(tr("&View"));
     QAction *refresh = addCommand(view, QStringLiteral("refreshUsage"), tr("Refresh Usage"), Qt::CTRL | Qt::Key_R);

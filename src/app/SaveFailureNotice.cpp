@@ -1,6 +1,7 @@
 #include "app/SaveFailureNotice.h"
 
 #include "store/AccountStore.h"
+#include "workspace/WatchedSave.h"
 
 #include <cstdio>
 
@@ -8,6 +9,7 @@ namespace tallyvane {
 
 SaveFailureNotice::SaveFailureNotice(AccountStore &store, std::function<QWidget *()> window, QObject *parent)
     : QObject(parent)
+    , m_store(store)
     , m_window(std::move(window))
 {
     connect(&store, &AccountStore::saveFailed, this, &SaveFailureNotice::show);
@@ -16,6 +18,8 @@ SaveFailureNotice::SaveFailureNotice(AccountStore &store, std::function<QWidget 
 void SaveFailureNotice::show(const QString &description)
 {
     std::fprintf(stderr, "%s\n", (kLinePrefix + description).toLocal8Bit().constData());
+    if (WatchedSave::isWatched(m_store))
+        return;
     if (m_box) {
         m_box->setDetailedText(description);
         return;

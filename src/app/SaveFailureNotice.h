@@ -14,8 +14,9 @@ namespace tallyvane {
 class AccountStore;
 
 // Tells the user that the store could not save: a line on standard error and a warning over a window, one warning at
-// a time (a later failure while it is open updates its details). The changes stay in the app and are saved again
-// with the next save.
+// a time (a later failure while it is open updates its details). The changes stay in the app and the next save, at
+// the latest the one at quit, tries them again. A save the user is looking at (see WatchedSave) says so itself: it
+// gets the line only.
 class SaveFailureNotice : public QObject {
     Q_OBJECT
 
@@ -24,7 +25,7 @@ public:
         = QStringLiteral("Some changes could not be saved to the local tracker store: ");
     static inline const QString kText = QStringLiteral("Some changes could not be saved.");
     static inline const QString kInformativeText
-        = QStringLiteral("They stay in Tallyvane and are saved again with the next save.");
+        = QStringLiteral("They stay in Tallyvane and are tried again with the next save, at the latest when you quit.");
 
     // `window` answers the window to show the warning over, or null when none is open.
     SaveFailureNotice(AccountStore &store, std::function<QWidget *()> window, QObject *parent = nullptr);
@@ -35,6 +36,7 @@ public:
 private:
     void show(const QString &description);
 
+    const AccountStore &m_store;
     std::function<QWidget *()> m_window;
     QPointer<QMessageBox> m_box;
 };

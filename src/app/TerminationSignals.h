@@ -15,6 +15,12 @@ class TerminationSignals : public QObject {
     Q_OBJECT
 
 public:
+    // Catches the signals from now on, before there is an event loop or anything to save: a signal that comes
+    // meanwhile waits in the socket pair for the next TerminationSignals, which runs its quit once the event loop
+    // does. Also unblocks them, should the app have been started with them blocked. Needs no application object;
+    // false when the signals keep their default action.
+    static bool catchEarly();
+
     explicit TerminationSignals(std::function<void()> quit, QObject *parent = nullptr);
     ~TerminationSignals() override;
 

@@ -6,6 +6,7 @@
 #include "platform/UserSettings.h"
 #include "store/AccountStore.h"
 #include "store/ProviderAccount.h"
+#include "workspace/WatchedSave.h"
 
 namespace tallyvane {
 
@@ -120,8 +121,13 @@ std::optional<QUuid> AccountActions::createOnboardingAccount(const OnboardingDra
     setFirstState(*account, draft, now);
 
     m_store.insert(account);
+    // The wizard says when this fails; the app-wide notice would say it a second time, and not truly.
+    const bool storeSaved = [this] {
+        const WatchedSave watched(m_store);
+        return m_store.save();
+    }();
     // Another account that could not be saved does not make this one unsaved.
-    if (!m_store.save() && m_store.hasChanges(*account)) {
+    if (!storeSaved && m_store.hasChanges(*account)) {
         if (draft.connectionMode == ConnectionMode::apiKey)
             KeychainStore::remove(account->secretReference());
         // Withdraws the pending insertion so no later save writes a half-reported account.

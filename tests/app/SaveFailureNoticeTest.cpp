@@ -1,10 +1,18 @@
 #include "app/SaveFailureNotice.h"
 
+#include "app/MainWindow.h"
 #include "support/AppFixture.h"
+#include "ui/shell/ContentView.h"
+#include "workspace/MainWindowController.h"
+#include "workspace/editor/AccountEditPlan.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -33,7 +41,8 @@ TEST_F(SaveFailureNoticeTest, AFailedSaveIsShownOverTheWindowOneWarningAtATime)
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
     EXPECT_EQ(box->text(), QStringLiteral("Some changes could not be saved."));
-    EXPECT_EQ(box->informativeText(), QStringLiteral("They stay in Tallyvane and are saved again with the next save."));
+    EXPECT_EQ(box->informativeText(),
+        QStringLiteral("They stay in Tallyvane and are tried again with the next save, at the latest when you quit."));
     EXPECT_EQ(box->detailedText(), first);
 
     // A second failure while the warning is open updates it rather than stacking another.
@@ -56,6 +65,43 @@ TEST_F(SaveFailureNoticeTest, AFailedSaveIsShownOverTheWindowOneWarningAtATime)
     failSaves(false);
     ASSERT_TRUE(m_store->save());
     EXPECT_EQ(notice.box(), nullptr);
+}
+
+// A failed save the user is looking at is told once, by its own message: the editor's Save, the wizard's new account.
+// The warning is for saves nobody is looking at, and says what is true for them.
+TEST_F(SaveFailureNoticeTest, AFailedSaveTheUserIsLookingAtIsToldOnlyByItsOwnMessage)
+{
+    addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
+    m_settings->setOnboardingCompleted(true);
+    MainWindow main(*m_store, *m_settings, m_clock, m_notifier, {});
+    main.activate();
+    failSaves(true);
+
+    main.controller().windowState().setEditorState(EditorState::forNewAccount());
+    QDialog *editor = main.contentView()->editorSheet();
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QLineEdit *>(QStringLiteral("accountLabelField"))->setText(QStringLiteral("Second"));
+    editor->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+    EXPECT_EQ(
+        editor->findChild<QLabel *>(QStringLiteral("errorMessage"))->text(), AccountEditPlan::kNotSavedLocallyMessage);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(notice.box(), nullptr);
+    editor->reject();
+
+    OnboardingDraft draft;
+    draft.label = QStringLiteral("Third");
+    EXPECT_FALSE(main.controller().createOnboardingAccount(draft));
+    EXPECT_EQ(notice.box(), nullptr);
+    EXPECT_EQ(m_store->accounts().size(), 1u);
+
+    // A refresh's outcome: it stays pending, as the warning says.
+    m_store->accounts().front()->setSyncMessage(QStringLiteral("Refresh completed"));
+    EXPECT_FALSE(m_store->save());
+    ASSERT_NE(notice.box(), nullptr);
+    EXPECT_EQ(notice.box()->informativeText(), SaveFailureNotice::kInformativeText);
+    EXPECT_TRUE(m_store->hasChanges(*m_store->accounts().front()));
+    notice.box()->close();
+    failSaves(false);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -36,8 +37,9 @@ constexpr int kExitTimeoutMs = 30000;
 class ProgramRun {
 public:
     // Runs the program itself, or `program` with `arguments` (which runs it in turn) in the same environment.
+    // `inChild` runs in the child before the program starts.
     explicit ProgramRun(const QString &storePath, const QString &home, const QString &program = QString(),
-        const QStringList &arguments = {})
+        const QStringList &arguments = {}, const std::function<void()> &inChild = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TALLYVANE_STORE_PATH"), storePath);
@@ -55,6 +57,8 @@ public:
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         environment.insert(QStringLiteral("TALLYVANE_EXECUTABLE"), QStringLiteral(TALLYVANE_EXECUTABLE));
         m_process.setProcessEnvironment(environment);
+        if (inChild)
+            m_process.setChildProcessModifier(inChild);
         m_process.start(program.isEmpty() ? QStringLiteral(TALLYVANE_EXECUTABLE) : program, arguments);
     }
 
@@ -293,6 +297,103 @@ TEST_F(StartupTest, TerminationSignalsEndTheProgramThroughItsQuitPath)
         EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.process().exitCode(), 0) << run.process().readAllStandardError().constData();
     }
+}
+
+// A signal that comes before the event loop runs: here one already pending when the program starts, delivered as
+// soon as the program takes the signals over. It ends the program through the quit path, with status 0.
+TEST_F(StartupTest, ASignalBeforeTheEventLoopRunsEndsTheProgramWithStatusZero)
+{
+    const QString path = directory.filePath(QStringLiteral("tracker.store"));
+    seedSampleAccounts(path, 2);
+    ProgramRun run(path, home.path(), QString(), {}, [] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        ::raise(SIGTERM);
+    });
+    ASSERT_TRUE(run.process().waitForStarted(kExitTimeoutMs));
+    ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs)) << "still running";
+    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process().exitCode(), 0) << run.process().readAllStandardError().constData();
+}
+
+// Ctrl+Q ends the app whatever sheet is up: the first-run wizard (a fresh store), the editor (Ctrl+N). Runs the
+// program in a virtual X server.
+TEST_F(StartupTest, CtrlQEndsTheProgramWithTheWizardOrTheEditorUp)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfbRun.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    const struct {
+        const char *name;
+        int accounts;
+        QString openSheet;
+        QString sheetTitle;
+    } cases[] = {
+        { "first-run wizard", 0, QString(), QStringLiteral("Welcome to Tallyvane") },
+        { "editor", 1, QStringLiteral("xdotool key --clearmodifiers ctrl+n\n"), QStringLiteral("Add Account") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = directory.filePath(QString::fromLatin1(c.name) + QStringLiteral(".store"));
+        if (c.accounts > 0)
+            seedSampleAccounts(path, c.accounts);
+        const QString script = QStringLiteral(
+            "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & program=$!\n"
+            "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
+            "xdotool windowfocus --sync \"$window\"\n"
+            "%1"
+            "sheet=$(timeout 60 xdotool search --sync --onlyvisible --name '^%2$' | head -n 1)\n"
+            "xdotool windowfocus --sync \"$sheet\"\n"
+            "sleep 0.5\n"
+            "xdotool key --clearmodifiers ctrl+q\n"
+            "(sleep 20; kill -KILL $program) 2>/dev/null & watchdog=$!\n"
+            "wait $program\n"
+            "echo \"status $?\"\n"
+            "kill $watchdog 2>/dev/null\n")
+                                   .arg(c.openSheet, c.sheetTitle);
+        ProgramRun run(path, home.path(), xvfbRun,
+            { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
+                QStringLiteral("-c"), script });
+        ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
+        const QString printed = QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed();
+        EXPECT_EQ(printed, QStringLiteral("status 0")) << run.process().readAllStandardError().constData();
+    }
+}
+
+// The window manager's close button on the main window while the first-run wizard (a fresh store) is up ends the
+// program. Runs it in a virtual X server with openbox, whose close button sits at the right end of the title bar.
+TEST_F(StartupTest, TheCloseButtonUnderTheFirstRunWizardEndsTheProgram)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    for (const char *tool : { "xdotool", "openbox", "xwininfo", "xprop" }) {
+        if (xvfbRun.isEmpty() || QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "needs xvfb-run, xdotool, openbox, xwininfo and xprop";
+    }
+    const QString path = directory.filePath(QStringLiteral("fresh.store"));
+    const QString script = QStringLiteral(
+        "openbox >/dev/null 2>&1 & manager=$!\n"
+        "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & program=$!\n"
+        "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
+        "timeout 60 xdotool search --sync --onlyvisible --name '^Welcome to Tallyvane$' >/dev/null\n"
+        "sleep 1\n"
+        "x=$(xwininfo -id \"$window\" | awk '/Absolute upper-left X/ {print $4}')\n"
+        "y=$(xwininfo -id \"$window\" | awk '/Absolute upper-left Y/ {print $4}')\n"
+        "width=$(xwininfo -id \"$window\" | awk '/Width/ {print $2}')\n"
+        "title=$(xprop -id \"$window\" _NET_FRAME_EXTENTS | sed 's/.*= //' | cut -d, -f3 | tr -d ' ')\n"
+        "xdotool mousemove $((x + width - 10)) $((y - title / 2)) click 1\n"
+        "(sleep 20; kill -KILL $program) 2>/dev/null & watchdog=$!\n"
+        "wait $program\n"
+        "echo \"status $?\"\n"
+        "kill $watchdog $manager 2>/dev/null\n");
+    ProgramRun run(path, home.path(), xvfbRun,
+        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1400x900x24"), QStringLiteral("sh"),
+            QStringLiteral("-c"), script });
+    ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
+    const QString printed = QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed();
+    EXPECT_EQ(printed, QStringLiteral("status 0")) << run.process().readAllStandardError().constData();
 }
 
 // A session's logout while the app refreshes: it ends through the quit path with status 0 and leaves every account

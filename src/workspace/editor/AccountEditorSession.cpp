@@ -5,6 +5,7 @@
 #include "platform/KeychainStore.h"
 #include "store/AccountStore.h"
 #include "workspace/UrlOpener.h"
+#include "workspace/WatchedSave.h"
 #include "workspace/editor/AccountEditPlan.h"
 #include "workspace/editor/EditorFormLoader.h"
 #include "workspace/editor/EditorReactions.h"
@@ -165,8 +166,13 @@ bool AccountEditorSession::save()
     }
     if (edit.historyChanged)
         account->setSnapshotHistoryData(edit.snapshotHistoryData);
+    // The form says when this fails; the app-wide notice would say it a second time, and not truly.
+    const bool storeSaved = [this] {
+        const WatchedSave watched(m_store);
+        return m_store.save();
+    }();
     // Another account that could not be saved does not make this one unsaved.
-    if (!m_store.save() && m_store.hasChanges(*account)) {
+    if (!storeSaved && m_store.hasChanges(*account)) {
         // Nothing of the attempt may ride along with a later save of the store.
         if (edit.isNew)
             m_store.remove(account);
