@@ -1,5 +1,6 @@
 #include "ui/components/CollapsibleGroup.h"
 
+#include "ui/components/AccessibleRoles.h"
 #include "ui/theme/ActionText.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -17,10 +18,13 @@ CollapsibleGroup::CollapsibleGroup(const QString &title, QWidget *parent)
     , m_content(new QWidget)
     , m_contentLayout(new QVBoxLayout(m_content))
 {
+    AccessibleRoles::setKind(m_header, AccessibleRoles::Kind::disclosure);
+    AccessibleRoles::setExpanded(m_header, false);
     m_header->setObjectName(QStringLiteral("groupHeader"));
     m_header->setText(ActionText::escaped(title));
     m_header->setAccessibleName(title);
-    // Not a checkable button: a checked tool button draws sunken, and the arrow already says the state.
+    // Not a checkable button: a checked tool button draws sunken, and the arrow already says the state (and a reader
+    // hears it as expanded or collapsed).
     m_header->setAutoRaise(true);
     m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_header->setArrowType(Qt::RightArrow);
@@ -53,6 +57,7 @@ void CollapsibleGroup::setExpanded(bool expanded)
         return;
     m_expanded = expanded;
     m_header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    AccessibleRoles::setExpanded(m_header, expanded);
     m_content->setVisible(expanded);
     emit expandedChanged(expanded);
 }

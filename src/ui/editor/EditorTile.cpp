@@ -1,5 +1,6 @@
 #include "ui/editor/EditorTile.h"
 
+#include "ui/components/AccessibleRoles.h"
 #include "ui/components/ProviderLogo.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -17,10 +18,15 @@ namespace tallyvane {
 
 namespace {
 
-constexpr qreal kTileCornerRadius = 13;
-constexpr qreal kSelectedFillOpacity = 0.13;
+// The look of the chosen tile: the compact provider tiles and the tall connection tiles differ slightly.
+struct TileLook {
+    qreal radius;
+    qreal selectedFillOpacity;
+    qreal selectedOutlineOpacity;
+};
+constexpr TileLook kCompactLook { .radius = 12, .selectedFillOpacity = 0.14, .selectedOutlineOpacity = 0.70 };
+constexpr TileLook kTallLook { .radius = 13, .selectedFillOpacity = 0.13, .selectedOutlineOpacity = 0.75 };
 constexpr qreal kIdleFillOpacity = 0.05;
-constexpr qreal kSelectedOutlineOpacity = 0.75;
 constexpr int kTallMinimumHeight = 112;
 constexpr int kCheckSize = 16;
 
@@ -28,11 +34,14 @@ constexpr int kCheckSize = 16;
 
 EditorTile::EditorTile(const Input &input, std::function<void()> action, QWidget *parent)
     : QAbstractButton(parent)
+    , m_compact(input.subtitle.isEmpty())
     , m_logo(new ProviderLogo({ input.logo, input.subtitle.isEmpty() ? 22.0 : 24.0 }))
     , m_title(Labels::plain(QString(), TextStyle::subheadline, Palette::text(), QFont::DemiBold))
     , m_subtitle(Labels::plain(QString(), TextStyle::caption, Palette::secondaryText()))
     , m_check(new SymbolView(QStringLiteral("checkmark.circle.fill"), kCheckSize, Palette::accent()))
 {
+    // One of a choice of one: read as a radio button, not as the check box a checkable button would be.
+    AccessibleRoles::setKind(this, AccessibleRoles::Kind::choiceOfOne);
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -115,19 +124,20 @@ void EditorTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool selected = m_input.isSelected;
-    const QColor fill = selected ? Palette::withOpacity(Palette::accent(), kSelectedFillOpacity)
+    const TileLook &look = m_compact ? kCompactLook : kTallLook;
+    const QColor fill = selected ? Palette::withOpacity(Palette::accent(), look.selectedFillOpacity)
                                  : Palette::withOpacity(Palette::text(), kIdleFillOpacity);
     const qreal half = Metrics::kOutlineWidth / 2.0;
     const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
     painter.setBrush(isDown() ? fill.darker(108) : fill);
     painter.setPen(selected
-            ? QPen(Palette::withOpacity(Palette::accent(), kSelectedOutlineOpacity), Metrics::kOutlineWidth)
+            ? QPen(Palette::withOpacity(Palette::accent(), look.selectedOutlineOpacity), Metrics::kOutlineWidth)
             : QPen(Qt::NoPen));
-    painter.drawRoundedRect(box, kTileCornerRadius, kTileCornerRadius);
+    painter.drawRoundedRect(box, look.radius, look.radius);
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Palette::accent(), 2));
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kTileCornerRadius - 1, kTileCornerRadius - 1);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), look.radius - 1, look.radius - 1);
     }
 }
 

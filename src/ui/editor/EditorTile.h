@@ -15,8 +15,8 @@ class ProviderLogo;
 class SymbolView;
 
 // A selectable tile of the editor: the provider's logo, a title and, in the tall form, a subtitle, with a check
-// mark while selected. It is a checkable button so the keyboard reaches it and screen readers announce the
-// selection; clicking never toggles it by itself, the host decides what is selected.
+// mark while selected. It is a checkable button so the keyboard reaches it, and screen readers announce it as a
+// radio button with its selection; clicking never toggles it by itself, the host decides what is selected.
 class EditorTile : public QAbstractButton {
     Q_OBJECT
 
@@ -34,6 +34,8 @@ public:
     void setInput(const Input &input);
     const Input &input() const { return m_input; }
     SymbolView *checkMark() const { return m_check; }
+    // The one-row form (no subtitle), chosen when the tile is made.
+    bool isCompact() const { return m_compact; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -45,6 +47,7 @@ protected:
 
 private:
     Input m_input;
+    bool m_compact;
     ProviderLogo *m_logo;
     QLabel *m_title;
     QLabel *m_subtitle;

@@ -1,5 +1,6 @@
 #include "ui/monitoring/AttentionRowSlot.h"
 
+#include "ui/components/AccessibleRoles.h"
 #include "ui/monitoring/AttentionRowView.h"
 
 namespace tallyvane {
@@ -7,6 +8,8 @@ namespace tallyvane {
 AttentionRowSlot::AttentionRowSlot(const OverviewRules::AttentionRow &input, QWidget *parent)
     : LazyPlace(estimatedHeight(), parent)
 {
+    // The place says the row once, made or not: its name and status, not again through the row's own labels.
+    AccessibleRoles::setKind(this, AccessibleRoles::Kind::summary);
     setObjectName(QStringLiteral("attentionRowSlot"));
     setInput(input);
 }

@@ -59,8 +59,6 @@ void AttentionRowView::setInput(const OverviewRules::AttentionRow &input)
     m_name->setText(input.displayName);
     m_status->setText(input.statusLine);
     m_pulse->setInput({ input.pulse });
-    setAccessibleName(input.displayName);
-    setAccessibleDescription(accessibleDescriptionFor(input));
 }
 
 QString AttentionRowView::accessibleDescriptionFor(const OverviewRules::AttentionRow &input)

@@ -1,5 +1,7 @@
 #include "ui/monitoring/MatrixRowSlot.h"
 
+#include "ui/monitoring/OverviewRules.h"
+
 #include <memory>
 
 namespace tallyvane {
@@ -39,7 +41,7 @@ void MatrixRowSlot::setRow(const SubscriptionMatrix::Row &row)
         return;
     m_row = row;
     m_hasRow = true;
-    setAccessibleName(row.displayName);
+    setAccessibleName(OverviewRules::accountAccessibleName(row.displayName, row.pulse, row.status));
     remakeContent();
 }
 

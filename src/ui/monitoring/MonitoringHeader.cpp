@@ -1,5 +1,6 @@
 #include "ui/monitoring/MonitoringHeader.h"
 
+#include "ui/components/AccessibleRoles.h"
 #include "ui/components/LabelledComboBox.h"
 #include "ui/components/SectionHeading.h"
 #include "ui/monitoring/MonitoringParts.h"
@@ -47,6 +48,8 @@ MonitoringHeader::MonitoringHeader(Callbacks callbacks, QWidget *parent)
     m_modes->setExclusive(true);
     for (MonitoringViewMode mode : allCases<MonitoringViewMode>()) {
         auto *button = new QToolButton;
+        // One view of two: read as a radio button, not as a check box.
+        AccessibleRoles::setKind(button, AccessibleRoles::Kind::choiceOfOne);
         button->setObjectName(QStringLiteral("viewMode_") + rawValue(mode));
         button->setCheckable(true);
         button->setAutoRaise(false);

@@ -220,6 +220,11 @@ QString OverviewRules::subscriptionCountText(int count)
     return count == 1 ? QObject::tr("1 subscription") : QObject::tr("%1 subscriptions").arg(count);
 }
 
+QString OverviewRules::accountAccessibleName(const QString &displayName, UsageHealth pulse, SyncStatus status)
+{
+    return QObject::tr("%1, %2, %3").arg(displayName, title(pulse), title(status));
+}
+
 bool OverviewRules::isBillingOnly(const std::optional<UsageSnapshot> &snapshot)
 {
     return snapshot && AccountDetailRules::billingOnlyHealth(*snapshot).has_value();

@@ -84,6 +84,10 @@ public:
     // "1 subscription", "3 subscriptions".
     static QString subscriptionCountText(int count);
 
+    // How a screen reader names an account's card or matrix row: the name and the two badges a sighted user reads
+    // beside it, "Claude · Team, Watch, Stale".
+    static QString accountAccessibleName(const QString &displayName, UsageHealth pulse, SyncStatus status);
+
     // A snapshot with no judged short-term or weekly quota but a judged billing window.
     static bool isBillingOnly(const std::optional<UsageSnapshot> &snapshot);
 };

@@ -1,5 +1,6 @@
 #include "ui/onboarding/ChoiceCardButton.h"
 
+#include "ui/components/AccessibleRoles.h"
 #include "ui/theme/Palette.h"
 
 #include <QLayout>
@@ -11,6 +12,8 @@ ChoiceCardButton::ChoiceCardButton(const Look &look, QWidget *parent)
     : QAbstractButton(parent)
     , m_look(look)
 {
+    // One card of a choice of one: read as a radio button, not as the check box a checkable button would be.
+    AccessibleRoles::setKind(this, AccessibleRoles::Kind::choiceOfOne);
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);

@@ -6,8 +6,8 @@
 namespace tallyvane {
 
 // A whole card that acts as one button: children laid out inside, a rounded background that shows whether it is the
-// chosen one, and the usual keyboard focus and Space to press. Checked while selected, so assistive technology
-// announces the selection; clicking never unchecks it (the host decides what is selected).
+// chosen one, and the usual keyboard focus and Space to press. Checked while selected, and read as a radio button, so
+// assistive technology announces the choice; clicking never unchecks it (the host decides what is selected).
 class ChoiceCardButton : public QAbstractButton {
     Q_OBJECT
 

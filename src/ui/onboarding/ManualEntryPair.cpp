@@ -88,7 +88,6 @@ ManualEntryPair::ManualEntryPair(const Input &input, Callbacks callbacks, QWidge
     amounts->setColumnStretch(2, 1);
     QLabel *resetTitle = fieldTitle(QStringLiteral("Reset"), m_reset, QStringLiteral("resetTitle"), this);
     resetTitle->hide();
-    m_reset->setAccessibleName(QStringLiteral("Reset"));
 
     m_dateRow->setObjectName(QStringLiteral("resetDateRow"));
     auto *dateRow = new QHBoxLayout(m_dateRow);
@@ -114,7 +113,8 @@ void ManualEntryPair::setInput(const Input &input)
     m_title->setText(input.title);
     m_used->setAccessibleName(input.title + QStringLiteral(" used"));
     m_limit->setAccessibleName(input.title + QStringLiteral(" limit"));
-    m_reset->setAccessibleDescription(input.title);
+    // Named for its window: the block holds two of these pickers side by side.
+    m_reset->setAccessibleName(input.title + QStringLiteral(" reset"));
     m_date->setAccessibleName(input.title + QStringLiteral(" resets"));
     if (m_used->text() != input.used)
         m_used->setText(input.used);

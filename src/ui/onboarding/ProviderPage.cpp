@@ -1,6 +1,7 @@
 #include "ui/onboarding/ProviderPage.h"
 
 #include "domain/EnumRaw.h"
+#include "ui/components/AccessibleRoles.h"
 #include "ui/onboarding/ProviderChoiceCard.h"
 #include "ui/onboarding/StepHeading.h"
 #include "ui/theme/Labels.h"
@@ -57,6 +58,9 @@ ProviderPage::ProviderPage(const Input &input, Callbacks callbacks, QWidget *par
     note->setObjectName(QStringLiteral("providerNote"));
 
     m_disclosure = new QToolButton(this);
+    // Read as a button that opens the hint, expanded or collapsed, rather than as the check box it is underneath.
+    AccessibleRoles::setKind(m_disclosure, AccessibleRoles::Kind::disclosure);
+    AccessibleRoles::setExpanded(m_disclosure, false);
     m_disclosure->setObjectName(QStringLiteral("notSureDisclosure"));
     m_disclosure->setText(QStringLiteral("I\u2019m not sure"));
     m_disclosure->setAccessibleName(QStringLiteral("I\u2019m not sure"));
@@ -74,6 +78,7 @@ ProviderPage::ProviderPage(const Input &input, Callbacks callbacks, QWidget *par
     m_hint->hide();
     connect(m_disclosure, &QToolButton::toggled, this, [this](bool open) {
         m_disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        AccessibleRoles::setExpanded(m_disclosure, open);
         m_hint->setVisible(open);
     });
 

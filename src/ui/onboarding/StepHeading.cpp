@@ -1,5 +1,6 @@
 #include "ui/onboarding/StepHeading.h"
 
+#include "ui/components/AccessibleRoles.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
@@ -13,6 +14,8 @@ namespace tallyvane {
 StepHeading::StepHeading(const Input &input, QWidget *parent)
     : QWidget(parent)
 {
+    // One heading element: the title as its name, the guidance as its description.
+    AccessibleRoles::setKind(this, AccessibleRoles::Kind::heading);
     m_title = Labels::plain(QString(), TextStyle::title, Palette::text(), QFont::Bold, this);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(kTitlePixelSize);

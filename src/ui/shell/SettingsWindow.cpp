@@ -1,6 +1,7 @@
 #include "ui/shell/SettingsWindow.h"
 
 #include "platform/UserSettings.h"
+#include "ui/components/AccessibleRoles.h"
 #include "ui/shell/SettingsView.h"
 #include "ui/theme/Metrics.h"
 
@@ -22,6 +23,8 @@ SettingsWindow::SettingsWindow(UserSettings &settings, std::function<void(const 
           .onOpenUrl = std::move(openUrl),
       }))
 {
+    // A plain widget that is a window: without this a reader is told of an unnamed filler.
+    AccessibleRoles::setKind(this, AccessibleRoles::Kind::window);
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(tr("Settings"));
     // The form has one fixed size, so the window offers nothing to maximize or resize.

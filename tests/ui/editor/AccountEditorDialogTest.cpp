@@ -6,21 +6,25 @@
 #include "support/HttpTestServer.h"
 #include "ui/components/CollapsibleGroup.h"
 #include "ui/editor/EditorTile.h"
+#include "ui/theme/Palette.h"
 #include "workspace/UrlOpener.h"
 #include "workspace/editor/AccountEditPlan.h"
 #include "workspace/editor/AccountEditorSession.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <set>
 
@@ -149,6 +153,78 @@ TEST_F(AccountEditorDialogTest, ProviderTileMovesTheKeyModeToManual)
     EXPECT_TRUE(shown(dialog.get(), u"manualAllowanceSection"_qs));
     EXPECT_TRUE(child<EditorTile>(dialog.get(), u"secondAuthTile"_qs)->isChecked());
     EXPECT_EQ(child<QComboBox>(dialog.get(), u"manualUnitPicker"_qs)->count(), 5);
+}
+
+// A screen reader hears the tiles as a choice of one and the two groups with their open or closed state; pressing a
+// tile through it chooses, as a click does.
+TEST_F(AccountEditorDialogTest, TilesReadAsRadioButtonsAndGroupsAsDisclosures)
+{
+    const auto dialog = open();
+    const auto readTile = [&](const QString &name) {
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(child(dialog.get(), name));
+        EXPECT_EQ(read->role(), QAccessible::RadioButton) << name.toStdString();
+        EXPECT_TRUE(read->state().checkable) << name.toStdString();
+        return read;
+    };
+    EXPECT_TRUE(readTile(u"providerTile.openai"_qs)->state().checked);
+    QAccessibleInterface *claude = readTile(u"providerTile.anthropic"_qs);
+    EXPECT_FALSE(claude->state().checked);
+    EXPECT_EQ(claude->text(QAccessible::Name), u"Claude"_qs);
+    EXPECT_FALSE(readTile(u"providerPageTile"_qs)->state().checked);
+    EXPECT_FALSE(readTile(u"secondAuthTile"_qs)->state().checked);
+
+    claude->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return claude->state().checked; }));
+    EXPECT_FALSE(readTile(u"providerTile.openai"_qs)->state().checked);
+
+    for (const QString &name : { u"advancedDetailsGroup"_qs, u"budgetsGroup"_qs }) {
+        SCOPED_TRACE(name.toStdString());
+        auto *group = child<CollapsibleGroup>(dialog.get(), name);
+        QAccessibleInterface *header = QAccessible::queryAccessibleInterface(group->header());
+        EXPECT_EQ(header->role(), QAccessible::Button);
+        EXPECT_TRUE(header->state().expandable);
+        EXPECT_FALSE(header->state().expanded);
+        EXPECT_TRUE(header->state().collapsed);
+        group->header()->click();
+        EXPECT_TRUE(header->state().expanded);
+        EXPECT_FALSE(header->state().collapsed);
+        group->header()->click();
+        EXPECT_FALSE(header->state().expanded);
+    }
+}
+
+// The provider tiles: the chosen one filled with the accent at 14 % and outlined with it at 70 %, one pixel wide; the
+// others filled with the text colour at 5 % without an outline; both rounded at 12.
+TEST(EditorTile, ProviderTilesDrawTheirLook)
+{
+    for (bool selected : { true, false }) {
+        SCOPED_TRACE(selected);
+        EditorTile tile({ AIProvider::anthropic, u"Claude"_qs, QString(), selected }, {});
+        tile.resize(180, 46);
+        const QImage drawn = render(&tile);
+
+        QImage expected(drawn.size(), QImage::Format_ARGB32);
+        expected.fill(Palette::windowBackground());
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(
+            selected ? Palette::withOpacity(Palette::accent(), 0.14) : Palette::withOpacity(Palette::text(), 0.05));
+        painter.setPen(selected ? QPen(Palette::withOpacity(Palette::accent(), 0.70), 1) : QPen(Qt::NoPen));
+        painter.drawRoundedRect(QRectF(expected.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter.end();
+
+        // The band around the edge, where no logo, title or mark is drawn.
+        constexpr int kBand = 10;
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const bool inBand = x < kBand || y < kBand || x >= drawn.width() - kBand || y >= drawn.height() - kBand;
+                if (inBand && drawn.pixel(x, y) != expected.pixel(x, y))
+                    ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(AccountEditorDialogTest, ErrorStaysUntilTheNextSave)

@@ -191,7 +191,9 @@ TEST(SubscriptionMatrix, RowsAndDividersStayInTurnAsTheListShrinksAndGrows)
         for (size_t index = 0; index < count; ++index) {
             QWidget *row = matrix.rowButton(int(index));
             EXPECT_TRUE(row->isVisible());
-            EXPECT_EQ(row->accessibleName(), accounts[index]->displayName());
+            const SubscriptionMatrix::Row &shown = matrix.input().rows[index];
+            EXPECT_EQ(row->accessibleName(),
+                OverviewRules::accountAccessibleName(accounts[index]->displayName(), shown.pulse, shown.status));
             const int top = row->mapTo(&matrix, QPoint(0, 0)).y();
             EXPECT_GT(top, bottom) << "row " << index << " of " << count;
             if (index > 0) {

@@ -32,6 +32,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 
 namespace tallyvane {
 namespace {
@@ -93,8 +94,9 @@ ListedRow listed(const AttentionRowSlot *place)
     if (!place->hasRow())
         return {};
     const AttentionRowView *row = place->row();
-    EXPECT_EQ(place->accessibleName(), row->accessibleName());
-    EXPECT_EQ(place->accessibleDescription(), row->accessibleDescription());
+    // The place speaks for the row, once: the row adds no name of its own and its labels are not read again.
+    EXPECT_TRUE(row->accessibleName().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<AttentionRowSlot *>(place))->childCount(), 0);
     return { test::labelText(row, QStringLiteral("displayName")), test::labelText(row, QStringLiteral("statusLine")),
         place->accessibleDescription() };
 }
@@ -294,7 +296,7 @@ TEST(OverviewView, GroupsByProviderWhateverTheSort)
     view.setSortMode(MonitoringSort::name);
     std::vector<QString> order;
     for (const MonitorCardSlot *slot : view.cardSlots())
-        order.push_back(slot->accessibleName());
+        order.push_back(slot->accessibleName().section(QStringLiteral(", "), 0, 0));
     EXPECT_EQ(order, (std::vector<QString> { QStringLiteral("Team"), QStringLiteral("Work"), QStringLiteral("Grok") }));
 }
 
@@ -750,6 +752,65 @@ TEST(OverviewView, MatrixRowClickSelectsAndPickersHaveNames)
         EXPECT_FALSE(static_cast<QWidget *>(label->object())->isVisibleTo(&view));
     }
     EXPECT_EQ(labels, QStringList { QStringLiteral("Sort subscriptions") });
+}
+
+// What a screen reader hears: the view switch as a choice of one, each card and matrix row by its account and the
+// badges a sighted user reads beside it, and an attention row once.
+TEST(OverviewView, ScreenReadersHearTheSwitchAsRadioButtonsAndEachAccountWithItsStatus)
+{
+    OverviewView view({});
+    view.setInput({ QStringLiteral("Overview"),
+        { MonitoredAccount(QStringLiteral("Work")).usage(10).build(),
+            MonitoredAccount(QStringLiteral("Lab"), AIProvider::anthropic)
+                .usage(10)
+                .status(SyncStatus::stale, QStringLiteral("Last refreshed 2 days ago"))
+                .build() },
+        kNow });
+    showAt(view, QSize(1200, 1400));
+    const std::map<QString, QString> names { { QStringLiteral("Work"), QStringLiteral("Work, Healthy, Current") },
+        { QStringLiteral("Lab"), QStringLiteral("Lab, Watch, Stale") } };
+
+    for (MonitoringViewMode mode : allCases<MonitoringViewMode>()) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        view.setViewMode(mode);
+        QCoreApplication::processEvents();
+        for (MonitoringViewMode segment : allCases<MonitoringViewMode>()) {
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(
+                test::child(&view, QStringLiteral("viewMode_") + rawValue(segment)));
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->role(), QAccessible::RadioButton);
+            EXPECT_TRUE(read->state().checkable);
+            EXPECT_EQ(bool(read->state().checked), segment == mode);
+            EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Monitoring view: ") + title(segment));
+        }
+        std::vector<QWidget *> entries;
+        if (mode == MonitoringViewMode::cards) {
+            for (MonitorCardSlot *slot : view.cardSlots())
+                entries.push_back(slot);
+        } else {
+            for (int row = 0; row < view.matrix()->rowCount(); ++row)
+                entries.push_back(view.matrix()->rowButton(row));
+        }
+        ASSERT_EQ(entries.size(), 2u);
+        for (QWidget *entry : entries) {
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(entry);
+            const QString name = read->text(QAccessible::Name);
+            const auto want = names.find(name.section(QStringLiteral(", "), 0, 0));
+            ASSERT_NE(want, names.end()) << name.toStdString();
+            EXPECT_EQ(name, want->second);
+            EXPECT_EQ(read->role(), QAccessible::Button);
+        }
+    }
+
+    // The stale account's attention row: its name and why it is listed, said once.
+    const std::vector<AttentionRowSlot *> places = view.attentionSection()->places();
+    ASSERT_EQ(places.size(), 1u);
+    ASSERT_TRUE(places[0]->hasRow());
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(places[0]);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Lab"));
+    EXPECT_EQ(row->text(QAccessible::Description), QStringLiteral("Last refreshed 2 days ago\nUsage pulse: Watch"));
+    EXPECT_EQ(row->childCount(), 0);
+    EXPECT_TRUE(places[0]->row()->accessibleName().isEmpty());
 }
 
 TEST(OverviewView, TabWalksCardsAndMatrixRowsInTheirShownOrderAfterASortChange)

@@ -440,14 +440,16 @@ TEST_F(OnboardingDialogTest, FailedContinueShowsItsMessageAndTheFieldCarriesIt)
     EXPECT_EQ(field->accessibleDescription(), QString());
 }
 
-TEST_F(OnboardingDialogTest, EveryManualFieldShowsItsTitleAndThePickersAreNamedByTheirs)
+TEST_F(OnboardingDialogTest, EveryManualFieldShowsItsTitleAndThePickersAreNamedByTheirWindows)
 {
     open();
     toConnectionPage();
     click(QStringLiteral("modeCard-manual"));
     dialog->session().setResetMode(OnboardingSession::Window::current, OnboardingResetMode::setTime);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    for (const char *pair : { "currentPair", "weeklyPair" }) {
+    // The two reset pickers sit side by side; each is named for the window it resets.
+    for (const auto &[pair, resetName] :
+        { std::pair { "currentPair", "Current window reset" }, std::pair { "weeklyPair", "Weekly reset" } }) {
         auto *box = find(QString::fromLatin1(pair));
         ASSERT_NE(box, nullptr);
         const auto titleOf = [&](const char *fieldName) -> QLabel * {
@@ -470,7 +472,7 @@ TEST_F(OnboardingDialogTest, EveryManualFieldShowsItsTitleAndThePickersAreNamedB
         EXPECT_LT(used->x(), limit->x()) << "Used comes before Limit";
         EXPECT_EQ(reset->text(), QStringLiteral("Reset"));
         auto *picker = QAccessible::queryAccessibleInterface(box->findChild<QWidget *>(QStringLiteral("resetPicker")));
-        EXPECT_EQ(picker->text(QAccessible::Name), QStringLiteral("Reset"));
+        EXPECT_EQ(picker->text(QAccessible::Name), QString::fromLatin1(resetName));
         EXPECT_EQ(picker->relations(QAccessible::Label).size(), 1);
     }
     QLabel *resets = find<QLabel>(QStringLiteral("resetDateTitle"));

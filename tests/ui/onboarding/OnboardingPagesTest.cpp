@@ -8,11 +8,14 @@
 #include "ui/onboarding/ProviderChoiceCard.h"
 #include "ui/onboarding/ProviderPage.h"
 #include "ui/onboarding/StepCapsules.h"
+#include "ui/onboarding/StepHeading.h"
 #include "ui/onboarding/SymbolLabel.h"
 #include "ui/theme/CapsuleBadge.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/SymbolView.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -77,6 +80,50 @@ TEST(OnboardingPagesTest, ProviderGridHasThreeCardsOnTheFirstRowAndOneSelected)
     EXPECT_TRUE(shownIn(&page, "notSureHint"));
 }
 
+// What a screen reader hears on the provider page: the heading as one heading, the cards as a choice of one whose
+// press chooses, and "I’m not sure" with its open or closed state.
+TEST(OnboardingPagesTest, ProviderPageReadsAsAHeadingRadioButtonsAndADisclosure)
+{
+    std::vector<AIProvider> chosen;
+    ProviderPage page(ProviderPage::Input { AIProvider::openAI },
+        ProviderPage::Callbacks { .onSelect = [&](AIProvider provider) { chosen.push_back(provider); } });
+    page.resize(700, 500);
+    page.show();
+
+    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(page.findChild<StepHeading *>());
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), QStringLiteral("What do you want to watch first?"));
+    EXPECT_EQ(
+        heading->text(QAccessible::Description), QStringLiteral("Pick one subscription. You can add the rest later."));
+    EXPECT_EQ(heading->childCount(), 0) << "the title and guidance are not read a second time";
+
+    for (const ProviderChoiceCard *card : page.cards()) {
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(const_cast<ProviderChoiceCard *>(card));
+        EXPECT_EQ(read->role(), QAccessible::RadioButton) << card->objectName().toStdString();
+        EXPECT_TRUE(read->state().checkable);
+        EXPECT_EQ(bool(read->state().checked), card == page.cards()[0]) << card->objectName().toStdString();
+    }
+    QAccessibleInterface *claude = QAccessible::queryAccessibleInterface(page.cards()[1]);
+    EXPECT_EQ(claude->text(QAccessible::Name), QStringLiteral("Claude, enter the limits shown in your plan"));
+    claude->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chosen.empty(); }));
+    EXPECT_EQ(chosen, std::vector { AIProvider::anthropic });
+
+    auto *disclosure = named<QAbstractButton>(&page, "notSureDisclosure");
+    QAccessibleInterface *notSure = QAccessible::queryAccessibleInterface(disclosure);
+    EXPECT_EQ(notSure->role(), QAccessible::Button);
+    EXPECT_EQ(notSure->text(QAccessible::Name), QStringLiteral("I\u2019m not sure"));
+    EXPECT_TRUE(notSure->state().expandable);
+    EXPECT_TRUE(notSure->state().collapsed);
+    EXPECT_FALSE(notSure->state().checked);
+    disclosure->click();
+    EXPECT_TRUE(notSure->state().expanded);
+    EXPECT_FALSE(notSure->state().collapsed);
+    disclosure->click();
+    EXPECT_FALSE(notSure->state().expanded);
+}
+
 TEST(OnboardingPagesTest, ConnectionCardShowsItsBadgeInCapitals)
 {
     int clicks = 0;
@@ -88,10 +135,14 @@ TEST(OnboardingPagesTest, ConnectionCardShowsItsBadgeInCapitals)
     EXPECT_EQ(named<CapsuleBadge>(&card, "cardBadge")->titleLabel()->text(), QStringLiteral("RECOMMENDED"));
     EXPECT_TRUE(card.isChecked());
     EXPECT_EQ(card.accessibleName(), QStringLiteral("Use a safe sample"));
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&card);
+    EXPECT_EQ(read->role(), QAccessible::RadioButton) << "one of a choice of one, not a check box";
+    EXPECT_TRUE(read->state().checked);
     card.setInput(ConnectionChoiceCard::Input { QStringLiteral("I’ll enter limits myself"), QStringLiteral("x"),
         QStringLiteral("pencil.and.list.clipboard"), std::nullopt, false });
     EXPECT_FALSE(shownIn(&card, "cardBadge"));
     EXPECT_FALSE(card.isChecked());
+    EXPECT_FALSE(read->state().checked);
     QTest::mouseClick(&card, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
 }

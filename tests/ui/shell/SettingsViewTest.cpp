@@ -213,6 +213,15 @@ TEST_F(SettingsWindowTest, FixedSizeWindowClosesWithEscapeOrCtrlWAndOffersNoMaxi
     }
 }
 
+// A reader is told of a window named Settings, not of an unnamed filler.
+TEST_F(SettingsWindowTest, IsAnnouncedAsAWindow)
+{
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Window);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Settings"));
+}
+
 TEST_F(SettingsWindowTest, IntervalPickerIsAnnouncedByItsLabel)
 {
     settings.setAutoRefreshEnabled(true);
