@@ -315,6 +315,28 @@ StoreFile::Look StoreFile::look(const QString &path, QString *refusal)
     return Look::refused;
 }
 
+StoreFile::LogKeeper::LogKeeper(const QString &path)
+{
+    const QFileInfo given(path);
+    if (!given.exists() || fileSize(given.canonicalFilePath() + QStringLiteral("-wal")) == 0)
+        return;
+    m_connection = QStringLiteral("tallyvane-keep-") + QUuid::createUuid().toString(QUuid::Id128);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    // A read takes the shared lock that a closing connection must take over to check-point.
+    if (db.open())
+        QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
+StoreFile::LogKeeper::~LogKeeper()
+{
+    if (m_connection.isEmpty())
+        return;
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
 QString StoreFile::notOurs(const QString &path)
 {
     return QStringLiteral("%1 is not a Tallyvane store.").arg(path);

@@ -365,6 +365,43 @@ TEST_F(StoreFileTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
     }
 }
 
+// Damage that only reading the accounts meets, in a store with a pending log: refused, and the log is not
+// check-pointed into the damaged file when the store closes.
+TEST_F(StoreFileTest, ADamagedStoreWithAPendingLogIsRefusedWithoutItsLogMovingIntoIt)
+{
+    const QString store = path("damaged.store");
+    seed(store, 40, 5);
+    qint64 accountsPage = 0;
+    {
+        RawFile raw(store);
+        accountsPage = raw.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ProviderAccount'"))
+                           .toLongLong();
+    }
+    // A write of another program that stopped before its check-point.
+    const int status = killedChild([&store] {
+        RawFile raw(store);
+        raw.value(QStringLiteral("CREATE TABLE scratch (x)"));
+        ::_exit(0);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_GT(fileBytes(store + QStringLiteral("-wal")).size(), 0);
+    ASSERT_GT(accountsPage, 1);
+    {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((accountsPage - 1) * kPageSize));
+        ASSERT_EQ(file.write(QByteArray(512, char(0xA5))), 512);
+    }
+    const QByteArray file = fileBytes(store);
+    const QByteArray log = fileBytes(store + QStringLiteral("-wal"));
+
+    QString error;
+    EXPECT_EQ(AccountStore::open(store, &error), nullptr);
+    EXPECT_EQ(error, store + QStringLiteral(" is damaged."));
+    EXPECT_EQ(fileBytes(store), file);
+    EXPECT_EQ(fileBytes(store + QStringLiteral("-wal")), log);
+}
+
 TEST_F(StoreFileTest, AnInterruptedFirstSetUpIsSetUpOnTheNextStartAndAForeignEmptyFileIsRefused)
 {
     // A first start killed inside its set-up transaction.
