@@ -163,8 +163,8 @@ bool moveHistories(QSqlDatabase &db, const QString &next, QSqlError &error)
 }
 
 // The old table goes, unless rows stayed behind: then it is kept, under another name, with only those rows (or they
-// join the rows an earlier migration kept, under their own primary keys where those are free). The new table takes
-// the old one's name.
+// join the rows an earlier migration kept, under their own primary keys where those are free and past every other
+// one where not). The new table takes the old one's name.
 bool replaceOldTable(QSqlDatabase &db, const QString &next, QSqlError &error)
 {
     QSqlQuery query(db);
@@ -202,11 +202,12 @@ bool replaceOldTable(QSqlDatabase &db, const QString &next, QSqlError &error)
             if (column.name.compare(QStringLiteral("pk"), Qt::CaseInsensitive) != 0)
                 names << StoreSchema::quoted(column.name);
         }
-        oldTableDone
-            = query.exec(QStringLiteral("INSERT INTO %1 (pk, %2) SELECT CASE WHEN pk IN (SELECT pk FROM %1) THEN NULL "
-                                        "ELSE pk END, %2 FROM %3 WHERE %4 ORDER BY pk")
-                             .arg(StoreSchema::kKeptTable, names.join(QStringLiteral(", ")), StoreSchema::kAccountTable,
-                                 missing))
+        oldTableDone = query.exec(QStringLiteral(
+                           "INSERT INTO %1 (pk, %2) SELECT CASE WHEN pk IN (SELECT pk FROM %1) THEN (SELECT "
+                           "max(pk) FROM (SELECT pk FROM %1 UNION ALL SELECT pk FROM %3)) + row_number() "
+                           "OVER (ORDER BY pk) ELSE pk END, %2 FROM %3 WHERE %4 ORDER BY pk")
+                                      .arg(StoreSchema::kKeptTable, names.join(QStringLiteral(", ")),
+                                          StoreSchema::kAccountTable, missing))
             && query.exec(QStringLiteral("DROP TABLE %1").arg(StoreSchema::kAccountTable));
     }
     if (oldTableDone

@@ -195,9 +195,11 @@ TEST_F(
     struct Layout {
         const char *name;
         int version;
+        // A row an earlier migration kept aside under the primary key of the row kept now.
+        bool keptBefore = false;
     };
     for (const Layout layout : { Layout { "one history blob", 1 }, Layout { "without the summary", 2 },
-             Layout { "trends amid the row", 3 } }) {
+             Layout { "trends amid the row", 3 }, Layout { "trends amid the row, with a row kept before", 3, true } }) {
         SCOPED_TRACE(layout.name);
         const QString path = m_directory.filePath(QString::fromLatin1(layout.name) + QStringLiteral(".store"));
         if (layout.version == 1) {
@@ -226,14 +228,30 @@ TEST_F(
             raw.value(QStringLiteral("ALTER TABLE ProviderAccount ADD COLUMN \"tag count\" INTEGER"));
             raw.value(QStringLiteral("UPDATE ProviderAccount SET note = 'note of ' || label, \"tag count\" = pk * 7"));
         }
+        if (layout.keptBefore) {
+            RawFile raw(path);
+            raw.value(QStringLiteral("CREATE TABLE ProviderAccountKept AS SELECT * FROM ProviderAccount WHERE 0"));
+            raw.value(QStringLiteral("INSERT INTO ProviderAccountKept (pk, %1) SELECT 2, %1 FROM ProviderAccount "
+                                     "WHERE label = 'first'")
+                          .arg(kLayoutThreeColumns));
+            raw.value(QStringLiteral("UPDATE ProviderAccountKept SET syncMessage = NULL"));
+        }
         nullInRequiredColumn(path, QStringLiteral("label"), QStringLiteral("label = 'lacking'"));
-        const QString oldColumns = declaredColumns(path, QStringLiteral("ProviderAccount"));
-        const QString keptRow = everyValue(path, QStringLiteral("ProviderAccount WHERE pk = 2"), oldColumns);
+        // The row's values but its primary key, which a row kept before may have taken.
+        QString oldColumns = declaredColumns(path, QStringLiteral("ProviderAccount"));
+        oldColumns.remove(QStringLiteral("pk, "));
+        const QString keptRow
+            = everyValue(path, QStringLiteral("ProviderAccount WHERE typeof(label) = 'null'"), oldColumns);
         ASSERT_FALSE(keptRow.isEmpty());
 
-        const QString named
-            = QStringLiteral("Row 2 of the earlier layout could not be moved to this one and was kept in the "
-                             "file as it was (label is NULL).");
+        const QString keptNow = QStringLiteral("Row %1 of the earlier layout could not be moved to this one and was "
+                                               "kept in the file as it was (label is NULL).")
+                                    .arg(layout.keptBefore ? 4 : 2);
+        const QString named = layout.keptBefore
+            ? QStringLiteral("Row 2 of the earlier layout could not be moved to this one and was kept in the file as "
+                             "it was (syncMessage is NULL). ")
+                + keptNow
+            : keptNow;
         for (int start = 0; start < 2; ++start) {
             SCOPED_TRACE(start);
             QString error;
@@ -250,8 +268,9 @@ TEST_F(
         EXPECT_EQ(raw.value(QStringLiteral("SELECT group_concat(pk || ':' || note || ':' || \"tag count\", ' | ') "
                                            "FROM ProviderAccount")),
             QStringLiteral("1:note of first:7 | 3:note of last:21"));
-        EXPECT_EQ(everyValue(path, QStringLiteral("ProviderAccountKept"), oldColumns), keptRow);
-        EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccountKept")), 1);
+        EXPECT_EQ(
+            everyValue(path, QStringLiteral("ProviderAccountKept WHERE typeof(label) = 'null'"), oldColumns), keptRow);
+        EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccountKept")), layout.keptBefore ? 2 : 1);
     }
 }
 
