@@ -6,7 +6,9 @@
 //
 // Bounds: at 200 accounts the first frame within kAllowedFloorRatio of the floor's and the peak memory within
 // kAllowedMemoryRatio of the empty window's; at 1,000 accounts the first frame within kAllowedGrowthRatio of the one
-// at 200. The app with one account is measured too, for reference.
+// at 200; with the 200 accounts' store left with a pending write-ahead log (as any kill leaves it), the first frame
+// within kAllowedLogRatio of the one without, as the look before opening reads the log, not the whole store. The app
+// with one account is measured too, for reference.
 #include "MeanTimeReporter.h"
 #include "SeededStore.h"
 #include "app/Application.h"
@@ -20,6 +22,8 @@
 #include <QLabel>
 #include <QPaintEngine>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +37,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -48,6 +53,7 @@ constexpr int kRuns = 9;
 constexpr double kAllowedFloorRatio = 1.5;
 constexpr double kAllowedMemoryRatio = 2.0;
 constexpr double kAllowedGrowthRatio = 1.5;
+constexpr double kAllowedLogRatio = 1.2;
 constexpr int kChildTimeoutMs = 60000;
 const char *const kChildVariable = "TALLYVANE_STARTUP_BENCH_CHILD";
 const char *const kSpawnVariable = "TALLYVANE_STARTUP_BENCH_SPAWN_NS";
@@ -303,6 +309,9 @@ struct Run {
     QString storePath;
     QString oneAccountStorePath;
     QString mostAccountsStorePath;
+    // The 200 accounts' store with a pending log, copied back into place before each start (which check-points it).
+    QString loggedStorePath;
+    QString loggedOriginalPath;
     QString censusPath;
     std::map<std::string, std::vector<Measurement>> measured;
 };
@@ -313,6 +322,38 @@ Run &run()
     return instance;
 }
 
+// Puts the store with a pending log back as it was before a start check-pointed it.
+bool restoreLoggedStore()
+{
+    for (const char *suffix : { "", "-wal", "-shm" }) {
+        const QString target = run().loggedStorePath + QLatin1String(suffix);
+        const QString source = run().loggedOriginalPath + QLatin1String(suffix);
+        QFile::remove(target);
+        if (QFile::exists(source) && !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+// A copy of the store at `path` whose last save, of every account's row, stopped before its check-point: the save
+// runs in a child process that ends without closing the store.
+bool makeLoggedStore(const QString &path, const QString &logged)
+{
+    if (!QFile::copy(path, logged))
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("logged"));
+        db.setDatabaseName(logged);
+        const bool saved = db.open()
+            && QSqlQuery(db).exec(QStringLiteral("UPDATE ProviderAccount SET syncMessage = 'Refreshed again'"));
+        ::_exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && QFileInfo(logged + QStringLiteral("-wal")).size() > 0;
+}
+
 // Starts this program as a child of the given kind and reads what it reports at its first frame.
 std::optional<Measurement> startChild(const char *kind)
 {
@@ -320,9 +361,12 @@ std::optional<Measurement> startChild(const char *kind)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildVariable), QString::fromLatin1(kind));
     const std::string name(kind);
+    if (name == "appLog" && !restoreLoggedStore())
+        return std::nullopt;
     environment.insert(QStringLiteral("TALLYVANE_STORE_PATH"),
         name == "app1"          ? run().oneAccountStorePath
             : name == "appMost" ? run().mostAccountsStorePath
+            : name == "appLog"  ? run().loggedStorePath
                                 : run().storePath);
     environment.remove(QString::fromLatin1(kCensusVariable));
     if (name == "census" || name == "floor")
@@ -407,7 +451,7 @@ int main(int argc, char **argv)
         return runEmptyWindow(argc, argv);
     if (child == "floor")
         return runFloorWindow(argc, argv);
-    if (child == "app" || child == "app1" || child == "appMost" || child == "census")
+    if (child == "app" || child == "app1" || child == "appMost" || child == "appLog" || child == "census")
         return Application::run(argc, argv);
 
     QCoreApplication app(argc, argv);
@@ -417,6 +461,15 @@ int main(int argc, char **argv)
     const qint64 bytes = bench::seedStore(run().storePath, kAccountCount);
     std::printf("Store of %d accounts with %d snapshots each, %.1f MB of JSON written\n", kAccountCount,
         bench::kSnapshotsPerAccount, double(bytes) / 1e6);
+    run().loggedOriginalPath = home.filePath(QStringLiteral("logged-original.store"));
+    run().loggedStorePath = home.filePath(QStringLiteral("logged.store"));
+    if (!makeLoggedStore(run().storePath, run().loggedOriginalPath)) {
+        std::fprintf(stderr, "The store with a pending log could not be made.\n");
+        return 1;
+    }
+    std::printf("Store file %.1f MB; the same store with a pending log of %.1f MB\n",
+        double(QFileInfo(run().storePath).size()) / 1e6,
+        double(QFileInfo(run().loggedOriginalPath + QStringLiteral("-wal")).size()) / 1e6);
     run().oneAccountStorePath = home.filePath(QStringLiteral("one.store"));
     bench::seedStore(run().oneAccountStorePath, 1);
     run().mostAccountsStorePath = home.filePath(QStringLiteral("most.store"));
@@ -440,6 +493,7 @@ int main(int argc, char **argv)
         { "floor", "floor: the first frame's texts as labels" },
         { "app1", "main window with 1 account" },
         { "app", "main window with " + std::to_string(kAccountCount) + " accounts" },
+        { "appLog", "the same with a pending log" },
         { "appMost", "main window with " + std::to_string(kMostAccountCount) + " accounts" },
     };
     if (!measureInRounds(kinds))
@@ -483,15 +537,19 @@ int main(int argc, char **argv)
     const double floorRatio = seconds["app"] / seconds["floor"];
     const double memoryRatio = megabytes["app"] / megabytes["empty"];
     const double growthRatio = seconds["appMost"] / seconds["app"];
+    const double logRatio = seconds["appLog"] / seconds["app"];
     std::printf("%d accounts: first frame %.2fx the floor's (allowed %.2fx), peak memory %.2fx the empty window's "
                 "(allowed %.2fx)\n",
         kAccountCount, floorRatio, kAllowedFloorRatio, memoryRatio, kAllowedMemoryRatio);
     std::printf("%d accounts: first frame %.2fx the one at %d (allowed %.2fx)\n", kMostAccountCount, growthRatio,
         kAccountCount, kAllowedGrowthRatio);
+    std::printf("%d accounts with a pending log: first frame %.2fx the one without (allowed %.2fx)\n", kAccountCount,
+        logRatio, kAllowedLogRatio);
     bool within = true;
     for (const auto &[ratio, allowed, what] : { std::tuple { floorRatio, kAllowedFloorRatio, "first frame / floor" },
              std::tuple { memoryRatio, kAllowedMemoryRatio, "peak memory / empty window" },
-             std::tuple { growthRatio, kAllowedGrowthRatio, "first frame at 1,000 / at 200" } }) {
+             std::tuple { growthRatio, kAllowedGrowthRatio, "first frame at 1,000 / at 200" },
+             std::tuple { logRatio, kAllowedLogRatio, "first frame with a pending log / without" } }) {
         if (ratio > allowed) {
             std::printf("FAIL: %s is %.2fx (allowed %.2fx)\n", what, ratio, allowed);
             within = false;

@@ -48,7 +48,9 @@ std::unique_ptr<AccountStore> AccountStore::open(const QString &path, QString *e
     if (look == StoreFile::Look::refused)
         return nullptr;
 
-    // Only now, with the file known to be ours or empty, may SQLite open it for writing.
+    // Only now, with the file known to be ours or empty, may SQLite open it for writing; its pending log stays out
+    // of it until it has been read whole.
+    const StoreFile::LogKeeper keeper(path);
     const QString connectionName = QStringLiteral("tallyvane-store-") + QUuid::createUuid().toString(QUuid::Id128);
     std::unique_ptr<AccountStore> store(new AccountStore(path, connectionName));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);

@@ -9,9 +9,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUuid>
 #include <QVariant>
+
+#include <vector>
 
 namespace tallyvane {
 
@@ -40,17 +44,172 @@ qint64 fileSize(const QString &path)
     return info.exists() ? info.size() : 0;
 }
 
-// Asks SQLite about a private copy of the file and its WAL and journal, for the cases the header cannot answer: a
-// file whose latest state, marks included, may still sit in its WAL or journal, and a store whose size disagrees
-// with its header (a check-point or a full disk stops between writing the header and growing the file, and SQLite
-// still reads the whole store from its WAL). SQLite's answer on the copy decides; the file itself stays untouched.
+quint32 pageSizeOf(const QByteArray &header)
+{
+    const quint32 size = (static_cast<unsigned char>(header[16]) << 8) | static_cast<unsigned char>(header[17]);
+    return size == 1 ? 65536 : size;
+}
+
+bool isPageSize(quint32 size)
+{
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+// What the committed part of a write-ahead log holds, read as SQLite's recovery reads it: frames in order while their
+// salts and running checksum hold, up to the last frame that ends a transaction.
+struct Log {
+    // The log's header is SQLite's; a log that is not is one SQLite ignores, or refuses when its version is another.
+    bool readable = false;
+    bool otherVersion = false;
+    quint32 pageSize = 0;
+    // Pages of the store after the last committed transaction; 0 when the log commits none.
+    quint32 pageCount = 0;
+    // The newest committed first page (the store's header and marks), when the log holds one.
+    QByteArray firstPage;
+    // Pages the committed transactions hold.
+    std::vector<bool> holds;
+};
+
+class LogChecksum {
+public:
+    explicit LogChecksum(bool bigEndianWords)
+        : m_bigEndian(bigEndianWords)
+    {
+    }
+    void add(const char *bytes, qsizetype size)
+    {
+        for (qsizetype offset = 0; offset + 8 <= size; offset += 8) {
+            m_first += word(bytes + offset) + m_second;
+            m_second += word(bytes + offset + 4) + m_first;
+        }
+    }
+    bool matches(const QByteArray &stored, qsizetype offset) const
+    {
+        return bigEndian32(stored, offset) == m_first && bigEndian32(stored, offset + 4) == m_second;
+    }
+
+private:
+    quint32 word(const char *bytes) const
+    {
+        quint32 value = 0;
+        for (int index = 0; index < 4; ++index) {
+            const int from = m_bigEndian ? index : 3 - index;
+            value = (value << 8) | static_cast<unsigned char>(bytes[from]);
+        }
+        return value;
+    }
+    bool m_bigEndian;
+    quint32 m_first = 0;
+    quint32 m_second = 0;
+};
+
+Log readLog(const QString &path)
+{
+    constexpr qsizetype kLogHeaderSize = 32;
+    constexpr qsizetype kFrameHeaderSize = 24;
+    constexpr quint32 kLogMagic = 0x377f0682;
+    constexpr quint32 kLogVersion = 3007000;
+    Log log;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return log;
+    const QByteArray header = file.read(kLogHeaderSize);
+    if (header.size() < kLogHeaderSize || (bigEndian32(header, 0) & ~1u) != kLogMagic
+        || !isPageSize(bigEndian32(header, 8)))
+        return log;
+    LogChecksum checksum(bigEndian32(header, 0) & 1u);
+    checksum.add(header.constData(), 24);
+    if (!checksum.matches(header, 24))
+        return log;
+    log.readable = true;
+    log.otherVersion = bigEndian32(header, 4) != kLogVersion;
+    log.pageSize = bigEndian32(header, 8);
+    std::vector<bool> holds;
+    QByteArray firstPage;
+    for (;;) {
+        const QByteArray frame = file.read(kFrameHeaderSize + log.pageSize);
+        if (frame.size() < kFrameHeaderSize + qsizetype(log.pageSize)
+            || bigEndian32(frame, 8) != bigEndian32(header, 16) || bigEndian32(frame, 12) != bigEndian32(header, 20))
+            break;
+        checksum.add(frame.constData(), 8);
+        checksum.add(frame.constData() + kFrameHeaderSize, log.pageSize);
+        const quint32 page = bigEndian32(frame, 0);
+        if (page == 0 || !checksum.matches(frame, 16))
+            break;
+        if (holds.size() < page)
+            holds.resize(page);
+        holds[page - 1] = true;
+        if (page == 1)
+            firstPage = frame.mid(kFrameHeaderSize);
+        if (const quint32 committedPages = bigEndian32(frame, 4); committedPages != 0) {
+            log.pageCount = committedPages;
+            log.holds = holds;
+            log.firstPage = firstPage;
+        }
+    }
+    return log;
+}
+
+// Looks at a store with a pending write-ahead log without a copy and without opening it: the log is read the way
+// SQLite's recovery reads it, so the store's newest first page (its marks) and its length are known, and every page
+// the file lacks must be in the log. Nothing is written, so another program's pending changes stay its own.
+Finding lookWithLog(const QString &path, Header header, const QByteArray &fileHeader)
+{
+    const Log log = readLog(path + QStringLiteral("-wal"));
+    const qint64 size = fileSize(path);
+    if (log.otherVersion)
+        return header == Header::marked ? Finding::damaged : Finding::notOurs;
+    const bool logged = log.readable && log.pageCount > 0;
+    quint32 pageSize = header == Header::empty ? 0 : pageSizeOf(fileHeader);
+    if (logged && pageSize != 0 && pageSize != log.pageSize)
+        return header == Header::marked ? Finding::damaged : Finding::notOurs;
+    if (logged)
+        pageSize = log.pageSize;
+    if (!isPageSize(pageSize))
+        return header == Header::marked ? Finding::damaged : Finding::notOurs;
+    QByteArray firstPage = logged && !log.firstPage.isEmpty() ? log.firstPage : fileHeader;
+    if (firstPage.size() < kHeaderSize || !firstPage.startsWith(kSqliteHeader))
+        return header == Header::marked ? Finding::damaged : Finding::notOurs;
+    if (bigEndian32(firstPage, 68) == StoreSchema::kApplicationId) {
+        // The pages SQLite will read: as many as the last committed transaction left, else as the header says while
+        // its "valid for" counter matches the change counter.
+        const quint32 pageCount = logged                               ? log.pageCount
+            : bigEndian32(firstPage, 24) == bigEndian32(firstPage, 92) ? bigEndian32(firstPage, 28)
+                                                                       : 0;
+        for (quint32 page = quint32(size / pageSize) + 1; page <= pageCount; ++page) {
+            if (!logged || page > log.holds.size() || !log.holds[page - 1])
+                return Finding::damaged;
+        }
+        return Finding::ours;
+    }
+    // A set-up of ours rolled back to nothing: an empty database (its schema page a leaf with no cell), unmarked.
+    const bool empty = bigEndian32(firstPage, 68) == 0 && bigEndian32(firstPage, 60) == 0
+        && firstPage.size() >= kHeaderSize + 5 && static_cast<unsigned char>(firstPage[kHeaderSize]) == 0x0D
+        && firstPage[kHeaderSize + 3] == 0 && firstPage[kHeaderSize + 4] == 0;
+    return empty && header == Header::marked ? Finding::ours : Finding::notOurs;
+}
+
+// Where no log is pending, a check-point or a full disk that stopped between writing the header and growing the file
+// leaves it shorter than its header says, with the missing pages nowhere.
+bool cutShort(const QString &path, const QByteArray &header)
+{
+    return bigEndian32(header, 24) == bigEndian32(header, 92)
+        && fileSize(path) < qint64(bigEndian32(header, 28)) * pageSizeOf(header);
+}
+
+// A hot journal is SQLite's to roll back, which only a writable file allows: SQLite rolls it back on a private copy
+// of the file and its journal, made beside the store (on the store's own file system, which must have room for the
+// store anyway) and removed after. Only our own stores, whose journal is that of their first set-up, get here.
 Finding lookAtCopy(const QString &path, Header header, QString *detail)
 {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.isFile())
         return Finding::notOurs;
-    QTemporaryDir directory;
+    QTemporaryDir directory(
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("-look-XXXXXX"));
     if (!directory.isValid()) {
-        *detail = directory.errorString();
+        *detail = QStringLiteral("a copy of it could not be made in %1 (%2)")
+                      .arg(QDir::toNativeSeparators(info.absolutePath()), directory.errorString());
         return Finding::unchecked;
     }
     const QString copy = directory.filePath(QStringLiteral("look.sqlite"));
@@ -59,11 +218,11 @@ Finding lookAtCopy(const QString &path, Header header, QString *detail)
             continue;
         QFile source(path + suffix);
         if (!source.copy(copy + suffix)) {
-            *detail = source.errorString();
+            *detail = QStringLiteral("a copy of it could not be made in %1 (%2)")
+                          .arg(QDir::toNativeSeparators(info.absolutePath()), source.errorString());
             return Finding::unchecked;
         }
     }
-    const bool pendingWal = fileSize(copy + QStringLiteral("-wal")) > 0;
     const QString connection = QStringLiteral("tallyvane-look-") + QUuid::createUuid().toString(QUuid::Id128);
     Finding finding = Finding::notOurs;
     {
@@ -73,7 +232,7 @@ Finding lookAtCopy(const QString &path, Header header, QString *detail)
         const std::optional<qint64> applicationId
             = db.open() ? StoreSql::pragma(db, QStringLiteral("application_id"), error) : std::nullopt;
         if (applicationId == StoreSchema::kApplicationId) {
-            // Ours, and whole: every page SQLite needs is there, in the file or in its WAL.
+            // Ours, and whole once rolled back.
             QSqlQuery check(db);
             finding = check.exec(QStringLiteral("PRAGMA quick_check(1)")) && check.next()
                     && check.value(0).toString() == QLatin1String("ok")
@@ -81,12 +240,9 @@ Finding lookAtCopy(const QString &path, Header header, QString *detail)
                 : Finding::damaged;
         } else if (applicationId == 0 && StoreSql::isEmptyDatabase(db)
             && StoreSql::pragma(db, QStringLiteral("user_version"), error) == 0) {
-            // A set-up of ours that SQLite rolls back (set up again once open), or an empty file whose stale
-            // journal SQLite drops; an empty database with a WAL of its own is another program's.
+            // A set-up of ours that SQLite rolls back (set up again once open).
             if (header == Header::marked)
                 finding = Finding::ours;
-            else if (header == Header::empty && !pendingWal)
-                finding = Finding::fresh;
         } else if (!applicationId && header == Header::marked) {
             finding = Finding::damaged;
         }
@@ -100,38 +256,37 @@ Finding firstLook(const QString &path, const QByteArray &header, QString *detail
 {
     const bool pendingWal = fileSize(path + QStringLiteral("-wal")) > 0;
     const bool pendingJournal = fileSize(path + QStringLiteral("-journal")) > 0;
+    // SQLite drops the journal of an empty file: it has nothing to roll back.
     if (header.isEmpty())
-        return pendingWal || pendingJournal ? lookAtCopy(path, Header::empty, detail) : Finding::fresh;
+        return pendingWal ? lookWithLog(path, Header::empty, header) : Finding::fresh;
     if (header.size() < kHeaderSize || !header.startsWith(kSqliteHeader))
         return Finding::notOurs;
     // Another program's journal is never ours to roll back, not even on a copy.
     if (bigEndian32(header, 68) != StoreSchema::kApplicationId)
-        return pendingWal ? lookAtCopy(path, Header::unmarked, detail) : Finding::notOurs;
-    // The header's page count, trusted while its "valid for" counter matches the change counter, says how long the
-    // file must at least be, unless the missing pages are in the WAL. Other damage shows when SQLite meets it.
-    quint32 pageSize = (static_cast<unsigned char>(header[16]) << 8) | static_cast<unsigned char>(header[17]);
-    if (pageSize == 1)
-        pageSize = 65536;
-    const quint32 pageCount = bigEndian32(header, 28);
-    const bool cutShort
-        = bigEndian32(header, 24) == bigEndian32(header, 92) && fileSize(path) < qint64(pageCount) * pageSize;
-    if (pendingWal || pendingJournal || cutShort)
+        return pendingWal && !pendingJournal ? lookWithLog(path, Header::unmarked, header) : Finding::notOurs;
+    if (pendingJournal)
         return lookAtCopy(path, Header::marked, detail);
-    return Finding::ours;
+    if (pendingWal)
+        return lookWithLog(path, Header::marked, header);
+    // Other damage shows when SQLite meets it.
+    return cutShort(path, header) ? Finding::damaged : Finding::ours;
 }
 
 } // namespace
 
 StoreFile::Look StoreFile::look(const QString &path, QString *refusal)
 {
-    const QFileInfo info(path);
+    // SQLite keeps the log and the journal beside the file a link leads to, so that is where they are looked for.
+    const QFileInfo given(path);
+    const QString target = given.exists() ? given.canonicalFilePath() : path;
+    const QFileInfo info(target);
     if (info.exists() && !info.isFile()) {
         StoreSql::setError(refusal, QStringLiteral("%1 is not a file.").arg(path));
         return Look::refused;
     }
     QByteArray header;
     if (info.exists()) {
-        QFile file(path);
+        QFile file(target);
         if (!file.open(QIODevice::ReadOnly)) {
             StoreSql::setError(refusal, QStringLiteral("%1 could not be read (%2).").arg(path, file.errorString()));
             return Look::refused;
@@ -142,7 +297,7 @@ StoreFile::Look StoreFile::look(const QString &path, QString *refusal)
         return Look::refused;
     }
     QString detail;
-    switch (firstLook(path, header, &detail)) {
+    switch (firstLook(target, header, &detail)) {
     case Finding::fresh:
         return Look::fresh;
     case Finding::ours:
@@ -154,11 +309,32 @@ StoreFile::Look StoreFile::look(const QString &path, QString *refusal)
         StoreSql::setError(refusal, damaged(path));
         return Look::refused;
     case Finding::unchecked:
-        StoreSql::setError(
-            refusal, QStringLiteral("%1 could not be checked before opening it (%2).").arg(path, detail));
+        StoreSql::setError(refusal, QStringLiteral("%1 could not be checked before opening it: %2.").arg(path, detail));
         return Look::refused;
     }
     return Look::refused;
+}
+
+StoreFile::LogKeeper::LogKeeper(const QString &path)
+{
+    const QFileInfo given(path);
+    if (!given.exists() || fileSize(given.canonicalFilePath() + QStringLiteral("-wal")) == 0)
+        return;
+    m_connection = QStringLiteral("tallyvane-keep-") + QUuid::createUuid().toString(QUuid::Id128);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    // A read takes the shared lock that a closing connection must take over to check-point.
+    if (db.open())
+        QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
+StoreFile::LogKeeper::~LogKeeper()
+{
+    if (m_connection.isEmpty())
+        return;
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
 }
 
 QString StoreFile::notOurs(const QString &path)
@@ -171,10 +347,42 @@ QString StoreFile::damaged(const QString &path)
     return QStringLiteral("%1 is damaged.").arg(path);
 }
 
+QString StoreFile::full(const QString &path)
+{
+    return QStringLiteral("%1 could not be opened because the disk that holds it is full.").arg(path);
+}
+
+bool StoreFile::lacksRoom(const QString &path)
+{
+    // Enough for SQLite's shared index and a few pages of its log.
+    constexpr qint64 kRoom = 64 * 1024;
+    const QString folder = QFileInfo(path).absolutePath();
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.isReady() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < kRoom)
+        return true;
+    // What the file system reserves, quotas and limits on the process show only when writing.
+    QTemporaryFile probe(folder + QStringLiteral("/.room-XXXXXX"));
+    if (!probe.open())
+        return false;
+    const QByteArray block(kRoom, '\0');
+    return probe.write(block) != block.size() || !probe.flush();
+}
+
+QString StoreFile::failure(const QString &what, const QString &path, const QSqlError &error)
+{
+    // SQLite says "disk I/O error" when it cannot make its shared index on a full disk, which reads as damage.
+    constexpr int kIoError = 10;
+    constexpr int kFull = 13;
+    const int code = StoreSql::resultCode(error);
+    if ((code == kIoError || code == kFull) && lacksRoom(path))
+        return full(path);
+    return StoreSql::describe(what, error);
+}
+
 QString StoreFile::unreadable(const QString &path, const QSqlError &error)
 {
     return StoreSql::isDamage(error) ? damaged(path)
-                                     : StoreSql::describe(QStringLiteral("%1 could not be read").arg(path), error);
+                                     : failure(QStringLiteral("%1 could not be read").arg(path), path, error);
 }
 
 } // namespace tallyvane

@@ -24,10 +24,29 @@ public:
     // Looks at the file at `path`, making its folder when missing; on `refused` sets `refusal`.
     static Look look(const QString &path, QString *refusal);
 
+    // Keeps the pending log of the store at `path` out of the file while held: SQLite check-points the log into the
+    // file when the last connection that may write closes, and this read-only one stays open. Held while the store
+    // is opened, so that a store found damaged only then is left as it was, its log included.
+    class LogKeeper {
+    public:
+        explicit LogKeeper(const QString &path);
+        ~LogKeeper();
+        LogKeeper(const LogKeeper &) = delete;
+        LogKeeper &operator=(const LogKeeper &) = delete;
+
+    private:
+        QString m_connection;
+    };
+
     static QString notOurs(const QString &path);
     static QString damaged(const QString &path);
-    // The file could not be read: damage, or SQLite's reason.
+    // The file could not be read: damage, a full disk, or SQLite's reason.
     static QString unreadable(const QString &path, const QSqlError &error);
+    static QString full(const QString &path);
+    // `what` (no full stop) with SQLite's reason, or the full-disk sentence when the disk has no room left.
+    static QString failure(const QString &what, const QString &path, const QSqlError &error);
+    // The folder of `path` cannot take a few pages more.
+    static bool lacksRoom(const QString &path);
 };
 
 } // namespace tallyvane

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,19 +27,80 @@ QString missingValueCondition()
     return StoreSchema::missingValueTests().join(QStringLiteral(" OR "));
 }
 
+// The old table's columns: those of its layout (any it lacks added back first, empty), and the ones the app does not
+// know, which another tool or a hand edit added and which move with their values.
+struct OldColumns {
+    // Moved as they are into the new table's columns of the same name.
+    QStringList moved;
+    // Added to the new table, after its own, with their declared types.
+    std::vector<StoreSchema::FileColumn> unknown;
+};
+
+bool readOldColumns(QSqlDatabase &db, int version, OldColumns &columns, QSqlError &error)
+{
+    std::vector<StoreSchema::FileColumn> layout;
+    for (const StoreSchema::Column &column : StoreSchema::kColumns)
+        layout.push_back({ QLatin1String(column.name), QLatin1String(column.type) });
+    if (version == StoreSchema::kOneBlobHistoryVersion) {
+        layout.push_back({ QStringLiteral("snapshotHistoryData"), QStringLiteral("BLOB") });
+    } else {
+        layout.push_back({ QStringLiteral("trendData"), QStringLiteral("BLOB") });
+        if (version != StoreSchema::kWithoutSummaryVersion)
+            layout.push_back({ QStringLiteral("snapshotSummary"), QStringLiteral("BLOB") });
+    }
+    if (!StoreSchema::addMissingColumns(db, StoreSchema::kAccountTable, layout, error))
+        return false;
+    const std::vector<StoreSchema::FileColumn> present
+        = StoreSchema::fileColumns(db, StoreSchema::kAccountTable, error);
+    if (error.isValid())
+        return false;
+    // A column named as one of the new table's own is never taken for it from a layout that did not have it: the
+    // trends and the summary are derived again.
+    std::vector<StoreSchema::FileColumn> taken = StoreSchema::layoutColumns();
+    taken.insert(taken.end(), layout.begin(), layout.end());
+    taken.push_back({ QStringLiteral("pk"), QStringLiteral("INTEGER") });
+    for (const StoreSchema::FileColumn &column : present) {
+        const auto same = [&column](const StoreSchema::FileColumn &other) {
+            return other.name.compare(column.name, Qt::CaseInsensitive) == 0;
+        };
+        // The history blob leaves the row for rows of its own.
+        if (std::any_of(layout.begin(), layout.end(), same)) {
+            if (column.name.compare(QStringLiteral("snapshotHistoryData"), Qt::CaseInsensitive) != 0)
+                columns.moved << StoreSchema::quoted(column.name);
+        } else if (!std::any_of(taken.begin(), taken.end(), same)) {
+            columns.unknown.push_back(column);
+            columns.moved << StoreSchema::quoted(column.name);
+        }
+    }
+    return true;
+}
+
 // The migration's steps, in the order they run, all inside its one transaction. On failure each leaves SQLite's
 // reason in `error`.
 
-// From one history blob per account to history rows: the rows move to `next` as they are, odd values included; only
-// the history blob leaves them. A row with no value where the new layout requires one stays behind.
-bool moveRows(QSqlDatabase &db, const QString &next, QSqlError &error)
+// The new table, with the old one's unknown columns after its own, and every row that has each value the layout
+// requires moved to it as it is, odd values included (a column of the same declared type takes them unchanged). A row
+// with no value where the layout requires one stays behind.
+bool moveRows(QSqlDatabase &db, const QString &next, const OldColumns &columns, QSqlError &error)
 {
     QSqlQuery query(db);
-    const QString columns = StoreSchema::joinedColumns(QStringLiteral("%1"));
-    if (query.exec(StoreSchema::createAccountTableSql(next)) && query.exec(StoreSchema::createHistoryTableSql())
-        && query.exec(QStringLiteral("INSERT INTO %1 (pk, %2) SELECT pk, %2 FROM %3 WHERE NOT (%4)")
-                          .arg(next, columns, StoreSchema::kAccountTable, missingValueCondition())))
+    if (!query.exec(StoreSchema::createAccountTableSql(next))) {
+        error = query.lastError();
+        return false;
+    }
+    for (const StoreSchema::FileColumn &column : columns.unknown) {
+        if (!query.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                            .arg(next, StoreSchema::quoted(column.name), column.type))) {
+            error = query.lastError();
+            return false;
+        }
+    }
+    const QString moved = columns.moved.join(QStringLiteral(", "));
+    if (query.exec(QStringLiteral("INSERT INTO %1 (pk, %2) SELECT pk, %2 FROM %3 WHERE NOT (%4)")
+                       .arg(next, moved, StoreSchema::kAccountTable, missingValueCondition()))) {
+        StoreSchema::probe(QStringLiteral("reordered"), query.numRowsAffected());
         return true;
+    }
     error = query.lastError();
     return false;
 }
@@ -100,50 +162,61 @@ bool moveHistories(QSqlDatabase &db, const QString &next, QSqlError &error)
     return true;
 }
 
-// The old table goes, unless rows stayed behind: then it is kept, under another name, with only those rows. The new
-// table takes the old one's name.
+// The old table goes, unless rows stayed behind: then it is kept, under another name, with only those rows (or they
+// join the rows an earlier migration kept, under their own primary keys where those are free and past every other
+// one where not). The new table takes the old one's name.
 bool replaceOldTable(QSqlDatabase &db, const QString &next, QSqlError &error)
 {
     QSqlQuery query(db);
     const QString missing = missingValueCondition();
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(StoreSchema::kAccountTable, missing))
-        || !query.next()) {
-        error = query.lastError();
-        return false;
-    }
-    const bool keepsRows = query.value(0).toLongLong() > 0;
-    query.finish();
-    const bool oldTableDone = keepsRows
-        ? query.exec(
-              QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(StoreSchema::kAccountTable, StoreSchema::kKeptTable))
-            && query.exec(QStringLiteral("DELETE FROM %1 WHERE NOT (%2)").arg(StoreSchema::kKeptTable, missing))
-        : query.exec(QStringLiteral("DROP TABLE %1").arg(StoreSchema::kAccountTable));
-    if (oldTableDone && query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(next, StoreSchema::kAccountTable)))
-        return true;
-    error = query.lastError();
-    return false;
-}
-
-// The layouts that kept the trends amid the row's values (and the summary, when there is one, after them): the rows
-// are written again in this layout's order, under their own primary keys. Every value moves as it is, odd ones
-// included, as a column of the same declared type takes it unchanged.
-bool reorderColumns(QSqlDatabase &db, const QString &next, bool withSummary, QSqlError &error)
-{
-    QSqlQuery query(db);
-    const QString columns = StoreSchema::joinedColumns(QStringLiteral("%1")) + QStringLiteral(", trendData")
-        + (withSummary ? QStringLiteral(", snapshotSummary") : QString());
-    if (query.exec(StoreSchema::createAccountTableSql(next))
-        && query.exec(QStringLiteral("INSERT INTO %1 (pk, %2) SELECT pk, %2 FROM %3")
-                          .arg(next, columns, StoreSchema::kAccountTable))) {
-        const int moved = query.numRowsAffected();
-        StoreSchema::probe(QStringLiteral("reordered"), moved);
-        if (query.exec(QStringLiteral("DROP TABLE %1").arg(StoreSchema::kAccountTable))
-            && query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(next, StoreSchema::kAccountTable))) {
-            StoreSchema::probe(QStringLiteral("renamed"), moved);
-            return true;
+    const auto count = [&query, &error](const QString &sql) -> std::optional<qint64> {
+        if (!query.exec(sql) || !query.next()) {
+            error = query.lastError();
+            return std::nullopt;
         }
+        const qint64 value = query.value(0).toLongLong();
+        query.finish();
+        return value;
+    };
+    const std::optional<qint64> keptRows
+        = count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(StoreSchema::kAccountTable, missing));
+    const std::optional<qint64> keptBefore
+        = count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '%1'")
+                    .arg(StoreSchema::kKeptTable));
+    if (!keptRows || !keptBefore)
+        return false;
+    bool oldTableDone = false;
+    if (*keptRows == 0) {
+        oldTableDone = query.exec(QStringLiteral("DROP TABLE %1").arg(StoreSchema::kAccountTable));
+    } else if (*keptBefore == 0) {
+        oldTableDone = query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                                      .arg(StoreSchema::kAccountTable, StoreSchema::kKeptTable))
+            && query.exec(QStringLiteral("DELETE FROM %1 WHERE NOT (%2)").arg(StoreSchema::kKeptTable, missing));
+    } else {
+        const std::vector<StoreSchema::FileColumn> columns
+            = StoreSchema::fileColumns(db, StoreSchema::kAccountTable, error);
+        if (error.isValid() || !StoreSchema::addMissingColumns(db, StoreSchema::kKeptTable, columns, error))
+            return false;
+        QStringList names;
+        for (const StoreSchema::FileColumn &column : columns) {
+            if (column.name.compare(QStringLiteral("pk"), Qt::CaseInsensitive) != 0)
+                names << StoreSchema::quoted(column.name);
+        }
+        oldTableDone = query.exec(QStringLiteral(
+                           "INSERT INTO %1 (pk, %2) SELECT CASE WHEN pk IN (SELECT pk FROM %1) THEN (SELECT "
+                           "max(pk) FROM (SELECT pk FROM %1 UNION ALL SELECT pk FROM %3)) + row_number() "
+                           "OVER (ORDER BY pk) ELSE pk END, %2 FROM %3 WHERE %4 ORDER BY pk")
+                                      .arg(StoreSchema::kKeptTable, names.join(QStringLiteral(", ")),
+                                          StoreSchema::kAccountTable, missing))
+            && query.exec(QStringLiteral("DROP TABLE %1").arg(StoreSchema::kAccountTable));
     }
-    error = query.lastError();
+    if (oldTableDone
+        && query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(next, StoreSchema::kAccountTable))) {
+        StoreSchema::probe(QStringLiteral("renamed"), 0);
+        return true;
+    }
+    if (!error.isValid())
+        error = query.lastError();
     return false;
 }
 
@@ -191,6 +264,15 @@ bool storeSummaries(QSqlDatabase &db, QSqlError &error)
     return true;
 }
 
+bool createHistoryTable(QSqlDatabase &db, QSqlError &error)
+{
+    QSqlQuery query(db);
+    if (query.exec(StoreSchema::createHistoryTableSql()))
+        return true;
+    error = query.lastError();
+    return false;
+}
+
 bool setVersion(QSqlDatabase &db, QSqlError &error)
 {
     QSqlQuery query(db);
@@ -211,9 +293,13 @@ bool StoreMigration::run(QSqlDatabase &db, const QString &path, int version, QSt
     }
     const QString next = StoreSchema::kAccountTable + QStringLiteral("Next");
     QSqlError error;
-    const bool moved = version == StoreSchema::kOneBlobHistoryVersion
-        ? moveRows(db, next, error) && moveHistories(db, next, error) && replaceOldTable(db, next, error)
-        : reorderColumns(db, next, version != StoreSchema::kWithoutSummaryVersion, error);
+    OldColumns columns;
+    // Every layout's rows are written again in this layout's order, under their own primary keys; the one before the
+    // history rows also moves its history blobs to them.
+    const bool moved = readOldColumns(db, version, columns, error) && moveRows(db, next, columns, error)
+        && (version != StoreSchema::kOneBlobHistoryVersion
+            || (createHistoryTable(db, error) && moveHistories(db, next, error)))
+        && replaceOldTable(db, next, error);
     // The layouts before the summary get every snapshot's.
     if (moved && (version == StoreSchema::kLargeValuesAmidVersion || storeSummaries(db, error))
         && setVersion(db, error)) {

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -137,9 +138,94 @@ bool StoreSchema::verify(QSqlDatabase &db, const QString &path, QString *errorDe
             QStringLiteral("%1 was written by another version of Tallyvane (schema %2).")
                 .arg(path, QString::number(*version)));
         return false;
+    } else if (!repairColumns(db, path, errorDescription)) {
+        return false;
     }
-    return StoreSql::exec(db, QStringLiteral("PRAGMA journal_mode = WAL"), errorDescription,
-        QStringLiteral("%1 could not be opened").arg(path));
+    QSqlQuery walMode(db);
+    if (walMode.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        return true;
+    StoreSql::setError(errorDescription,
+        StoreFile::failure(QStringLiteral("%1 could not be opened").arg(path), path, walMode.lastError()));
+    return false;
+}
+
+std::vector<StoreSchema::FileColumn> StoreSchema::fileColumns(QSqlDatabase &db, const QString &table, QSqlError &error)
+{
+    std::vector<FileColumn> columns;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // Hidden and generated columns take no values of their own.
+    if (!query.exec(QStringLiteral("SELECT name, type FROM pragma_table_xinfo('%1') WHERE hidden = 0").arg(table))) {
+        error = query.lastError();
+        return columns;
+    }
+    while (query.next())
+        columns.push_back({ query.value(0).toString(), query.value(1).toString() });
+    return columns;
+}
+
+std::vector<StoreSchema::FileColumn> StoreSchema::layoutColumns()
+{
+    std::vector<FileColumn> columns;
+    for (const Column &column : kColumns)
+        columns.push_back({ QLatin1String(column.name), QLatin1String(column.type) });
+    columns.push_back({ QStringLiteral("snapshotSummary"), QStringLiteral("BLOB") });
+    columns.push_back({ QStringLiteral("trendData"), QStringLiteral("BLOB") });
+    return columns;
+}
+
+QString StoreSchema::quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+bool StoreSchema::addMissingColumns(
+    QSqlDatabase &db, const QString &table, const std::vector<FileColumn> &wanted, QSqlError &error)
+{
+    const std::vector<FileColumn> present = fileColumns(db, table, error);
+    if (error.isValid())
+        return false;
+    QSqlQuery query(db);
+    for (const FileColumn &column : wanted) {
+        const bool found = std::any_of(present.begin(), present.end(),
+            [&column](const FileColumn &had) { return had.name.compare(column.name, Qt::CaseInsensitive) == 0; });
+        // Added without NOT NULL, which SQLite allows only with a default: the rows that lack a required value are
+        // then named as unreadable and left as they are.
+        if (!found
+            && !query.exec(
+                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, quoted(column.name), column.type))) {
+            error = query.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StoreSchema::repairColumns(QSqlDatabase &db, const QString &path, QString *errorDescription)
+{
+    QSqlError error;
+    const std::vector<FileColumn> present = fileColumns(db, kAccountTable, error);
+    const std::vector<FileColumn> wanted = layoutColumns();
+    const bool whole
+        = !error.isValid() && std::all_of(wanted.begin(), wanted.end(), [&present](const FileColumn &column) {
+              return std::any_of(present.begin(), present.end(),
+                  [&column](const FileColumn &had) { return had.name.compare(column.name, Qt::CaseInsensitive) == 0; });
+          });
+    if (whole)
+        return true;
+    const QString what = QStringLiteral("%1 could not be repaired").arg(path);
+    if (!error.isValid() && db.transaction()) {
+        if (addMissingColumns(db, kAccountTable, wanted, error)) {
+            if (db.commit())
+                return true;
+            error = db.lastError();
+        }
+        db.rollback();
+    } else if (!error.isValid()) {
+        error = db.lastError();
+    }
+    StoreSql::setError(errorDescription, StoreFile::failure(what, path, error));
+    return false;
 }
 
 QStringList StoreSchema::missingValueTests()
@@ -147,7 +233,9 @@ QStringList StoreSchema::missingValueTests()
     QStringList tests;
     for (const Column &column : kColumns) {
         if (column.required)
-            tests << QStringLiteral("%1 IS NULL").arg(QLatin1String(column.name));
+            // SQLite folds "IS NULL" to false on a column declared NOT NULL, though a hand edit or damage can leave a
+            // NULL there; the type is read from the row itself.
+            tests << QStringLiteral("typeof(%1) = 'null'").arg(QLatin1String(column.name));
     }
     return tests;
 }

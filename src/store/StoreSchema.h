@@ -7,8 +7,10 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QSqlDatabase;
+class QSqlError;
 
 namespace tallyvane {
 
@@ -77,8 +79,26 @@ public:
     // Checks the marks and the encoding of a file of ours, sets it up again when SQLite has rolled its set-up back,
     // and brings an older layout to this one.
     static bool verify(QSqlDatabase &db, const QString &path, QString *errorDescription);
-    // "column IS NULL" for each column the layout requires, in schema order.
+    // A test that is true when the row lacks the column's value, for each column the layout requires, in schema
+    // order.
     static QStringList missingValueTests();
+
+    // A column as a file declares it.
+    struct FileColumn {
+        QString name;
+        QString type;
+    };
+    // The columns of `table` that take values, in the file's order; on failure leaves SQLite's reason in `error`.
+    static std::vector<FileColumn> fileColumns(QSqlDatabase &db, const QString &table, QSqlError &error);
+    // The account table's columns besides "pk", in this layout's order.
+    static std::vector<FileColumn> layoutColumns();
+    // A column name as an SQL identifier.
+    static QString quoted(const QString &name);
+    // Adds each of `wanted` that `table` lacks (a hand edit or another tool took it out), without a constraint.
+    static bool addMissingColumns(
+        QSqlDatabase &db, const QString &table, const std::vector<FileColumn> &wanted, QSqlError &error);
+    // Adds back the account table's columns that a store of this layout lacks, in one transaction.
+    static bool repairColumns(QSqlDatabase &db, const QString &path, QString *errorDescription);
     // One sentence per row of an older layout that could not be moved to this one and was kept aside.
     static QStringList keptRows(QSqlDatabase &db);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +113,8 @@ TEST_F(StoreFileTest, AStoreCutShortInTheMiddleOfACheckpointOpensWhole)
     struct Case {
         const char *name;
         qint64 keptBytes;
+        // Opened through a link from another folder: SQLite keeps the log beside the file the link leads to.
+        bool throughLink = false;
     };
     // Every page up to the old end was written (or was there), the ones after it are only in the log.
     const std::vector<Case> cases = {
@@ -119,7 +122,9 @@ TEST_F(StoreFileTest, AStoreCutShortInTheMiddleOfACheckpointOpensWhole)
         { "stopped half-way through the new pages",
             (oldSize / kPageSize + (pages - oldSize / kPageSize) / 2) * kPageSize },
         { "stopped before the last page", (pages - 1) * kPageSize },
+        { "reached through a link", oldSize, true },
     };
+    ASSERT_TRUE(QDir(m_directory.path()).mkdir(QStringLiteral("links")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString cut
@@ -127,11 +132,15 @@ TEST_F(StoreFileTest, AStoreCutShortInTheMiddleOfACheckpointOpensWhole)
         writeFile(cut, checkpointed.left(c.keptBytes));
         writeFile(cut + QStringLiteral("-wal"), wal);
         ASSERT_LT(QFileInfo(cut).size(), qint64(pages) * kPageSize);
+        const QString opened = c.throughLink ? m_directory.filePath(QStringLiteral("links/accounts.store")) : cut;
+        if (c.throughLink) {
+            ASSERT_TRUE(QFile::link(cut, opened));
+        }
 
         // Twice: the first open must not leave a file that a second start refuses.
         for (int start = 0; start < 2; ++start) {
             QString error;
-            const auto store = AccountStore::open(cut, &error);
+            const auto store = AccountStore::open(opened, &error);
             ASSERT_NE(store, nullptr) << error.toStdString();
             ASSERT_EQ(store->accounts().size(), 60u);
             EXPECT_EQ(store->accounts().back()->label(), QStringLiteral("added 39"));
@@ -153,19 +162,75 @@ TEST_F(StoreFileTest, AStoreCutShortInTheMiddleOfACheckpointOpensWhole)
     EXPECT_EQ(error, damaged + QStringLiteral(" is damaged."));
     EXPECT_EQ(filesOf(damaged), before);
 
-    // No room for the private copy: the file is not opened, and the reason says so rather than calling it foreign.
-    const QString unchecked = path("unchecked.store");
-    writeFile(unchecked, checkpointed.left(oldSize));
-    writeFile(unchecked + QStringLiteral("-wal"), wal);
-    const std::vector<QByteArray> uncheckedBefore = filesOf(unchecked);
-    const int refused = withFileSizeLimit(16 * 1024, [&unchecked] {
+    // No room anywhere for a copy of the store (the temporary folder included): the look needs none, and the store
+    // opens whole.
+    const QString roomless = path("roomless.store");
+    writeFile(roomless, checkpointed.left(oldSize));
+    writeFile(roomless + QStringLiteral("-wal"), wal);
+    constexpr qint64 kLimit = 64 * 1024;
+    ASSERT_GT(oldSize, kLimit);
+    const int opened = withFileSizeLimit(kLimit, [&roomless] {
         QString reason;
-        if (AccountStore::open(unchecked, &reason))
+        const auto store = AccountStore::open(roomless, &reason);
+        if (!store) {
+            std::fprintf(stderr, "%s\n", qPrintable(reason));
             return 3;
-        return reason.startsWith(unchecked + QStringLiteral(" could not be checked before opening it (")) ? 0 : 4;
+        }
+        return store->accounts().size() == 60u ? 0 : 4;
+    });
+    EXPECT_EQ(opened, 0);
+    const auto reopened = openStore(roomless);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->accounts().size(), 60u);
+}
+
+// A store of ours with a hot journal (a first set-up stopped, or a store another tool moved to a rollback journal) is
+// rolled back by SQLite on a copy beside it, which goes once looked at; when that folder has no room for the copy the
+// store is not opened, and the reason names the folder.
+TEST_F(StoreFileTest, AStoreWithAHotJournalIsLookedAtOnACopyBesideItThatNamesItsFolderWhenThereIsNoRoom)
+{
+    const QString live = path("live.store");
+    seed(live, 30, 40);
+    ASSERT_TRUE(QDir(m_directory.path()).mkdir(QStringLiteral("hot")));
+    const QString hot = m_directory.filePath(QStringLiteral("hot/accounts.store"));
+    {
+        RawFile raw(live);
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode = DELETE")).toString(), QStringLiteral("delete"));
+        raw.value(QStringLiteral("PRAGMA cache_size = 2"));
+        raw.value(QStringLiteral("BEGIN"));
+        raw.value(QStringLiteral("UPDATE SnapshotHistory SET data = data || x'00'"));
+        for (const char *suffix : { "", "-journal" })
+            ASSERT_TRUE(QFile::copy(live + QLatin1String(suffix), hot + QLatin1String(suffix)));
+        raw.value(QStringLiteral("ROLLBACK"));
+    }
+    ASSERT_GT(fileBytes(hot + QStringLiteral("-journal")).size(), 0);
+    const std::vector<QByteArray> before = filesOf(hot);
+    constexpr qint64 kLimit = 16 * 1024;
+    ASSERT_GT(QFileInfo(hot).size(), kLimit);
+    const QString folder = QFileInfo(hot).absolutePath();
+    const int refused = withFileSizeLimit(kLimit, [&hot, &folder] {
+        QString reason;
+        if (AccountStore::open(hot, &reason))
+            return 3;
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+        return reason.startsWith(hot
+                   + QStringLiteral(" could not be checked before opening it: a copy of it could not "
+                                    "be made in %1 (")
+                         .arg(folder))
+            ? 0
+            : 4;
     });
     EXPECT_EQ(refused, 0);
-    EXPECT_EQ(filesOf(unchecked), uncheckedBefore);
+    EXPECT_EQ(filesOf(hot), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList { "accounts.store", "accounts.store-journal" }));
+
+    {
+        const auto store = openStore(hot);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->accounts().size(), 30u);
+        EXPECT_EQ(store->accounts().back()->snapshotHistory().size(), 3u);
+    }
 }
 
 // A disk that fills up: a save that cannot grow the log fails and leaves the old state; a save whose check-point
@@ -221,6 +286,16 @@ TEST_F(StoreFileTest, AStoreWrittenUntilTheDiskIsFullOpensOnceThereIsRoomAgain)
         EXPECT_EQ(reopened->accounts().back()->label(), QStringLiteral("late 29"));
         EXPECT_EQ(reopened->accounts().back()->snapshotHistory().size(), 3u);
     }
+
+    // No room at all when the app starts: the reason is the full disk, not damage.
+    const int full = withFileSizeLimit(16 * 1024, [&store] {
+        QString reason;
+        if (AccountStore::open(store, &reason))
+            return 3;
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+        return reason == store + QStringLiteral(" could not be opened because the disk that holds it is full.") ? 0 : 4;
+    });
+    EXPECT_EQ(full, 0);
 }
 
 TEST_F(StoreFileTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
@@ -288,6 +363,43 @@ TEST_F(StoreFileTest, ForeignOrDamagedFilesAreRefusedAndLeftUntouched)
         EXPECT_EQ(error, path + c.reason);
         EXPECT_EQ(fileBytes(path), c.contents);
     }
+}
+
+// Damage that only reading the accounts meets, in a store with a pending log: refused, and the log is not
+// check-pointed into the damaged file when the store closes.
+TEST_F(StoreFileTest, ADamagedStoreWithAPendingLogIsRefusedWithoutItsLogMovingIntoIt)
+{
+    const QString store = path("damaged.store");
+    seed(store, 40, 5);
+    qint64 accountsPage = 0;
+    {
+        RawFile raw(store);
+        accountsPage = raw.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ProviderAccount'"))
+                           .toLongLong();
+    }
+    // A write of another program that stopped before its check-point.
+    const int status = killedChild([&store] {
+        RawFile raw(store);
+        raw.value(QStringLiteral("CREATE TABLE scratch (x)"));
+        ::_exit(0);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_GT(fileBytes(store + QStringLiteral("-wal")).size(), 0);
+    ASSERT_GT(accountsPage, 1);
+    {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((accountsPage - 1) * kPageSize));
+        ASSERT_EQ(file.write(QByteArray(512, char(0xA5))), 512);
+    }
+    const QByteArray file = fileBytes(store);
+    const QByteArray log = fileBytes(store + QStringLiteral("-wal"));
+
+    QString error;
+    EXPECT_EQ(AccountStore::open(store, &error), nullptr);
+    EXPECT_EQ(error, store + QStringLiteral(" is damaged."));
+    EXPECT_EQ(fileBytes(store), file);
+    EXPECT_EQ(fileBytes(store + QStringLiteral("-wal")), log);
 }
 
 TEST_F(StoreFileTest, AnInterruptedFirstSetUpIsSetUpOnTheNextStartAndAForeignEmptyFileIsRefused)

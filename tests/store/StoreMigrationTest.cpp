@@ -85,7 +85,7 @@ QString everyValue(const QString &path, const QString &table, const QString &col
 {
     QStringList values;
     for (const QString &column : columns.split(QStringLiteral(", ")))
-        values << QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(column);
+        values << QStringLiteral("typeof(\"%1\") || ':' || quote(\"%1\")").arg(column);
     RawFile raw(path);
     return raw
         .value(QStringLiteral("SELECT group_concat(row, ' | ') FROM (SELECT %1 AS row FROM %2 ORDER BY pk)")
@@ -155,49 +155,163 @@ TEST_F(StoreMigrationTest, AStoreOfThePreviousLayoutMovesInOneTransactionKeeping
     EXPECT_EQ(reopened->accounts()[0]->snapshotHistory().size(), 3u);
 }
 
-TEST_F(StoreMigrationTest, ARowOfThePreviousLayoutThatCannotMoveIsKeptAsItIsAndNamedWhileTheOthersMove)
+// Leaves a NULL in a column of the account table that the table declares NOT NULL, as every layout's does: SQLite never
+// writes one there, but a hand edit or damage can.
+void nullInRequiredColumn(const QString &path, const QString &column, const QString &where)
 {
-    writeOneBlobHistoryStore(storePath(),
-        { { QStringLiteral("first"), QByteArray("[]") }, { QStringLiteral("lacking"), QByteArray("[1]") },
-            { QStringLiteral("last"), QVariant(QMetaType::fromType<QByteArray>()) } });
-    QString keptRow;
+    const QString required = column + QStringLiteral(" TEXT NOT NULL");
+    QString declared;
     {
-        // A hand-made layout that lets a required text be NULL.
-        RawFile raw(storePath());
-        const QString create
-            = raw.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'ProviderAccount'")).toString();
-        raw.value(QStringLiteral("ALTER TABLE ProviderAccount RENAME TO Strict"));
-        raw.value(
-            QString(create).replace(QStringLiteral("syncMessage TEXT NOT NULL"), QStringLiteral("syncMessage TEXT")));
-        raw.value(QStringLiteral("INSERT INTO ProviderAccount SELECT * FROM Strict"));
-        raw.value(QStringLiteral("DROP TABLE Strict"));
-        raw.value(QStringLiteral("UPDATE ProviderAccount SET syncMessage = NULL, label = CAST(x'FF' AS TEXT) "
-                                 "WHERE label = 'lacking'"));
-        keptRow = raw.value(QStringLiteral("SELECT quote(id) || quote(label) || quote(snapshotHistoryData) FROM "
-                                           "ProviderAccount WHERE pk = 2"))
-                      .toString();
+        RawFile raw(path);
+        declared = raw.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'ProviderAccount'")).toString();
+        ASSERT_TRUE(declared.contains(required)) << declared.toStdString();
+        raw.value(QStringLiteral("PRAGMA writable_schema = ON"));
+        raw.value(QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE name = 'ProviderAccount'"),
+            { QString(declared).replace(required, column + QStringLiteral(" TEXT")) });
     }
-    const QString named
-        = QStringLiteral("Row 2 of the earlier layout could not be moved to this one and was kept in the "
-                         "file as it was (syncMessage is NULL).");
-    for (int start = 0; start < 2; ++start) {
-        SCOPED_TRACE(start);
-        QString error;
-        const auto store = AccountStore::open(storePath(), &error);
-        ASSERT_NE(store, nullptr) << error.toStdString();
-        EXPECT_EQ(labels(*store), (std::vector<QString> { start == 0 ? "first" : "first, renamed", "last" }));
-        EXPECT_EQ(store->errorText(), named);
-        store->accounts().front()->setLabel(QStringLiteral("first, renamed"));
-        ASSERT_TRUE(store->save());
+    {
+        RawFile raw(path);
+        raw.value(QStringLiteral("UPDATE ProviderAccount SET %1 = NULL WHERE %2").arg(column, where));
+        raw.value(QStringLiteral("PRAGMA writable_schema = ON"));
+        raw.value(QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE name = 'ProviderAccount'"), { declared });
     }
-    RawFile raw(storePath());
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 4);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount")), 2);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT quote(id) || quote(label) || quote(snapshotHistoryData) FROM "
-                                       "ProviderAccountKept WHERE pk = 2"))
-                  .toString(),
-        keptRow);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccountKept")), 1);
+    RawFile raw(path);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'ProviderAccount'")), declared);
+    EXPECT_EQ(
+        raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccount WHERE typeof(%1) = 'null'").arg(column)), 1);
+}
+
+// The account table's columns, as the file declares them.
+QString declaredColumns(const QString &path, const QString &table)
+{
+    RawFile raw(path);
+    return raw.value(QStringLiteral("SELECT group_concat(name, ', ') FROM pragma_table_info('%1')").arg(table))
+        .toString();
+}
+
+TEST_F(
+    StoreMigrationTest, ARowOfAnEarlierLayoutThatCannotMoveIsKeptAsItIsAndNamedWhileTheOthersMoveWithColumnsOfTheirOwn)
+{
+    struct Layout {
+        const char *name;
+        int version;
+        // A row an earlier migration kept aside under the primary key of the row kept now.
+        bool keptBefore = false;
+    };
+    for (const Layout layout : { Layout { "one history blob", 1 }, Layout { "without the summary", 2 },
+             Layout { "trends amid the row", 3 }, Layout { "trends amid the row, with a row kept before", 3, true } }) {
+        SCOPED_TRACE(layout.name);
+        const QString path = m_directory.filePath(QString::fromLatin1(layout.name) + QStringLiteral(".store"));
+        if (layout.version == 1) {
+            writeOneBlobHistoryStore(path,
+                { { QStringLiteral("first"), QByteArray("[]") }, { QStringLiteral("lacking"), QByteArray("[1]") },
+                    { QStringLiteral("last"), QVariant(QMetaType::fromType<QByteArray>()) } });
+        } else {
+            {
+                const auto store = openStore(path);
+                store->insert(makeAccount(QStringLiteral("first"), 1.0));
+                store->insert(makeAccount(QStringLiteral("lacking"), 2.0));
+                store->insert(makeAccount(QStringLiteral("last"), 3.0));
+                ASSERT_TRUE(store->save());
+            }
+            toLayoutThree(path);
+            if (layout.version == 2) {
+                RawFile raw(path);
+                raw.value(QStringLiteral("ALTER TABLE ProviderAccount DROP COLUMN snapshotSummary"));
+                raw.value(QStringLiteral("PRAGMA user_version = 2"));
+            }
+        }
+        {
+            // Columns another tool added, with values of their own.
+            RawFile raw(path);
+            raw.value(QStringLiteral("ALTER TABLE ProviderAccount ADD COLUMN note VARCHAR(40)"));
+            raw.value(QStringLiteral("ALTER TABLE ProviderAccount ADD COLUMN \"tag count\" INTEGER"));
+            raw.value(QStringLiteral("UPDATE ProviderAccount SET note = 'note of ' || label, \"tag count\" = pk * 7"));
+        }
+        if (layout.keptBefore) {
+            RawFile raw(path);
+            raw.value(QStringLiteral("CREATE TABLE ProviderAccountKept AS SELECT * FROM ProviderAccount WHERE 0"));
+            raw.value(QStringLiteral("INSERT INTO ProviderAccountKept (pk, %1) SELECT 2, %1 FROM ProviderAccount "
+                                     "WHERE label = 'first'")
+                          .arg(kLayoutThreeColumns));
+            raw.value(QStringLiteral("UPDATE ProviderAccountKept SET syncMessage = NULL"));
+        }
+        nullInRequiredColumn(path, QStringLiteral("label"), QStringLiteral("label = 'lacking'"));
+        // The row's values but its primary key, which a row kept before may have taken.
+        QString oldColumns = declaredColumns(path, QStringLiteral("ProviderAccount"));
+        oldColumns.remove(QStringLiteral("pk, "));
+        const QString keptRow
+            = everyValue(path, QStringLiteral("ProviderAccount WHERE typeof(label) = 'null'"), oldColumns);
+        ASSERT_FALSE(keptRow.isEmpty());
+
+        const QString keptNow = QStringLiteral("Row %1 of the earlier layout could not be moved to this one and was "
+                                               "kept in the file as it was (label is NULL).")
+                                    .arg(layout.keptBefore ? 4 : 2);
+        const QString named = layout.keptBefore
+            ? QStringLiteral("Row 2 of the earlier layout could not be moved to this one and was kept in the file as "
+                             "it was (syncMessage is NULL). ")
+                + keptNow
+            : keptNow;
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            QString error;
+            const auto store = AccountStore::open(path, &error);
+            ASSERT_NE(store, nullptr) << error.toStdString();
+            EXPECT_EQ(labels(*store), (std::vector<QString> { start == 0 ? "first" : "first, renamed", "last" }));
+            EXPECT_EQ(store->errorText(), named);
+            store->accounts().front()->setLabel(QStringLiteral("first, renamed"));
+            ASSERT_TRUE(store->save());
+        }
+        EXPECT_EQ(columnOrder(path), kThisLayout + QStringLiteral(", note, tag count"));
+        RawFile raw(path);
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), 4);
+        EXPECT_EQ(raw.value(QStringLiteral("SELECT group_concat(pk || ':' || note || ':' || \"tag count\", ' | ') "
+                                           "FROM ProviderAccount")),
+            QStringLiteral("1:note of first:7 | 3:note of last:21"));
+        EXPECT_EQ(
+            everyValue(path, QStringLiteral("ProviderAccountKept WHERE typeof(label) = 'null'"), oldColumns), keptRow);
+        EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM ProviderAccountKept")), layout.keptBefore ? 2 : 1);
+    }
+}
+
+// A column of this layout that a hand edit or another tool took out of the table is added back when the store opens,
+// so that saves work again; every value the table still has stays.
+TEST_F(StoreMigrationTest, AColumnTheFileLacksIsAddedBackAndTheStoreSavesAgain)
+{
+    const Instant day = localInstant(2024, 6, 3, 10, 0);
+    for (const char *column : { "trendData", "snapshotSummary" }) {
+        SCOPED_TRACE(column);
+        const QString path = m_directory.filePath(QString::fromLatin1(column) + QStringLiteral(".store"));
+        {
+            const auto store = openStore(path);
+            const auto tracked = makeAccount(QStringLiteral("tracked"), 1.0);
+            for (int index = 0; index < 2; ++index) {
+                const Instant at = day + index * 86400.0;
+                ASSERT_TRUE(tracked->adoptSnapshot(snapshot(at, {}, { point(at, index + 1.0) }), at));
+            }
+            store->insert(tracked);
+            ASSERT_TRUE(store->save());
+        }
+        {
+            RawFile raw(path);
+            raw.value(QStringLiteral("ALTER TABLE ProviderAccount DROP COLUMN %1").arg(QLatin1String(column)));
+        }
+        {
+            QString error;
+            const auto store = AccountStore::open(path, &error);
+            ASSERT_NE(store, nullptr) << error.toStdString();
+            ASSERT_EQ(labels(*store), (std::vector<QString> { "tracked" }));
+            const Instant at = day + 2 * 86400.0;
+            ASSERT_TRUE(store->accounts()[0]->adoptSnapshot(snapshot(at, {}, { point(at, 3.0) }), at));
+            EXPECT_TRUE(store->save(&error)) << error.toStdString();
+        }
+        EXPECT_EQ(columnOrder(path).split(QStringLiteral(", ")).size(), kThisLayout.split(QStringLiteral(", ")).size());
+        const auto reopened = openStore(path);
+        ASSERT_EQ(reopened->accounts().size(), 1u);
+        EXPECT_EQ(reopened->accounts()[0]->snapshotHistory().size(), 3u);
+        expectTrendsDerivedFromHistory(*reopened->accounts()[0]);
+        EXPECT_TRUE(reopened->accounts()[0]->snapshotSummary().has_value());
+    }
 }
 
 TEST_F(StoreMigrationTest, SnapshotSummariesAreStoredByAMigrationInOneTransactionAndStatusesReadThemAlone)
