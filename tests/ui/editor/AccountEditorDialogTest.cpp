@@ -6,6 +6,7 @@
 #include "support/HttpTestServer.h"
 #include "ui/components/CollapsibleGroup.h"
 #include "ui/editor/EditorTile.h"
+#include "ui/theme/Palette.h"
 #include "workspace/UrlOpener.h"
 #include "workspace/editor/AccountEditPlan.h"
 #include "workspace/editor/AccountEditorSession.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -86,6 +88,23 @@ TEST_F(AccountEditorDialogTest, NewAccountOpensInSampleMode)
     EXPECT_FALSE(shown(dialog.get(), u"logoutButton"_qs));
     EXPECT_FALSE(shown(dialog.get(), u"pageRefreshButton"_qs));
     EXPECT_TRUE(child<QPushButton>(dialog.get(), u"saveButton"_qs)->isDefault());
+}
+
+TEST_F(AccountEditorDialogTest, TheScrollAreaIsNoTabStop)
+{
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);
+    const auto dialog = open(account->id());
+    dialog->show();
+    auto *scroll = child<QScrollArea>(dialog.get(), u"editorScroll"_qs);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->focusPolicy() & Qt::TabFocus);
+    // Tab still walks the fields inside it.
+    int stops = 0;
+    for (QWidget *widget = scroll->nextInFocusChain(); widget != scroll; widget = widget->nextInFocusChain()) {
+        if (scroll->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(dialog.get()))
+            ++stops;
+    }
+    EXPECT_GT(stops, 0);
 }
 
 TEST_F(AccountEditorDialogTest, ExistingAccountShowsEditAndItsKind)
@@ -231,12 +250,17 @@ TEST_F(AccountEditorDialogTest, TestAgainstTheServerShowsItsOutcome)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return child<QPushButton>(dialog.get(), u"testConnectionButton"_qs)->isEnabled(); }, 10000));
     EXPECT_EQ(labelText(dialog.get(), u"testMessage"_qs), u"The provider rejected this credential."_qs);
+    // A failed check reads as an error, a success as a note.
+    const auto messageColor
+        = [&dialog] { return child<QLabel>(dialog.get(), u"testMessage"_qs)->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(messageColor(), Palette::red());
 
     m_server.on(kUsagePath, Reply::json(200, R"({"object":"page","data":[],"has_more":false,"next_page":null})"));
     click(dialog.get(), u"testConnectionButton"_qs);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return child<QPushButton>(dialog.get(), u"testConnectionButton"_qs)->isEnabled(); }, 10000));
     EXPECT_EQ(labelText(dialog.get(), u"testMessage"_qs), AccountEditorSession::kConnectedMessage);
+    EXPECT_EQ(messageColor(), Palette::secondaryText());
     child<CollapsibleGroup>(dialog.get(), u"advancedDetailsGroup"_qs)->setExpanded(true);
     EXPECT_TRUE(shown(dialog.get(), u"detectedSummary"_qs));
     EXPECT_FALSE(shown(dialog.get(), u"planField"_qs));

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -750,6 +751,34 @@ TEST(OverviewView, MatrixRowClickSelectsAndPickersHaveNames)
         EXPECT_FALSE(static_cast<QWidget *>(label->object())->isVisibleTo(&view));
     }
     EXPECT_EQ(labels, QStringList { QStringLiteral("Sort subscriptions") });
+}
+
+TEST(OverviewView, TheWheelOverTheSortPickerScrollsThePageUntilThePickerHasTheFocus)
+{
+    Recorder recorder;
+    OverviewView view(recorder.callbacks());
+    view.setInput({ QStringLiteral("Overview"), manyAccounts(30), kNow });
+    showAt(view, QSize(1200, 800));
+    auto *picker = test::child<QComboBox>(&view, QStringLiteral("sortPicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->focusPolicy(), Qt::StrongFocus);
+    // True when the picker kept the wheel for itself.
+    const auto turnWheel = [picker] {
+        const QPointF at(picker->width() / 2.0, picker->height() / 2.0);
+        QWheelEvent wheel(at, picker->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker, &wheel);
+        return wheel.isAccepted();
+    };
+    EXPECT_FALSE(turnWheel()) << "left to the page under the pointer, which scrolls";
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_EQ(view.sortMode(), MonitoringSort::attention);
+    EXPECT_FALSE(picker->hasFocus());
+
+    picker->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(picker->hasFocus());
+    EXPECT_TRUE(turnWheel());
+    EXPECT_EQ(picker->currentIndex(), 1) << "a picker the user chose takes the wheel";
 }
 
 TEST(OverviewView, TabWalksCardsAndMatrixRowsInTheirShownOrderAfterASortChange)

@@ -4,6 +4,7 @@
 #include "platform/UserSettings.h"
 #include "ui/components/LinkLabel.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -211,6 +212,29 @@ TEST_F(SettingsWindowTest, FixedSizeWindowClosesWithEscapeOrCtrlWAndOffersNoMaxi
         QTest::keySequence(QApplication::focusWidget(), key);
         EXPECT_FALSE(window.isVisible()) << key.toString().toStdString();
     }
+}
+
+TEST_F(SettingsWindowTest, EscapeOnTheOpenIntervalPopupClosesOnlyThePopup)
+{
+    settings.setAutoRefreshEnabled(true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *picker = child<QComboBox>("refreshIntervalPicker");
+    picker->setFocus(Qt::TabFocusReason);
+    picker->showPopup();
+    QWidget *popup = picker->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isVisible()) << "the settings stay open";
+
+    // With the pop-up closed, Escape closes the window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    picker->setFocus(Qt::PopupFocusReason);
+    QTest::keyClick(picker, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(SettingsWindowTest, IntervalPickerIsAnnouncedByItsLabel)
