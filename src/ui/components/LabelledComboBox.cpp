@@ -1,9 +1,10 @@
 #include "ui/components/LabelledComboBox.h"
 
+#include "ui/components/FocusedWheel.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QWheelEvent>
 
 namespace tallyvane {
 
@@ -70,19 +71,7 @@ LabelledComboBox::LabelledComboBox(QWidget *parent)
         return true;
     }();
     Q_UNUSED(factoryInstalled);
-    // A wheel turned while scrolling the page past the picker must not pick for the user: only a picker that has
-    // the focus (clicked or tabbed to) takes the wheel.
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-void LabelledComboBox::wheelEvent(QWheelEvent *event)
-{
-    if (!hasFocus()) {
-        // Left to the parent, so the scroll area under the pointer scrolls on.
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
+    FocusedWheel::install(this);
 }
 
 } // namespace tallyvane

@@ -12,9 +12,6 @@ class LabelledComboBox : public QComboBox {
 
 public:
     explicit LabelledComboBox(QWidget *parent = nullptr);
-
-protected:
-    void wheelEvent(QWheelEvent *event) override;
 };
 
 } // namespace tallyvane

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <set>
 
@@ -105,6 +107,34 @@ TEST_F(AccountEditorDialogTest, TheScrollAreaIsNoTabStop)
             ++stops;
     }
     EXPECT_GT(stops, 0);
+}
+
+TEST_F(AccountEditorDialogTest, TheWheelOverADatePickerWithoutTheFocusLeavesItsValue)
+{
+    const auto account = addEdited(AIProvider::anthropic, ConnectionMode::manual, AccountKind::consumer);
+    const auto dialog = open(account->id());
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    click(dialog.get(), u"shortTermHasReset"_qs);
+    auto *reset = child<QDateTimeEdit>(dialog.get(), u"shortTermReset"_qs);
+    ASSERT_NE(reset, nullptr);
+    ASSERT_TRUE(reset->isEnabled() && reset->isVisibleTo(dialog.get()));
+    // True when the picker kept the wheel for itself.
+    const auto turnWheel = [reset] {
+        const QPointF at(reset->width() / 2.0, reset->height() / 2.0);
+        QWheelEvent wheel(at, reset->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(reset, &wheel);
+        return wheel.isAccepted();
+    };
+    const QDateTime before = reset->dateTime();
+    EXPECT_FALSE(turnWheel()) << "left to the form under the pointer, which scrolls";
+    EXPECT_EQ(reset->dateTime(), before);
+    reset->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(reset->hasFocus());
+    EXPECT_TRUE(turnWheel());
+    EXPECT_NE(reset->dateTime(), before) << "a picker the user chose takes the wheel";
 }
 
 TEST_F(AccountEditorDialogTest, ExistingAccountShowsEditAndItsKind)
