@@ -2,8 +2,8 @@
 
 #include "app/QuitPath.h"
 #include "domain/CommandNames.h"
+#include "ui/components/TextFieldKeys.h"
 #include "ui/shell/ContentView.h"
-#include "workspace/CommandBus.h"
 #include "workspace/MainWindowController.h"
 
 #include <QAction>
@@ -30,7 +30,7 @@ MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_
             m_newWindowHandler();
     });
     QAction *add = addCommand(file, QStringLiteral("addAccount"), tr("Add Account"), Qt::CTRL | Qt::Key_N);
-    connect(add, &QAction::triggered, this, [] { CommandBus::instance().post(CommandNames::kAddAccount); });
+    connect(add, &QAction::triggered, this, [this] { m_controller->runCommand(CommandNames::kAddAccount); });
     file->addSeparator();
     QAction *settingsAction = addCommand(file, QStringLiteral("settings"), tr("Settings…"), settingsShortcut());
     settingsAction->setMenuRole(QAction::PreferencesRole);
@@ -49,14 +49,16 @@ MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_
 
     QMenu *view = menuBar()->addMenu(tr("&View"));
     QAction *refresh = addCommand(view, QStringLiteral("refreshUsage"), tr("Refresh Usage"), Qt::CTRL | Qt::Key_R);
-    connect(refresh, &QAction::triggered, this, [] { CommandBus::instance().post(CommandNames::kRefreshAccounts); });
+    connect(refresh, &QAction::triggered, this, [this] { m_controller->runCommand(CommandNames::kRefreshAccounts); });
     QAction *remove = addCommand(
         view, QStringLiteral("deleteSelectedAccount"), tr("Delete Selected Account"), Qt::CTRL | Qt::Key_Backspace);
     connect(
-        remove, &QAction::triggered, this, [] { CommandBus::instance().post(CommandNames::kDeleteSelectedAccount); });
+        remove, &QAction::triggered, this, [this] { m_controller->runCommand(CommandNames::kDeleteSelectedAccount); });
     // A sheet is modal to this window and so would swallow the window's own shortcuts; the account commands reach
-    // the window from its sheets as well.
+    // this window (and no other) from its sheets as well.
     m_content->setSheetCommands({ add, refresh, remove });
+    // Ctrl+Backspace in a text field deletes a word there rather than the selected account.
+    TextFieldKeys::install(this);
 }
 
 MainWindow::~MainWindow()

@@ -19,8 +19,8 @@ class Notifier;
 class UserSettings;
 
 // The main window: the product name as title, the content view, and the menus. It builds the window's controller
-// from the store, settings, clock and notifier and hands it to the content view. The account commands only post
-// their names on the command bus; every open main window's controller acts on them.
+// from the store, settings, clock and notifier and hands it to the content view. The account commands go to this
+// window's controller only, also when given in one of its sheets; other open windows do not see them.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 

@@ -184,6 +184,11 @@ RelativeOffset relativeOffset(UDate date, UDate now, std::unique_ptr<icu::TimeZo
 
 } // namespace
 
+QString DisplayFormatters::numberLocaleName()
+{
+    return QString::fromLatin1(numberLocale().getName());
+}
+
 QString DisplayFormatters::metric(std::optional<double> amount, UsageUnit unit)
 {
     if (!amount)

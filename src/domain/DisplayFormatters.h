@@ -21,6 +21,8 @@ public:
     DisplayFormatters() = delete;
 
     static QString metric(std::optional<double> amount, UsageUnit unit);
+    // The name of the locale numbers are shown in ("de_DE"), so numbers the user types are read the same way.
+    static QString numberLocaleName();
     static QString remaining(const UsageWindow &window);
     // In the current system time zone.
     static QString dateTime(std::optional<Instant> date);

@@ -1,6 +1,9 @@
 #include "domain/NumberText.h"
 
+#include "domain/DisplayFormatters.h"
+
 #include <QByteArray>
+#include <QLocale>
 
 #include <array>
 #include <charconv>
@@ -17,6 +20,11 @@ locale_t cLocale()
 {
     static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return locale;
+}
+
+QLocale typedLocale()
+{
+    return QLocale(DisplayFormatters::numberLocaleName());
 }
 
 bool isCSpace(char c)
@@ -54,6 +62,39 @@ QString NumberText::format(double value)
     QString text = QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
     if (!exponent && !text.contains(u'.'))
         text += QStringLiteral(".0");
+    return text;
+}
+
+std::optional<double> NumberText::parseTyped(QStringView text)
+{
+    // QLocale would skip surrounding white space on its own.
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return std::nullopt;
+    bool ok = false;
+    const double value = typedLocale().toDouble(text, &ok);
+    if (!ok) {
+        // QLocale answers a magnitude beyond the double range with infinity and false; it still is that number.
+        if (std::isinf(value))
+            return value;
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString NumberText::formatTyped(double value)
+{
+    const QLocale locale = typedLocale();
+    QString text;
+    for (const QChar c : format(value)) {
+        if (c == u'.')
+            text += locale.decimalPoint();
+        else if (c == u'-')
+            text += locale.negativeSign();
+        else if (c == u'+')
+            text += locale.positiveSign();
+        else
+            text += c;
+    }
     return text;
 }
 

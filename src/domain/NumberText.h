@@ -7,7 +7,8 @@
 
 namespace tallyvane {
 
-// The editor's two directions between a double and its text, independent of the user's locale.
+// The two directions between a double and its text: independent of the locale (parse, format), and as the user
+// types and reads numbers (parseTyped, formatTyped).
 class NumberText {
 public:
     NumberText() = delete;
@@ -21,6 +22,16 @@ public:
     // The shortest decimal text that reads back as exactly the same value. Plain form always carries a fraction
     // ("60.0", "0.5"); magnitudes from 1e16 up and below 1e-4 take exponent form ("1e+16", "1e-05").
     static QString format(double value);
+
+    // A number the user typed, read in the locale numbers are shown in (DisplayFormatters): its decimal separator,
+    // its grouping separators only where that locale groups digits, its signs and exponent. Under German "1.000"
+    // is a thousand, "1,5" one and a half and "1.5" no number; under US English "1,000" is a thousand and "1,5" no
+    // number. Nothing is trimmed: white space around the number gives nothing, as does any other text. Infinity
+    // and not-a-number are returned as read.
+    static std::optional<double> parseTyped(QStringView text);
+    // The value as it is put into a field the user edits: format's digits with the user's decimal separator and
+    // minus sign, without grouping, so parseTyped reads it back as the same value.
+    static QString formatTyped(double value);
 };
 
 } // namespace tallyvane

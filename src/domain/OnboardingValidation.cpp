@@ -1,14 +1,12 @@
 #include "domain/OnboardingValidation.h"
 
+#include "domain/NumberText.h"
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <QByteArray>
-
 #include <array>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 
 namespace tallyvane {
 
@@ -21,13 +19,6 @@ QString normalizedForComparison(const QString &label)
     icu::UnicodeString text(reinterpret_cast<const UChar *>(trimmed.utf16()), static_cast<int32_t>(trimmed.size()));
     text.toLower(icu::Locale::getDefault());
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
-// The process locale may use a decimal comma; the number rule is the C locale's.
-locale_t cLocale()
-{
-    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
 }
 
 struct ManualRow {
@@ -94,13 +85,8 @@ std::optional<QString> OnboardingValidation::manualMessage(const QString &shortU
 
 std::optional<double> OnboardingValidation::number(const QString &text)
 {
-    const QByteArray bytes = text.trimmed().toUtf8();
-    if (bytes.isEmpty())
-        return std::nullopt;
-    char *end = nullptr;
-    const double value = ::strtod_l(bytes.constData(), &end, cLocale());
-    // The whole text must be the number; an embedded NUL stops strtod early and so fails here too.
-    if (end != bytes.constData() + bytes.size() || !std::isfinite(value))
+    const std::optional<double> value = NumberText::parseTyped(text.trimmed());
+    if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;
 }

@@ -26,8 +26,8 @@ public:
         Instant shortResetDate, OnboardingResetMode weeklyResetMode, Instant weeklyResetDate, bool overageConfirmed,
         bool overdueConfirmed, Instant now);
 
-    // The wizard's number rule: trimmed, then the whole text read as a C-locale floating-point number;
-    // empty, invalid or non-finite text gives nothing.
+    // The wizard's number rule: trimmed, then the whole text read as a number typed in the user's locale
+    // (NumberText::parseTyped); empty, invalid or non-finite text gives nothing.
     static std::optional<double> number(const QString &text);
 };
 

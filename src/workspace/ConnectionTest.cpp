@@ -63,6 +63,22 @@ const UsageProviderError *ConnectionTest::Outcome::providerError() const
     }
 }
 
+bool ConnectionTest::Outcome::ranOutOfTime() const
+{
+    if (kind == Kind::timedOut)
+        return true;
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const NetworkError &typed) {
+        // A transfer timeout ends the request as cancelled.
+        return typed.code() == QNetworkReply::OperationCanceledError || typed.code() == QNetworkReply::TimeoutError;
+    } catch (...) {
+        return false;
+    }
+}
+
 QString ConnectionTest::Outcome::errorDescription() const
 {
     if (!error)

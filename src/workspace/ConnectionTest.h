@@ -33,6 +33,9 @@ class ConnectionTest : public QObject {
 public:
     // How long a check may take before it counts as unreachable, unless a host chooses otherwise.
     static constexpr std::chrono::milliseconds kDefaultTimeLimit { 12000 };
+    // What the wizard and the editor say when a check got no answer in time.
+    static inline const QString kTimedOutMessage
+        = QStringLiteral("We couldn\u2019t reach OpenAI in 12 seconds. Try again or choose manual setup.");
 
     // Makes the connector for one key; the key is passed on exactly as given.
     using ConnectorMaker = std::function<std::unique_ptr<UsageProvider>(const QString &key)>;
@@ -63,6 +66,8 @@ public:
         std::optional<ProviderConnectionMetadata> metadata;
         std::exception_ptr error;
 
+        // The check got no answer in time: the deadline passed, or the connector's request timed out.
+        bool ranOutOfTime() const;
         // The thrown provider error, or nullptr for a timeout, a success or any other error.
         const UsageProviderError *providerError() const;
         // The user-facing sentence of a failure: the provider error's own, or the description of a network or

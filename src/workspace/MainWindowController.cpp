@@ -3,11 +3,11 @@
 #include "providers/ProviderContext.h"
 #include "workspace/editor/AccountEditorSession.h"
 
+#include "domain/CommandNames.h"
 #include "platform/Notifier.h"
 #include "platform/UserSettings.h"
 #include "store/AccountStore.h"
 #include "store/ProviderAccount.h"
-#include "workspace/CommandBus.h"
 
 #include <QTimer>
 
@@ -34,13 +34,6 @@ MainWindowController::MainWindowController(AccountStore &store, UserSettings &se
             && m_notifier)
             m_notifier->requestAuthorization();
     });
-
-    // Every open window acts on the menu's commands with its own selection.
-    CommandBus &bus = CommandBus::instance();
-    connect(
-        &bus, &CommandBus::addAccount, this, [this] { m_windowState.setEditorState(EditorState::forNewAccount()); });
-    connect(&bus, &CommandBus::refreshAccounts, this, [this] { refreshSelection(); });
-    connect(&bus, &CommandBus::deleteSelectedAccount, this, [this] { requestDeleteOfSelection(); });
 }
 
 MainWindowController::~MainWindowController() = default;
@@ -142,6 +135,19 @@ void MainWindowController::refreshSelection()
         m_refresh.refreshAllAccounts();
         break;
     }
+}
+
+bool MainWindowController::runCommand(const QString &name)
+{
+    if (name == CommandNames::kAddAccount)
+        m_windowState.setEditorState(EditorState::forNewAccount());
+    else if (name == CommandNames::kRefreshAccounts)
+        refreshSelection();
+    else if (name == CommandNames::kDeleteSelectedAccount)
+        requestDeleteOfSelection();
+    else
+        return false;
+    return true;
 }
 
 void MainWindowController::requestDeleteOfSelection()

@@ -7,6 +7,7 @@
 #include "workspace/WindowState.h"
 
 #include <QObject>
+#include <QString>
 #include <QUuid>
 
 #include <memory>
@@ -23,9 +24,9 @@ class UrlOpener;
 class UserSettings;
 
 // One main window's state and operations without widgets. It owns the window state, the account actions and the
-// refresh coordinator, runs the start-up steps, answers the menu commands, and joins actions to state: a created
-// account is selected, a deletion returns to the overview. The window's views read everything through it and hand
-// every change back to it; it repeats the store's change signals so they need nothing else.
+// refresh coordinator, runs the start-up steps, answers its own window's menu commands, and joins actions to state: a
+// created account is selected, a deletion returns to the overview. The window's views read everything through it and
+// hand every change back to it; it repeats the store's change signals so they need nothing else.
 class MainWindowController : public QObject {
     Q_OBJECT
 
@@ -79,6 +80,9 @@ public:
     void refreshSelection();
     // The menu's delete command: asks about the selected account; with no account selected it does nothing.
     void requestDeleteOfSelection();
+    // A menu command given in this window or one of its sheets (see CommandNames), acted on with this window's
+    // selection and sheets only. False for a name that is no command; nothing happens then.
+    bool runCommand(const QString &name);
 
 signals:
     // The store's list or one account changed.

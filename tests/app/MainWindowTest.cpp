@@ -3,12 +3,12 @@
 #include "support/AppFixture.h"
 #include "ui/shell/ContentView.h"
 #include "ui/shell/SidebarView.h"
-#include "workspace/CommandBus.h"
 #include "workspace/MainWindowController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -68,22 +68,23 @@ TEST_F(MainWindowTest, MenusHoldTheCommandsWithTheirShortcuts)
     }
 }
 
-TEST_F(MainWindowTest, CommandsPostOnTheBusAndSettingsOpens)
+TEST_F(MainWindowTest, CommandsActOnTheWindowsControllerAndSettingsOpens)
 {
-    CommandBus &bus = CommandBus::instance();
-    QSignalSpy add(&bus, &CommandBus::addAccount);
-    QSignalSpy refresh(&bus, &CommandBus::refreshAccounts);
-    QSignalSpy remove(&bus, &CommandBus::deleteSelectedAccount);
+    const auto work = addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
+    WindowState &state = window.controller().windowState();
+    state.setSelection(SidebarSelection::ofAccount(work->id()));
 
-    window.action(QStringLiteral("addAccount"))->trigger();
+    QSignalSpy finished(&window.controller().refresh(), &RefreshCoordinator::refreshFinished);
     window.action(QStringLiteral("refreshUsage"))->trigger();
+    EXPECT_TRUE(window.controller().refresh().refreshingIDs().contains(work->id()));
+    ASSERT_TRUE(finished.wait(5000));
     window.action(QStringLiteral("deleteSelectedAccount"))->trigger();
-    window.action(QStringLiteral("deleteSelectedAccount"))->trigger();
-    EXPECT_EQ(add.count(), 1);
-    EXPECT_EQ(refresh.count(), 1);
-    EXPECT_EQ(remove.count(), 2);
-    // The add command reaches the window through the bus.
-    ASSERT_TRUE(window.controller().windowState().editorState().has_value());
+    EXPECT_TRUE(state.isDeleteConfirmationShown());
+    EXPECT_EQ(state.deleteTargetID(), work->id());
+    state.setDeleteConfirmationShown(false);
+    window.action(QStringLiteral("addAccount"))->trigger();
+    ASSERT_TRUE(state.editorState().has_value());
+    EXPECT_EQ(state.editorState()->kind, EditorState::Kind::newAccount);
 
     window.action(QStringLiteral("settings"))->trigger();
     EXPECT_EQ(settingsOpened, 1);
@@ -106,10 +107,10 @@ TEST_F(MainWindowTest, CommandKeysReachTheWindowFromItsOpenEditor)
     };
     ASSERT_TRUE(sheetActive());
 
-    CommandBus &bus = CommandBus::instance();
-    QSignalSpy refresh(&bus, &CommandBus::refreshAccounts);
+    QSignalSpy finished(&window.controller().refresh(), &RefreshCoordinator::refreshFinished);
     QTest::keyClick(editing, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(refresh.count(), 1);
+    EXPECT_TRUE(window.controller().refresh().refreshingIDs().contains(work->id()));
+    ASSERT_TRUE(finished.wait(5000));
 
     // Away from a text field (where it deletes a word), Ctrl+Backspace asks about the selected account.
     auto *save = editing->findChild<QPushButton *>(QStringLiteral("saveButton"));
@@ -136,15 +137,70 @@ TEST_F(MainWindowTest, CommandKeysReachTheWindowFromItsOpenEditor)
     QApplication::processEvents();
 }
 
-TEST_F(MainWindowTest, UnknownCommandNameReachesNoOne)
+TEST_F(MainWindowTest, ATextFieldOfTheEditorKeepsItsEditingKeys)
 {
-    CommandBus &bus = CommandBus::instance();
-    QSignalSpy add(&bus, &CommandBus::addAccount);
-    QSignalSpy refresh(&bus, &CommandBus::refreshAccounts);
-    QSignalSpy remove(&bus, &CommandBus::deleteSelectedAccount);
-    bus.post(QStringLiteral("Tallyvane.somethingElse"));
-    bus.post(QStringLiteral("tallyvane.addAccount"));
-    EXPECT_EQ(add.count() + refresh.count() + remove.count(), 0);
+    const auto work = addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
+    window.activate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    WindowState &state = window.controller().windowState();
+    state.setSelection(SidebarSelection::ofAccount(work->id()));
+    state.setEditorState(EditorState::forAccount(work->id()));
+    QDialog *editing = window.contentView()->editorSheet();
+    ASSERT_NE(editing, nullptr);
+    editing->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([editing] { return QApplication::activeWindow() == editing; }));
+    auto *label = editing->findChild<QLineEdit *>(QStringLiteral("accountLabelField"));
+    ASSERT_NE(label, nullptr);
+    label->setFocus(Qt::TabFocusReason);
+
+    struct KeyCase {
+        const char *name;
+        int cursor;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString expected;
+    };
+    // Each key edits "Claude Team Plan" as a text field does, with the cursor where given.
+    const std::vector<KeyCase> cases {
+        { "Ctrl+Backspace", 16, Qt::Key_Backspace, Qt::ControlModifier, QStringLiteral("Claude Team ") },
+        { "Ctrl+Delete", 0, Qt::Key_Delete, Qt::ControlModifier, QStringLiteral("Team Plan") },
+        { "Ctrl+A then Delete", 3, Qt::Key_A, Qt::ControlModifier, QString() },
+        { "Home then Ctrl+Delete", 16, Qt::Key_Home, Qt::NoModifier, QStringLiteral("Team Plan") },
+    };
+    for (const KeyCase &key : cases) {
+        label->setText(QStringLiteral("Claude Team Plan"));
+        label->setCursorPosition(key.cursor);
+        QTest::keyClick(label, key.key, key.modifiers);
+        // The second key of a pair shows the first one moved or selected as a text field does.
+        if (key.key == Qt::Key_A)
+            QTest::keyClick(label, Qt::Key_Delete);
+        if (key.key == Qt::Key_Home)
+            QTest::keyClick(label, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(label->text(), key.expected) << key.name;
+        EXPECT_FALSE(state.isDeleteConfirmationShown()) << key.name;
+    }
+
+    // A key no text field uses still reaches the window's commands from the field.
+    QSignalSpy finished(&window.controller().refresh(), &RefreshCoordinator::refreshFinished);
+    QTest::keyClick(label, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(window.controller().refresh().refreshingIDs().contains(work->id()));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_FALSE(state.isDeleteConfirmationShown());
+    editing->reject();
+    QApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, UnknownCommandNameDoesNothing)
+{
+    const auto work = addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
+    MainWindowController &controller = window.controller();
+    controller.windowState().setSelection(SidebarSelection::ofAccount(work->id()));
+    QSignalSpy refreshing(&controller.refresh(), &RefreshCoordinator::refreshingChanged);
+    EXPECT_FALSE(controller.runCommand(QStringLiteral("Tallyvane.somethingElse")));
+    EXPECT_FALSE(controller.runCommand(QStringLiteral("tallyvane.addAccount")));
+    EXPECT_FALSE(controller.windowState().editorState().has_value());
+    EXPECT_FALSE(controller.windowState().isDeleteConfirmationShown());
+    EXPECT_EQ(refreshing.count(), 0);
 }
 
 } // namespace

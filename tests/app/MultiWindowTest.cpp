@@ -8,10 +8,12 @@
 #include "workspace/MainWindowController.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,24 +65,47 @@ TEST_F(MultiWindowTest, NewWindowCommandOpensAnotherWindowOnTheSameStore)
     EXPECT_EQ(opened.front()->controller().accounts(), window->controller().accounts());
 }
 
-TEST_F(MultiWindowTest, OneMenuCommandReachesBothAndEachActsOnItsOwnSelection)
+TEST_F(MultiWindowTest, ACommandActsOnlyInTheWindowItWasGivenIn)
 {
     auto left = makeWindow();
     auto right = makeWindow();
     state(*left).setSelection(SidebarSelection::ofAccount(first->id()));
-    state(*right).setSelection(SidebarSelection::overview());
+    state(*right).setSelection(SidebarSelection::ofAccount(second->id()));
+    settle();
+    right->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(right.get()));
+
+    // The keys given in the second window ask about its own account, there and only there.
+    QTest::keyClick(right.get(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_TRUE(state(*right).isDeleteConfirmationShown());
+    EXPECT_EQ(state(*right).deleteTargetID(), second->id());
+    EXPECT_FALSE(state(*left).isDeleteConfirmationShown());
+    EXPECT_EQ(left->findChild<ConfirmationDialog *>(QStringLiteral("deleteConfirmation")), nullptr);
+    state(*right).setDeleteConfirmationShown(false);
     settle();
 
-    // Delete from the menu: only the window with an account selected asks.
-    left->action(QStringLiteral("deleteSelectedAccount"))->trigger();
-    EXPECT_TRUE(state(*left).isDeleteConfirmationShown());
-    EXPECT_EQ(state(*left).deleteTargetID(), first->id());
-    EXPECT_FALSE(state(*right).isDeleteConfirmationShown());
+    right->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(right.get()));
+    QTest::keyClick(right.get(), Qt::Key_N, Qt::ControlModifier);
+    settle();
+    ASSERT_TRUE(state(*right).editorState().has_value());
+    EXPECT_FALSE(state(*left).editorState().has_value());
+    EXPECT_EQ(left->contentView()->editorSheet(), nullptr);
 
-    // Add from the menu reaches both windows.
-    right->action(QStringLiteral("addAccount"))->trigger();
-    EXPECT_TRUE(state(*left).editorState().has_value());
-    EXPECT_TRUE(state(*right).editorState().has_value());
+    // Given in the second window's editor, a command acts on the window under it.
+    QDialog *editor = right->contentView()->editorSheet();
+    ASSERT_NE(editor, nullptr);
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return QApplication::activeWindow() == editor; }));
+    auto *save = editor->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    ASSERT_NE(save, nullptr);
+    save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(save, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_TRUE(state(*right).isDeleteConfirmationShown());
+    EXPECT_FALSE(state(*left).isDeleteConfirmationShown());
+    state(*right).setDeleteConfirmationShown(false);
+    state(*right).setEditorState(std::nullopt);
+    settle();
 }
 
 TEST_F(MultiWindowTest, ADeleteInOneWindowUpdatesTheOther)

@@ -1,9 +1,12 @@
 #include "domain/NumberText.h"
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace tallyvane {
 namespace {
@@ -82,6 +85,62 @@ INSTANTIATE_TEST_SUITE_P(Values, NumberTextFormat,
         FormatCase { 1e16, "1e+16" }, FormatCase { 1.5e300, "1.5e+300" }, FormatCase { 0.0001, "0.0001" },
         FormatCase { 0.00001, "1e-05" }, FormatCase { 0.000001, "1e-06" },
         FormatCase { 0.30000000000000004, "0.30000000000000004" }));
+
+struct TypedCase {
+    const char *locale;
+    const char16_t *text;
+    std::optional<double> expected;
+};
+
+TEST(NumberTextParseTyped, ReadsTheNumberAsTypedInTheUsersLocaleOrNotAtAll)
+{
+    const std::vector<TypedCase> cases {
+        { "de_DE", u"1.000", 1000.0 },
+        { "de_DE", u"1.000,5", 1000.5 },
+        { "de_DE", u"1,5", 1.5 },
+        { "de_DE", u"12", 12.0 },
+        { "de_DE", u"-0,25", -0.25 },
+        { "de_DE", u"1.5", std::nullopt },
+        { "de_DE", u"1.00", std::nullopt },
+        { "de_DE", u"1,000.5", std::nullopt },
+        { "en_US", u"1,000", 1000.0 },
+        { "en_US", u"1,000.5", 1000.5 },
+        { "en_US", u"1.5", 1.5 },
+        { "en_US", u"1e3", 1000.0 },
+        { "en_US", u"1,5", std::nullopt },
+        { "en_US", u" 5", std::nullopt },
+        { "en_US", u"5 ", std::nullopt },
+        { "en_US", u"5 tokens", std::nullopt },
+        { "en_US", u"", std::nullopt },
+    };
+    for (const TypedCase &c : cases) {
+        const test::ScopedEnvironment environment(test::kDefaultTimeZone, c.locale);
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(NumberText::parseTyped(text), c.expected) << c.locale << " " << text.toStdString();
+    }
+}
+
+TEST(NumberTextParseTyped, AFieldsTextReadsBackAsTheSameValue)
+{
+    struct FormatTypedCase {
+        const char *locale;
+        double value;
+        const char16_t *expected;
+    };
+    const std::vector<FormatTypedCase> cases {
+        { "de_DE", 1000.0, u"1000,0" },
+        { "de_DE", 0.25, u"0,25" },
+        { "de_DE", -2.5, u"-2,5" },
+        { "en_US", 1000.0, u"1000.0" },
+        { "en_US", 1e16, u"1e+16" },
+    };
+    for (const FormatTypedCase &c : cases) {
+        const test::ScopedEnvironment environment(test::kDefaultTimeZone, c.locale);
+        const QString text = NumberText::formatTyped(c.value);
+        EXPECT_EQ(text, QString::fromUtf16(c.expected)) << c.locale;
+        EXPECT_EQ(NumberText::parseTyped(text), c.value) << c.locale << " " << text.toStdString();
+    }
+}
 
 } // namespace
 } // namespace tallyvane

@@ -78,7 +78,7 @@ TEST(OnboardingValidation, NumberRule)
         { ".5", 0.5 },
         { "5.", 5.0 },
         { "1,5", std::nullopt },
-        { "1,000", std::nullopt },
+        { "1,000", 1000.0 },
         { "10 tokens", std::nullopt },
         { "1 2", std::nullopt },
         { "inf", std::nullopt },
@@ -93,11 +93,13 @@ TEST(OnboardingValidation, NumberRule)
     EXPECT_FALSE(OnboardingValidation::number(QStringLiteral("1") + QChar(0) + QStringLiteral("2")).has_value());
 }
 
-TEST(OnboardingValidation, NumberRuleIgnoresTheProcessLocale)
+TEST(OnboardingValidation, NumberRuleReadsTheUsersLocale)
 {
     tallyvane::test::ScopedEnvironment env("Europe/Berlin", "de_DE");
-    EXPECT_EQ(OnboardingValidation::number(QStringLiteral("2.5")), 2.5);
-    EXPECT_FALSE(OnboardingValidation::number(QStringLiteral("2,5")).has_value());
+    EXPECT_EQ(OnboardingValidation::number(QStringLiteral(" 1.000 ")), 1000.0);
+    EXPECT_EQ(OnboardingValidation::number(QStringLiteral("2,5")), 2.5);
+    // Not a German number: refused rather than read as something else.
+    EXPECT_FALSE(OnboardingValidation::number(QStringLiteral("2.5")).has_value());
 }
 
 TEST(OnboardingValidation, ManualMessage)

@@ -1,5 +1,7 @@
 #include "ui/components/LabelledComboBox.h"
 
+#include "ui/components/FocusedWheel.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -69,6 +71,7 @@ LabelledComboBox::LabelledComboBox(QWidget *parent)
         return true;
     }();
     Q_UNUSED(factoryInstalled);
+    FocusedWheel::install(this);
 }
 
 } // namespace tallyvane

@@ -70,6 +70,8 @@ AccountEditorDialog::AccountEditorDialog(std::unique_ptr<AccountEditorSession> s
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own: Tab goes from field to field and the area scrolls each one into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(Metrics::kCardPadding, 0, Metrics::kCardPadding, 0);

@@ -1,6 +1,7 @@
 #include "ui/editor/AdvancedDetailsSection.h"
 
 #include "ui/components/CollapsibleGroup.h"
+#include "ui/components/FocusedWheel.h"
 #include "ui/editor/EditorRules.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -94,6 +95,7 @@ AdvancedDetailsSection::AdvancedDetailsSection(EditorEdit onEdit, QWidget *paren
     m_renewal->setObjectName(QStringLiteral("renewalPicker"));
     m_renewal->setAccessibleName(QStringLiteral("Renews"));
     m_renewal->setCalendarPopup(true);
+    FocusedWheel::install(m_renewal);
     m_renewal->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     auto *renewsLabel = Labels::plain(QStringLiteral("Renews"), TextStyle::body, Palette::text());
     renewsLabel->setBuddy(m_renewal);

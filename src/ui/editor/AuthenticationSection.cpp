@@ -207,6 +207,10 @@ void AuthenticationSection::setInput(const EditorSectionInput &input)
 
     m_testMessage->setVisible(form.testMessage.has_value());
     m_testMessage->setText(form.testMessage.value_or(QString()));
+    // A failed check reads as the form's other errors do; every other message is a note.
+    Labels::setColor(m_testMessage, form.testFailed ? Palette::red() : Palette::secondaryText());
+    Typography::apply(m_testMessage, TextStyle::caption,
+        form.testFailed ? std::optional<QFont::Weight>(QFont::DemiBold) : std::nullopt);
 
     const bool mock = form.connectionMode == ConnectionMode::mock;
     m_sampleToggle->setVisible(mock);

@@ -1,5 +1,6 @@
 #include "ui/editor/ManualHorizonFields.h"
 
+#include "ui/components/FocusedWheel.h"
 #include "ui/editor/EditorSection.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -59,6 +60,7 @@ ManualHorizonFields::ManualHorizonFields(
     m_reset->setAccessibleName(title + QStringLiteral(" reset time"));
     m_reset->setDisplayFormat(QStringLiteral("yyyy-MM-dd  HH:mm"));
     m_reset->setCalendarPopup(true);
+    FocusedWheel::install(m_reset);
     auto *resetRow = new QHBoxLayout;
     auto *resetLabel = Labels::plain(QStringLiteral("Reset time"), TextStyle::body, Palette::text());
     resetLabel->setBuddy(m_reset);

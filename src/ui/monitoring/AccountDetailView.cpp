@@ -88,6 +88,8 @@ AccountDetailView::AccountDetailView(const Input &input, const Callbacks &callba
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own: Tab goes from control to control and the area scrolls each one into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(true);
     QPalette background = m_scroll->viewport()->palette();

@@ -112,6 +112,13 @@ void SubscriptionMatrix::setInput(const Input &input)
     // Rows are positional: a new input changes what each place shows, and only a change of length adds or takes
     // places (and the dividers between them) at the end, so an update never lays the whole list out again.
     const size_t count = input.rows.size();
+    // The keyboard focus belongs to an account, not to a place: after a re-sort it moves to wherever that account
+    // is now drawn, so Return still opens the account the user was on.
+    QUuid focusedID;
+    for (size_t index = 0; index < m_rows.size() && index < m_input.rows.size(); ++index) {
+        if (window()->focusWidget() == m_rows[index])
+            focusedID = m_input.rows[index].id;
+    }
     while (m_rows.size() > count) {
         // Deleted later: the row being clicked may be the one that goes.
         m_rows.back()->hide();
@@ -150,6 +157,12 @@ void SubscriptionMatrix::setInput(const Input &input)
             m_rows[index]->makeContent();
     }
     m_input = input;
+    if (!focusedID.isNull()) {
+        const auto found = std::find_if(
+            m_input.rows.begin(), m_input.rows.end(), [&focusedID](const Row &row) { return row.id == focusedID; });
+        if (found != m_input.rows.end())
+            m_rows[size_t(found - m_input.rows.begin())]->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 ContentButton *SubscriptionMatrix::rowButton(int index) const

@@ -119,7 +119,11 @@ void ApiKeyBlock::setInput(const Input &input)
     m_cancel->setVisible(input.isTesting);
     m_message->setVisible(input.message.has_value());
     m_message->setText(input.message.value_or(QString()));
-    Labels::setColor(m_message, input.verified ? Palette::green() : Palette::secondaryText());
+    // A failed check reads as the wizard's other errors do.
+    Labels::setColor(
+        m_message, input.verified ? Palette::green() : (input.failed ? Palette::red() : Palette::secondaryText()));
+    Typography::apply(
+        m_message, TextStyle::caption, input.failed ? std::optional<QFont::Weight>(QFont::DemiBold) : std::nullopt);
 }
 
 void ApiKeyBlock::paintEvent(QPaintEvent *)

@@ -32,6 +32,8 @@ public:
         bool isTesting = false;
         bool verified = false;
         std::optional<QString> message;
+        // The message tells of a check that failed.
+        bool failed = false;
     };
 
     struct Callbacks {

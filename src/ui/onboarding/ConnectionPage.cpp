@@ -129,7 +129,8 @@ void ConnectionPage::setInput(const Input &input)
         && ((m_key->isAncestorOf(focused) && mode != ConnectionMode::apiKey)
             || (m_manual->isAncestorOf(focused) && mode != ConnectionMode::manual));
     m_key->setVisible(mode == ConnectionMode::apiKey);
-    m_key->setInput(ApiKeyBlock::Input { fields.apiKey, input.isTesting, input.verified, input.testMessage });
+    m_key->setInput(
+        ApiKeyBlock::Input { fields.apiKey, input.isTesting, input.verified, input.testMessage, input.testFailed });
     m_manual->setVisible(mode == ConnectionMode::manual);
     m_manual->setInput(ManualLimitsBlock::Input { fields, input.now });
     m_sampleNote->setVisible(mode != ConnectionMode::apiKey && mode != ConnectionMode::manual);

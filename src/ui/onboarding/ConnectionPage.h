@@ -34,6 +34,8 @@ public:
         std::optional<QString> testMessage;
         std::optional<ProviderConnectionMetadata> metadata;
         std::optional<QString> validationMessage;
+        // The test message tells of a check that failed.
+        bool testFailed = false;
     };
 
     struct Callbacks {

@@ -1,6 +1,7 @@
 #include "ui/onboarding/ManualEntryPair.h"
 
 #include "domain/EnumRaw.h"
+#include "ui/components/FocusedWheel.h"
 #include "ui/components/LabelledComboBox.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -52,6 +53,7 @@ ManualEntryPair::ManualEntryPair(const Input &input, Callbacks callbacks, QWidge
     m_date = new QDateTimeEdit(m_dateRow);
     m_date->setObjectName(QStringLiteral("resetDatePicker"));
     m_date->setCalendarPopup(true);
+    FocusedWheel::install(m_date);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     Typography::apply(m_date, TextStyle::caption);
 

@@ -225,7 +225,8 @@ void OnboardingDialog::updateViews()
         page == OnboardingPage::name ? session.validationMessage() : std::nullopt, session.isDuplicateName() });
     m_connection->setInput(ConnectionPage::Input { fields, session.now(), session.isTestingConnection(),
         session.connectionVerified(), session.connectionTestMessage(), session.connectionMetadata(),
-        page == OnboardingPage::connection ? session.validationMessage() : std::nullopt });
+        page == OnboardingPage::connection ? session.validationMessage() : std::nullopt,
+        session.connectionTestFailed() });
     m_ready->setInput(ReadyPage::Input {
         fields.provider, fields.label, fields.connectionMode, session.connectionMetadata().has_value() });
     showPage(page);

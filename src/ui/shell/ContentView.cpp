@@ -3,6 +3,7 @@
 #include "store/ProviderAccount.h"
 #include "ui/components/ConfirmationDialog.h"
 #include "ui/components/EmptyStateCard.h"
+#include "ui/components/TextFieldKeys.h"
 #include "ui/monitoring/AccountDetailRules.h"
 #include "ui/monitoring/AccountDetailView.h"
 #include "ui/monitoring/OverviewView.h"
@@ -356,6 +357,8 @@ void ContentView::presentSheet(QDialog *sheet, const QString &name)
     sheet->setWindowModality(Qt::WindowModal);
     // The same actions, so their shortcuts match while the sheet is the active window; gone with the sheet.
     sheet->addActions(m_sheetCommands);
+    // A focused field of the sheet keeps its editing keys; the commands keep the keys no field uses.
+    TextFieldKeys::install(sheet);
     sheet->open();
 }
 

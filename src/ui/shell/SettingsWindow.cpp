@@ -5,6 +5,7 @@
 #include "ui/shell/SettingsView.h"
 #include "ui/theme/Metrics.h"
 
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -30,8 +31,12 @@ SettingsWindow::SettingsWindow(UserSettings &settings, std::function<void(const 
     // The form has one fixed size, so the window offers nothing to maximize or resize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
         | Qt::WindowMinimizeButtonHint);
-    // Closed the way desktop settings windows are: Escape, or Ctrl+W (and the platform's own close key).
+    // Closed the way desktop settings windows are: Escape, or Ctrl+W (and the platform's own close key). Escape is
+    // taken only when no child used it (see keyPressEvent): as a shortcut it would also close the window when it
+    // had just closed an open pop-up.
     for (const QKeySequence &key : closeKeys()) {
+        if (key == QKeySequence(Qt::Key_Escape))
+            continue;
         auto *shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
@@ -44,6 +49,15 @@ SettingsWindow::SettingsWindow(UserSettings &settings, std::function<void(const 
 
     connect(&m_settings, &UserSettings::changed, this, [this] { pushSettings(); });
     pushSettings();
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QList<QKeySequence> SettingsWindow::closeKeys()

@@ -25,6 +25,9 @@ public:
     // The keys that close the window: Escape, Ctrl+W and the platform's standard close keys.
     static QList<QKeySequence> closeKeys();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void pushSettings();
 

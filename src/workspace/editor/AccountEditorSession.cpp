@@ -201,6 +201,7 @@ void AccountEditorSession::refreshConnection()
         return;
     }
     m_form.testMessage = kNoLiveConnectorMessage;
+    m_form.testFailed = false;
     emit formChanged();
 }
 
@@ -212,16 +213,19 @@ void AccountEditorSession::testConnection()
         key = AccountEditPlan::cleanKey(KeychainStore::read(account->secretReference()).value_or(QString()));
     if (!key) {
         m_form.testMessage = AccountEditPlan::kKeyLineBreakMessage;
+        m_form.testFailed = false;
         emit formChanged();
         return;
     }
     if (key->isEmpty()) {
         m_form.testMessage = kEnterKeyMessage;
+        m_form.testFailed = false;
         emit formChanged();
         return;
     }
     if (m_form.provider != AIProvider::openAI) {
         m_form.testMessage = kNoAdapterMessage;
+        m_form.testFailed = false;
         emit formChanged();
         return;
     }
@@ -229,6 +233,7 @@ void AccountEditorSession::testConnection()
     m_form.isTestingConnection = true;
     m_form.detectedMetadata.reset();
     m_form.testMessage = kCheckingMessage;
+    m_form.testFailed = false;
     emit formChanged();
 
     ConnectionTest::Request request;
@@ -255,9 +260,14 @@ void AccountEditorSession::testFinished(const StartedTest &started, const Connec
         if (m_form.testMessage == kCheckingMessage)
             m_form.testMessage.reset();
     } else {
-        if (outcome.kind == ConnectionTest::Outcome::Kind::connected) {
+        const bool connected = outcome.kind == ConnectionTest::Outcome::Kind::connected;
+        m_form.testFailed = !connected;
+        if (connected) {
             m_form.detectedMetadata = outcome.metadata;
             m_form.testMessage = outcome.metadata ? kConnectedMessage : kAcceptedMessage;
+        } else if (outcome.ranOutOfTime()) {
+            // Qt's own words for a request that ran out of time are "Operation canceled".
+            m_form.testMessage = ConnectionTest::kTimedOutMessage;
         } else {
             m_form.testMessage = outcome.errorDescription();
         }

@@ -14,7 +14,7 @@ constexpr int kFieldCount = 6;
 
 QString amountText(const std::optional<double> &amount)
 {
-    return amount ? NumberText::format(*amount) : QString();
+    return amount ? NumberText::formatTyped(*amount) : QString();
 }
 
 bool isLineBreak(QChar c)
@@ -54,7 +54,7 @@ std::optional<std::optional<double>> amount(const QString &field)
 {
     if (field.isEmpty())
         return std::optional<double> {};
-    const std::optional<double> value = NumberText::parse(field);
+    const std::optional<double> value = NumberText::parseTyped(field);
     if (!value)
         return std::optional<double> {};
     if (!std::isfinite(*value) || *value < 0.0)

@@ -45,6 +45,8 @@ struct EditorForm {
 
     std::optional<QString> errorMessage;
     std::optional<QString> testMessage;
+    // The test message tells of a connection check that failed (shown as an error, not a note).
+    bool testFailed = false;
     bool isTestingConnection = false;
     bool browserAuthOpened = false;
 

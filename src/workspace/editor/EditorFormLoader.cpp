@@ -13,7 +13,7 @@ namespace {
 
 QString amountText(const std::optional<double> &amount)
 {
-    return amount ? NumberText::format(*amount) : QString();
+    return amount ? NumberText::formatTyped(*amount) : QString();
 }
 
 struct SeedWindows {

@@ -50,6 +50,7 @@ void EditorReactions::openProviderPage(EditorForm &form)
     form.connectionMode = ConnectionMode::browser;
     form.browserAuthOpened = true;
     form.sampleDataEnabled = false;
+    form.testFailed = false;
     form.testMessage = QStringLiteral("Opened the official ") + shortName(form.provider)
         + QStringLiteral(" page for reference. No browser credentials were imported.");
     follow(before, form);
@@ -65,6 +66,7 @@ void EditorReactions::signOut(EditorForm &form)
     follow(before, form);
     // Set after the mode reaction so the sign-out's own sentence is what the form shows.
     form.testMessage = kSignedOutMessage;
+    form.testFailed = false;
 }
 
 } // namespace tallyvane

@@ -54,7 +54,7 @@ ManualAllowance::Entry entry(std::optional<double> used, std::optional<double> l
 
 std::optional<double> ManualAllowanceRule::validNumber(const QString &text, double minimum)
 {
-    const std::optional<double> value = NumberText::parse(text);
+    const std::optional<double> value = NumberText::parseTyped(text);
     if (!value || !std::isfinite(*value) || *value < minimum)
         return std::nullopt;
     return value;

@@ -52,8 +52,7 @@ public:
     static inline const QString kChecking = QStringLiteral("Checking the official endpoint\u2026");
     static inline const QString kCancelled
         = QStringLiteral("Connection check cancelled. You can try again or choose manual setup.");
-    static inline const QString kUnreachable
-        = QStringLiteral("We couldn\u2019t reach OpenAI in 12 seconds. Try again or choose manual setup.");
+    static inline const QString kUnreachable = ConnectionTest::kTimedOutMessage;
     static inline const QString kSaveFailed
         = QStringLiteral("We couldn\u2019t save this account locally. Your setup is still here; try again.");
 };

@@ -192,6 +192,7 @@ void OnboardingSession::selectConnectionMode(ConnectionMode mode)
     if (mode != ConnectionMode::apiKey) {
         m_fields.apiKey.clear();
         m_connectionTestMessage.reset();
+        m_connectionTestFailed = false;
     }
     if (mode != ConnectionMode::manual) {
         m_fields.manualOverageConfirmed = false;
@@ -284,6 +285,7 @@ void OnboardingSession::testConnection()
     const QString key = m_fields.apiKey.trimmed();
     if (key.isEmpty()) {
         m_connectionTestMessage = OnboardingPageRules::kPasteKeyFirst;
+        m_connectionTestFailed = false;
         focus(OnboardingFocusField::apiKey);
         emit changed();
         return;
@@ -292,6 +294,7 @@ void OnboardingSession::testConnection()
     m_connectionVerified = false;
     m_connectionMetadata.reset();
     m_connectionTestMessage = OnboardingPageRules::kChecking;
+    m_connectionTestFailed = false;
     ConnectionTest::Request request;
     request.key = key;
     request.provider = AIProvider::openAI;
@@ -305,6 +308,7 @@ void OnboardingSession::testConnection()
             m_connectionMetadata = outcome.metadata;
         }
         m_connectionTestMessage = OnboardingPageRules::connectionMessage(outcome);
+        m_connectionTestFailed = outcome.kind != ConnectionTest::Outcome::Kind::connected;
         emit changed();
     });
     emit changed();
@@ -315,6 +319,7 @@ void OnboardingSession::cancelConnectionTest()
     m_connectionTest->cancel();
     m_isTestingConnection = false;
     m_connectionTestMessage = OnboardingPageRules::kCancelled;
+    m_connectionTestFailed = false;
     emit changed();
 }
 
@@ -349,6 +354,7 @@ void OnboardingSession::dropVerification()
     m_connectionVerified = false;
     m_connectionMetadata.reset();
     m_connectionTestMessage.reset();
+    m_connectionTestFailed = false;
 }
 
 } // namespace tallyvane

@@ -61,6 +61,8 @@ public:
     bool connectionVerified() const { return m_connectionVerified; }
     const std::optional<ProviderConnectionMetadata> &connectionMetadata() const { return m_connectionMetadata; }
     const std::optional<QString> &connectionTestMessage() const { return m_connectionTestMessage; }
+    // The connection test message tells of a check that failed.
+    bool connectionTestFailed() const { return m_connectionTestFailed; }
     const std::optional<QString> &validationMessage() const { return m_validationMessage; }
     bool hasSavedDraft() const { return m_hasSavedDraft; }
     OnboardingPage resumePage() const { return m_resumePage; }
@@ -138,6 +140,7 @@ private:
     bool m_connectionVerified = false;
     std::optional<ProviderConnectionMetadata> m_connectionMetadata;
     std::optional<QString> m_connectionTestMessage;
+    bool m_connectionTestFailed = false;
     std::optional<QString> m_validationMessage;
     bool m_hasSavedDraft = false;
     OnboardingPage m_resumePage = OnboardingPage::provider;

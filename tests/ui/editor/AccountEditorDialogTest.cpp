@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -25,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <set>
 
@@ -90,6 +93,51 @@ TEST_F(AccountEditorDialogTest, NewAccountOpensInSampleMode)
     EXPECT_FALSE(shown(dialog.get(), u"logoutButton"_qs));
     EXPECT_FALSE(shown(dialog.get(), u"pageRefreshButton"_qs));
     EXPECT_TRUE(child<QPushButton>(dialog.get(), u"saveButton"_qs)->isDefault());
+}
+
+TEST_F(AccountEditorDialogTest, TheScrollAreaIsNoTabStop)
+{
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);
+    const auto dialog = open(account->id());
+    dialog->show();
+    auto *scroll = child<QScrollArea>(dialog.get(), u"editorScroll"_qs);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->focusPolicy() & Qt::TabFocus);
+    // Tab still walks the fields inside it.
+    int stops = 0;
+    for (QWidget *widget = scroll->nextInFocusChain(); widget != scroll; widget = widget->nextInFocusChain()) {
+        if (scroll->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(dialog.get()))
+            ++stops;
+    }
+    EXPECT_GT(stops, 0);
+}
+
+TEST_F(AccountEditorDialogTest, TheWheelOverADatePickerWithoutTheFocusLeavesItsValue)
+{
+    const auto account = addEdited(AIProvider::anthropic, ConnectionMode::manual, AccountKind::consumer);
+    const auto dialog = open(account->id());
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    click(dialog.get(), u"shortTermHasReset"_qs);
+    auto *reset = child<QDateTimeEdit>(dialog.get(), u"shortTermReset"_qs);
+    ASSERT_NE(reset, nullptr);
+    ASSERT_TRUE(reset->isEnabled() && reset->isVisibleTo(dialog.get()));
+    // True when the picker kept the wheel for itself.
+    const auto turnWheel = [reset] {
+        const QPointF at(reset->width() / 2.0, reset->height() / 2.0);
+        QWheelEvent wheel(at, reset->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(reset, &wheel);
+        return wheel.isAccepted();
+    };
+    const QDateTime before = reset->dateTime();
+    EXPECT_FALSE(turnWheel()) << "left to the form under the pointer, which scrolls";
+    EXPECT_EQ(reset->dateTime(), before);
+    reset->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(reset->hasFocus());
+    EXPECT_TRUE(turnWheel());
+    EXPECT_NE(reset->dateTime(), before) << "a picker the user chose takes the wheel";
 }
 
 TEST_F(AccountEditorDialogTest, ExistingAccountShowsEditAndItsKind)
@@ -307,12 +355,17 @@ TEST_F(AccountEditorDialogTest, TestAgainstTheServerShowsItsOutcome)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return child<QPushButton>(dialog.get(), u"testConnectionButton"_qs)->isEnabled(); }, 10000));
     EXPECT_EQ(labelText(dialog.get(), u"testMessage"_qs), u"The provider rejected this credential."_qs);
+    // A failed check reads as an error, a success as a note.
+    const auto messageColor
+        = [&dialog] { return child<QLabel>(dialog.get(), u"testMessage"_qs)->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(messageColor(), Palette::red());
 
     m_server.on(kUsagePath, Reply::json(200, R"({"object":"page","data":[],"has_more":false,"next_page":null})"));
     click(dialog.get(), u"testConnectionButton"_qs);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return child<QPushButton>(dialog.get(), u"testConnectionButton"_qs)->isEnabled(); }, 10000));
     EXPECT_EQ(labelText(dialog.get(), u"testMessage"_qs), AccountEditorSession::kConnectedMessage);
+    EXPECT_EQ(messageColor(), Palette::secondaryText());
     child<CollapsibleGroup>(dialog.get(), u"advancedDetailsGroup"_qs)->setExpanded(true);
     EXPECT_TRUE(shown(dialog.get(), u"detectedSummary"_qs));
     EXPECT_FALSE(shown(dialog.get(), u"planField"_qs));

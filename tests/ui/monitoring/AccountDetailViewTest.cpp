@@ -254,6 +254,9 @@ TEST(AccountDetailView, TrendChartsAreNoTabStops)
         }
     }
     EXPECT_GT(stops, 0) << "the page's buttons still take Tab";
+    auto *scroll = test::child<QScrollArea>(&page, QStringLiteral("scroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->focusPolicy() & Qt::TabFocus) << "the pane itself is no unnamed stop";
 }
 
 TEST(AccountDetailView, AllowanceColumnsFitTheWidth)

@@ -10,6 +10,7 @@
 #include "ui/theme/Labels.h"
 #include "ui/theme/Palette.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -144,6 +145,33 @@ TEST(SubscriptionMatrix, ClickingBlankSpaceOfARowSelectsItsAccount)
     row->setFocus();
     QTest::keyClick(row, Qt::Key_Space);
     EXPECT_EQ(selected.size(), 2u);
+}
+
+TEST(SubscriptionMatrix, TheFocusStaysWithItsAccountWhenTheRowsAreSortedAgain)
+{
+    const auto a = MonitoredAccount(QStringLiteral("A")).usage(10).build();
+    const auto b = MonitoredAccount(QStringLiteral("B")).usage(20).build();
+    const auto c = MonitoredAccount(QStringLiteral("C")).usage(30).build();
+    const auto rows = [](std::initializer_list<const ProviderAccount *> accounts) {
+        SubscriptionMatrix::Input input;
+        for (const ProviderAccount *account : accounts)
+            input.rows.push_back(SubscriptionMatrix::Row::from(*account, kNow));
+        return input;
+    };
+    std::vector<QUuid> selected;
+    SubscriptionMatrix matrix(
+        rows({ a.get(), b.get(), c.get() }), { [&selected](const QUuid &id) { selected.push_back(id); } });
+    matrix.resize(900, matrix.sizeHint().height());
+    matrix.show();
+    matrix.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&matrix));
+    matrix.rowButton(0)->setFocus(Qt::TabFocusReason);
+
+    // A refresh in the background sorts the rows again: the focus moves with A to its new place.
+    matrix.setInput(rows({ c.get(), b.get(), a.get() }));
+    EXPECT_EQ(QApplication::focusWidget(), matrix.rowButton(2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(selected, (std::vector<QUuid> { a->id() }));
 }
 
 TEST(SubscriptionMatrix, UnchangedRowsAreKeptOnUpdate)

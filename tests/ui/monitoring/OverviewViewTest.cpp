@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <map>
@@ -811,6 +812,34 @@ TEST(OverviewView, ScreenReadersHearTheSwitchAsRadioButtonsAndEachAccountWithIts
     EXPECT_EQ(row->text(QAccessible::Description), QStringLiteral("Last refreshed 2 days ago\nUsage pulse: Watch"));
     EXPECT_EQ(row->childCount(), 0);
     EXPECT_TRUE(places[0]->row()->accessibleName().isEmpty());
+}
+
+TEST(OverviewView, TheWheelOverTheSortPickerScrollsThePageUntilThePickerHasTheFocus)
+{
+    Recorder recorder;
+    OverviewView view(recorder.callbacks());
+    view.setInput({ QStringLiteral("Overview"), manyAccounts(30), kNow });
+    showAt(view, QSize(1200, 800));
+    auto *picker = test::child<QComboBox>(&view, QStringLiteral("sortPicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->focusPolicy(), Qt::StrongFocus);
+    // True when the picker kept the wheel for itself.
+    const auto turnWheel = [picker] {
+        const QPointF at(picker->width() / 2.0, picker->height() / 2.0);
+        QWheelEvent wheel(at, picker->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker, &wheel);
+        return wheel.isAccepted();
+    };
+    EXPECT_FALSE(turnWheel()) << "left to the page under the pointer, which scrolls";
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_EQ(view.sortMode(), MonitoringSort::attention);
+    EXPECT_FALSE(picker->hasFocus());
+
+    picker->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(picker->hasFocus());
+    EXPECT_TRUE(turnWheel());
+    EXPECT_EQ(picker->currentIndex(), 1) << "a picker the user chose takes the wheel";
 }
 
 TEST(OverviewView, TabWalksCardsAndMatrixRowsInTheirShownOrderAfterASortChange)

@@ -180,7 +180,10 @@ TEST(OnboardingPagesTest, KeyBlockLooksFollowTheCheck)
 
     block.setInput(ApiKeyBlock::Input { QStringLiteral(" sk-1 "), false, true, QStringLiteral("Connected") });
     EXPECT_EQ(named<QLabel>(&block, "testMessage")->palette().color(QPalette::WindowText), Palette::green());
-    block.setInput(ApiKeyBlock::Input { QStringLiteral(" sk-1 "), false, false, QStringLiteral("Rejected") });
+    // A failed check reads as an error; any other message as a note.
+    block.setInput(ApiKeyBlock::Input { QStringLiteral(" sk-1 "), false, false, QStringLiteral("Rejected"), true });
+    EXPECT_EQ(named<QLabel>(&block, "testMessage")->palette().color(QPalette::WindowText), Palette::red());
+    block.setInput(ApiKeyBlock::Input { QStringLiteral(" sk-1 "), false, false, QStringLiteral("Cancelled") });
     EXPECT_EQ(named<QLabel>(&block, "testMessage")->palette().color(QPalette::WindowText), Palette::secondaryText());
     test->click();
     EXPECT_EQ(tests, 1);

@@ -13,7 +13,6 @@
 #include "ui/monitoring/OverviewView.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SidebarView.h"
-#include "workspace/CommandBus.h"
 #include "workspace/MainWindowController.h"
 
 #include <QCheckBox>
@@ -236,27 +235,27 @@ TEST_F(ContentViewTest, CommandsActOnTheWindowsOwnSelection)
     showView();
     WindowState &state = controller->windowState();
     RefreshCoordinator &refresh = controller->refresh();
-    CommandBus &bus = CommandBus::instance();
+    const auto post = [this](const QString &name) { ASSERT_TRUE(controller->runCommand(name)); };
 
-    bus.post(CommandNames::kAddAccount);
+    post(CommandNames::kAddAccount);
     ASSERT_TRUE(controller->windowState().editorState().has_value());
     EXPECT_EQ(controller->windowState().editorState()->id(), QStringLiteral("new"));
 
     // Overview or a provider selected: delete does nothing.
-    bus.post(CommandNames::kDeleteSelectedAccount);
+    post(CommandNames::kDeleteSelectedAccount);
     state.setSelection(SidebarSelection::ofProvider(AIProvider::anthropic));
-    bus.post(CommandNames::kDeleteSelectedAccount);
+    post(CommandNames::kDeleteSelectedAccount);
     EXPECT_FALSE(state.isDeleteConfirmationShown());
     EXPECT_EQ(dialog("deleteConfirmation"), nullptr);
 
     // Refresh covers the selected provider's accounts only.
     QSignalSpy finished(&refresh, &RefreshCoordinator::refreshFinished);
-    bus.post(CommandNames::kRefreshAccounts);
+    post(CommandNames::kRefreshAccounts);
     EXPECT_EQ(refresh.refreshingIDs(), QSet<QUuid> { claude->id() });
     ASSERT_TRUE(finished.wait(5000));
 
     state.setSelection(SidebarSelection::ofAccount(openAI->id()));
-    bus.post(CommandNames::kDeleteSelectedAccount);
+    post(CommandNames::kDeleteSelectedAccount);
     EXPECT_EQ(state.deleteTargetID(), openAI->id());
     ConfirmationDialog *box = dialog("deleteConfirmation");
     ASSERT_NE(box, nullptr);
@@ -281,7 +280,7 @@ TEST_F(ContentViewTest, DeleteCommandAsksForASelectedAccountThatIsAlreadyGone)
     const QUuid gone = QUuid::createUuid();
     controller->windowState().setSelection(SidebarSelection::ofAccount(gone));
 
-    CommandBus::instance().post(CommandNames::kDeleteSelectedAccount);
+    controller->runCommand(CommandNames::kDeleteSelectedAccount);
     EXPECT_EQ(controller->windowState().deleteTargetID(), gone);
     ASSERT_NE(dialog("deleteConfirmation"), nullptr);
     // Confirmed, it finds nothing to delete.
@@ -296,7 +295,7 @@ TEST_F(ContentViewTest, AddCommandTurnsAnOpenEditorIntoANewAccountEditor)
     showView();
     QSignalSpy changed(&controller->windowState(), &WindowState::editorStateChanged);
     controller->windowState().setEditorState(EditorState::forAccount(account->id()));
-    CommandBus::instance().post(CommandNames::kAddAccount);
+    controller->runCommand(CommandNames::kAddAccount);
     ASSERT_TRUE(controller->windowState().editorState().has_value());
     EXPECT_EQ(controller->windowState().editorState()->id(), QStringLiteral("new"));
     EXPECT_EQ(changed.count(), 2);

@@ -2,13 +2,13 @@
 // widgets on the offscreen platform.
 #include "ui/shell/ContentView.h"
 
+#include "domain/CommandNames.h"
 #include "platform/KeychainStore.h"
 #include "providers/UsageProvider.h"
 #include "store/ProviderAccount.h"
 #include "support/AppFixture.h"
 #include "ui/components/EmptyStateCard.h"
 #include "ui/monitoring/AccountDetailView.h"
-#include "workspace/CommandBus.h"
 #include "workspace/MainWindowController.h"
 
 #include <QAction>
@@ -417,7 +417,7 @@ TEST_F(DetailRoutingTest, AnAddCommandDuringOnboardingOpensTheEditorAfterIt)
     QPointer<QDialog> onboarding = view->onboardingSheet();
     ASSERT_FALSE(onboarding.isNull());
 
-    CommandBus::instance().post(QStringLiteral("Tallyvane.addAccount"));
+    controller->runCommand(CommandNames::kAddAccount);
     settle();
     EXPECT_TRUE(controller->windowState().editorState().has_value());
     EXPECT_EQ(view->editorSheet(), nullptr) << "no second sheet over the wizard";

@@ -4,6 +4,7 @@
 #include "platform/UserSettings.h"
 #include "ui/components/LinkLabel.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -220,6 +221,29 @@ TEST_F(SettingsWindowTest, IsAnnouncedAsAWindow)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->role(), QAccessible::Window);
     EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Settings"));
+}
+
+TEST_F(SettingsWindowTest, EscapeOnTheOpenIntervalPopupClosesOnlyThePopup)
+{
+    settings.setAutoRefreshEnabled(true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *picker = child<QComboBox>("refreshIntervalPicker");
+    picker->setFocus(Qt::TabFocusReason);
+    picker->showPopup();
+    QWidget *popup = picker->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isVisible()) << "the settings stay open";
+
+    // With the pop-up closed, Escape closes the window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    picker->setFocus(Qt::PopupFocusReason);
+    QTest::keyClick(picker, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(SettingsWindowTest, IntervalPickerIsAnnouncedByItsLabel)

@@ -6,9 +6,12 @@
 #include "workspace/UrlOpener.h"
 #include "workspace/editor/AccountEditPlan.h"
 #include "workspace/editor/EditorReactions.h"
+#include "workspace/editor/ManualAllowanceRule.h"
+#include "workspace/onboarding/OnboardingPageRules.h"
 
 #include "support/AppFixture.h"
 #include "support/HttpTestServer.h"
+#include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -31,12 +34,13 @@ class AccountEditorSessionTest : public AppFixture {
 protected:
     void SetUp() override { ASSERT_TRUE(m_server.isListening()); }
 
-    std::unique_ptr<AccountEditorSession> open(std::optional<QUuid> id = std::nullopt)
+    std::unique_ptr<AccountEditorSession> open(std::optional<QUuid> id = std::nullopt,
+        std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(10000))
     {
         ProviderContext context;
         context.clock = m_clock;
         context.openAIBaseUrl = m_server.baseUrl();
-        context.requestTimeout = std::chrono::milliseconds(10000);
+        context.requestTimeout = requestTimeout;
         return std::make_unique<AccountEditorSession>(
             *m_store, *m_settings, m_clock, id, m_opener, ConnectionTest::openAIConnector(context));
     }
@@ -90,6 +94,38 @@ TEST_F(AccountEditorSessionTest, SavesANewAccountAndSaysSo)
     EXPECT_EQ(stored.label(), u"Claude \u00B7 Personal"_qs);
     EXPECT_EQ(stored.syncStatus(), SyncStatus::partial);
     EXPECT_EQ(stored.createdAt(), kNow);
+}
+
+TEST_F(AccountEditorSessionTest, ALimitTypedInTheUsersLocaleIsReadAsMeantOrRefused)
+{
+    const ScopedEnvironment german("Europe/Berlin", "de_DE");
+    struct Case {
+        const char16_t *limit;
+        std::optional<double> saved;
+    };
+    for (const Case &c : { Case { u"1.000", 1000.0 }, Case { u"2,5", 2.5 }, Case { u"1.5", std::nullopt } }) {
+        const QString typed = QString::fromUtf16(c.limit);
+        const auto session = open();
+        session->edit(fillManual);
+        session->edit([&typed](EditorForm &form) {
+            form.manualShortLimit = typed;
+            form.manualShortUsed = u"1"_qs;
+        });
+        QSignalSpy saved(session.get(), &AccountEditorSession::saved);
+        EXPECT_EQ(session->save(), c.saved.has_value()) << typed.toStdString();
+        if (!c.saved) {
+            // Not a German number: the editor says so and nothing is stored as another value.
+            EXPECT_EQ(session->form().errorMessage, ManualAllowanceRule::kShortNumbers);
+            EXPECT_TRUE(saved.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(saved.size(), 1) << typed.toStdString();
+        const auto account = m_store->account(saved.at(0).at(0).toUuid());
+        ASSERT_NE(account, nullptr);
+        const std::optional<UsageSnapshot> snapshot = account->snapshot();
+        ASSERT_TRUE(snapshot && !snapshot->windows.empty());
+        EXPECT_EQ(snapshot->windows.front().limit, c.saved) << typed.toStdString();
+    }
 }
 
 TEST_F(AccountEditorSessionTest, FailedKeychainWriteLeavesNothingAndARetryAddsOneAccount)
@@ -354,6 +390,7 @@ TEST_F(AccountEditorSessionTest, TestSucceedsWithATrimmedKey)
     EXPECT_EQ(session->form().testMessage, AccountEditorSession::kCheckingMessage);
     ASSERT_TRUE(waitUntilIdle(*session));
     EXPECT_EQ(session->form().testMessage, AccountEditorSession::kConnectedMessage);
+    EXPECT_FALSE(session->form().testFailed);
     EXPECT_TRUE(session->form().detectedMetadata.has_value());
     const auto probes = m_server.requestsTo(kUsagePath);
     ASSERT_FALSE(probes.empty());
@@ -386,7 +423,22 @@ TEST_F(AccountEditorSessionTest, RejectedKeyGivesTheProvidersSentence)
     session->testConnection();
     ASSERT_TRUE(waitUntilIdle(*session));
     EXPECT_EQ(session->form().testMessage, u"The provider rejected this credential."_qs);
+    EXPECT_TRUE(session->form().testFailed);
     EXPECT_FALSE(session->form().detectedMetadata.has_value());
+}
+
+TEST_F(AccountEditorSessionTest, ATestThatRunsOutOfTimeSaysSoAsTheWizardDoes)
+{
+    m_server.on(kUsagePath, Reply::stalled());
+    const auto session = open(std::nullopt, std::chrono::milliseconds(200));
+    session->chooseSecondTile();
+    session->edit([](EditorForm &form) { form.secretInput = u"sk-admin"_qs; });
+    session->testConnection();
+    EXPECT_FALSE(session->form().testFailed) << "checking is no failure";
+    ASSERT_TRUE(waitUntilIdle(*session));
+    EXPECT_EQ(session->form().testMessage, ConnectionTest::kTimedOutMessage);
+    EXPECT_EQ(session->form().testMessage, OnboardingPageRules::kUnreachable);
+    EXPECT_TRUE(session->form().testFailed);
 }
 
 TEST_F(AccountEditorSessionTest, LateAnswerAfterAProviderSwitchOnlyEndsTheCheck)

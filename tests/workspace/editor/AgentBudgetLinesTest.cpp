@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, AgentBudgetLinesAccepted,
             { kBare, kDocs } },
         AcceptedCase { "negative zero", u"Atlas|messages|-0|||"_qs,
             { budget(u"Atlas"_qs, UsageUnit::messages, 0.0, std::nullopt, std::nullopt, std::nullopt) } },
-        AcceptedCase { "exponent and hexadecimal", u"Atlas|credits|1e3|0x10||"_qs,
-            { budget(u"Atlas"_qs, UsageUnit::credits, 1000.0, 16.0, std::nullopt, std::nullopt) } }),
+        AcceptedCase { "exponent and grouping", u"Atlas|credits|1e3|1,500||"_qs,
+            { budget(u"Atlas"_qs, UsageUnit::credits, 1000.0, 1500.0, std::nullopt, std::nullopt) } }),
     [](const auto &info) { return std::to_string(info.index); });
 
 class AgentBudgetLinesRejected : public ::testing::TestWithParam<QString> { };

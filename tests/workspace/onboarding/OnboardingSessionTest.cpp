@@ -434,6 +434,7 @@ TEST_F(OnboardingSessionTest, BlankKeyAsksForAKeyAndSendsNothing)
     QSignalSpy focus(session.get(), &OnboardingSession::focusRequested);
     session->testConnection();
     EXPECT_EQ(session->connectionTestMessage(), QStringLiteral("Paste a key first."));
+    EXPECT_FALSE(session->connectionTestFailed()) << "a prompt, not a failed check";
     EXPECT_FALSE(session->isTestingConnection());
     ASSERT_EQ(focus.count(), 1);
     EXPECT_EQ(focus.at(0).at(0).value<Focus>(), Focus::apiKey);
@@ -458,6 +459,7 @@ TEST_F(OnboardingSessionTest, PastedKeyWithALineBreakVerifiesAndIsHandedOverTrim
     ASSERT_TRUE(session->connectionMetadata());
     EXPECT_EQ(
         session->connectionTestMessage(), QStringLiteral("Connected — provider metadata and rate limits detected."));
+    EXPECT_FALSE(session->connectionTestFailed());
     EXPECT_EQ(
         server.requestsTo(openai::kUsagePath).at(0).header("Authorization"), QByteArray("Bearer ") + openai::kKey);
 
@@ -494,6 +496,7 @@ TEST_F(OnboardingSessionTest, DeadlineEndsTheCheckWithTheTwelveSecondSentence)
     ASSERT_TRUE(waitForCheck());
     EXPECT_EQ(session->connectionTestMessage(),
         QStringLiteral("We couldn’t reach OpenAI in 12 seconds. Try again or choose manual setup."));
+    EXPECT_TRUE(session->connectionTestFailed());
     EXPECT_FALSE(session->connectionVerified());
     ASSERT_TRUE(dropped.wait(5000)) << "the abandoned request ends on its own timeout";
     EXPECT_EQ(session->connectionTestMessage(),
