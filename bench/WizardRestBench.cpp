@@ -7,7 +7,7 @@
 // - No frame wakes Qt's thread pool: its threads are switched to fewer than once per kFramesPerPoolWake frames.
 // - Reading the whole accessibility tree as a screen reader does, a node per turn of the event loop (name,
 //   description, role, state, place and children), takes at most kWalkRatio times the CPU time it takes with motion
-//   off.
+//   off (the median walk of each, taken in turns).
 #include "MeanTimeReporter.h"
 #include "domain/SystemClock.h"
 #include "platform/UserSettings.h"
@@ -30,9 +30,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <vector>
 
 using namespace tallyvane;
 
@@ -42,6 +44,9 @@ constexpr int kRestSeconds = 10;
 constexpr double kRestShare = 0.05;
 constexpr double kWalkRatio = 2.0;
 constexpr int kFramesPerPoolWake = 10;
+constexpr int kWalkRounds = 10;
+constexpr int kWalksPerRound = 100;
+constexpr int kSettleMilliseconds = 200;
 
 double processSeconds()
 {
@@ -189,17 +194,63 @@ int walk(QWidget *window)
     return read;
 }
 
-void walkTree(benchmark::State &state, bool reduceMotion)
+double threadSeconds()
 {
-    const auto wizard = openWizard(reduceMotion);
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Walks of a wizard with motion off and of one with the orbit turning, in turns, each alone on screen (so the other
+// one's orbit stands still): both see the same phases of a busy machine. Each walk counts by the CPU time of the
+// thread that reads the tree and paints the frames in between.
+void compareWalks(benchmark::State &state)
+{
+    const auto still = openWizard(true);
+    const auto moving = openWizard(false);
+    std::vector<double> stillWalks;
+    std::vector<double> movingWalks;
     int read = 0;
-    for (auto _ : state)
-        read = walk(wizard->dialog.get());
+    bool turning = true;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        for (int round = 0; round < kWalkRounds; ++round) {
+            for (Wizard *wizard : { still.get(), moving.get() }) {
+                (wizard == still.get() ? moving : still)->dialog->hide();
+                wizard->dialog->show();
+                runFor(kSettleMilliseconds);
+                turning = turning && (wizard == still.get() || wizard->dialog->welcomePage()->orbit()->isTurning());
+                std::vector<double> &walks = wizard == still.get() ? stillWalks : movingWalks;
+                for (int index = 0; index < kWalksPerRound; ++index) {
+                    const double start = threadSeconds();
+                    read = walk(wizard->dialog.get());
+                    walks.push_back(threadSeconds() - start);
+                }
+            }
+        }
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+    }
+    const double ratio = median(movingWalks) / std::max(median(stillWalks), 1e-9);
     state.counters["nodes"] = read;
+    state.counters["still ms"] = median(stillWalks) * 1e3;
+    state.counters["turning ms"] = median(movingWalks) * 1e3;
+    state.counters["ratio"] = ratio;
+    std::printf("accessibility walk with the orbit turning against motion off: %.3f ms against %.3f ms, ratio %.2f "
+                "(allowed %.1f)\n",
+        median(movingWalks) * 1e3, median(stillWalks) * 1e3, ratio, kWalkRatio);
     if (read < 10)
         state.SkipWithError("the tree is nearly empty");
-    else if (!reduceMotion && !wizard->dialog->welcomePage()->orbit()->isTurning())
+    else if (!turning)
         state.SkipWithError("the orbit does not turn");
+    else if (ratio > kWalkRatio)
+        state.SkipWithError("the turning orbit slows the walk");
 }
 
 } // namespace
@@ -212,8 +263,6 @@ int main(int argc, char **argv)
     Theme::install();
     benchmark::Initialize(&argc, argv);
 
-    const char *stillWalk = "accessibility walk, motion off";
-    const char *movingWalk = "accessibility walk, welcome page turning";
     benchmark::RegisterBenchmark("welcome page at rest",
         [](benchmark::State &state) {
             const auto wizard = openWizard(false);
@@ -249,27 +298,14 @@ int main(int argc, char **argv)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark(stillWalk, [](benchmark::State &state) { walkTree(state, true); })
-        ->MinTime(2.0)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(movingWalk, [](benchmark::State &state) { walkTree(state, false); })
-        ->MinTime(2.0)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("accessibility walk, turning against motion off", compareWalks)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
 
     bench::MeanTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    if (!reporter.seconds.contains(stillWalk) || !reporter.seconds.contains(movingWalk))
-        return reporter.failed ? 1 : 0;
-    // Compared by the CPU time of the thread that reads the tree, which also paints the frames in between: what the
-    // turning orbit adds, without the pauses other programs on a busy machine impose on either run.
-    const double ratio = reporter.cpuSeconds[movingWalk] / reporter.cpuSeconds[stillWalk];
-    std::printf("accessibility walk with the orbit turning against motion off: %.2f ms against %.2f ms of CPU time "
-                "(%.2f against %.2f ms elapsed), ratio %.2f (allowed %.1f)\n",
-        reporter.cpuSeconds[movingWalk] * 1e3, reporter.cpuSeconds[stillWalk] * 1e3, reporter.seconds[movingWalk] * 1e3,
-        reporter.seconds[stillWalk] * 1e3, ratio, kWalkRatio);
-    return ratio <= kWalkRatio && !reporter.failed ? 0 : 1;
+    return reporter.failed ? 1 : 0;
 }
