@@ -94,26 +94,33 @@ QSize AppBrandMark::minimumSizeHint() const
 void AppBrandMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    const qreal side = m_input.size;
+    paint(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), devicePixelRatioF());
+}
+
+void AppBrandMark::paint(QPainter &painter, const QRectF &frame, qreal devicePixelRatio)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const qreal side = m_input.size;
-    const QRectF frame((width() - side) / 2, (height() - side) / 2, side, side);
+    const qreal radius = frame.width() * kCornerRatio;
     QPainterPath clip;
-    clip.addRoundedRect(frame, cornerRadius(), cornerRadius());
-    painter.setClipPath(clip);
+    clip.addRoundedRect(frame, radius, radius);
+    painter.setClipPath(clip, Qt::IntersectClip);
     // A window moved to a screen of another scale draws from a copy fit for it.
-    if (const std::optional<QImage> image = icon()) {
+    if (const std::optional<QImage> image = appIcon(frame.width() * devicePixelRatio)) {
         // Fill the square, keeping the aspect ratio; what overflows is cut by the rounded clip.
         const QSizeF filled = QSizeF(image->size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
         PaintBands::draw(painter, frame.toAlignedRect(), PaintBands::kFillRows, [&] {
             painter.drawImage(
                 QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), *image);
         });
-        return;
+    } else {
+        const qreal inset = frame.width() * kFallbackInset;
+        Symbol::paint(painter, frame.adjusted(inset, inset, -inset, -inset), QString::fromLatin1(kFallbackSymbol),
+            Palette::accent());
     }
-    const qreal inset = side * kFallbackInset;
-    Symbol::paint(
-        painter, frame.adjusted(inset, inset, -inset, -inset), QString::fromLatin1(kFallbackSymbol), Palette::accent());
+    painter.restore();
 }
 
 } // namespace tallyvane

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace tallyvane {
 
 // The app's own icon as a rounded, shadowed square; the hexagon symbol in the accent colour when the bundle has no
@@ -42,6 +44,8 @@ public:
     static std::optional<QImage> appIcon(qreal pixelSide);
     // The icon every window of the app carries: the app icon, or the fallback mark drawn the same way.
     static QIcon windowIcon();
+    // The mark as the widget draws it, without its shadow, in frame: for views that keep a picture of it.
+    static void paint(QPainter &painter, const QRectF &frame, qreal devicePixelRatio);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

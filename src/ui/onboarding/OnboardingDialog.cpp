@@ -13,12 +13,14 @@
 #include "ui/onboarding/ReadyPage.h"
 #include "ui/onboarding/ScrollingPage.h"
 #include "ui/onboarding/WelcomePage.h"
+#include "ui/theme/PaintBands.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/RoundedBox.h"
+#include "ui/theme/SoftShadow.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -62,11 +64,7 @@ OnboardingDialog::OnboardingDialog(UserSettings &settings, OnboardingSession::Ca
 
     auto *card = new RoundedBox(RoundedBox::material(kCardRadius), this);
     card->setObjectName(QStringLiteral("card"));
-    auto *shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setColor(Palette::withOpacity(Qt::black, Palette::kShadowOpacity));
-    shadow->setBlurRadius(kShadowBlur * 2);
-    shadow->setOffset(0, kShadowOffset);
-    card->setGraphicsEffect(shadow);
+    m_card = card;
 
     m_header = new OnboardingHeader(OnboardingHeader::Input {}, card);
     m_header->setObjectName(QStringLiteral("header"));
@@ -154,13 +152,6 @@ OnboardingDialog::OnboardingDialog(UserSettings &settings, OnboardingSession::Ca
     outer->setContentsMargins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
     outer->addWidget(card);
 
-    m_orbitTurn.setStartValue(0.0);
-    m_orbitTurn.setEndValue(360.0);
-    m_orbitTurn.setDuration(kOrbitTurnMilliseconds);
-    m_orbitTurn.setLoopCount(-1);
-    connect(&m_orbitTurn, &QVariantAnimation::valueChanged, this,
-        [this](const QVariant &angle) { m_welcome->orbit()->setRotation(angle.toReal()); });
-
     connect(m_session, &OnboardingSession::changed, this, &OnboardingDialog::updateViews);
     connect(m_session, &OnboardingSession::focusRequested, this, &OnboardingDialog::focusField);
     updateViews();
@@ -190,17 +181,48 @@ void OnboardingDialog::showEvent(QShowEvent *event)
     m_appeared = true;
     m_session->appear();
     if (!m_options.reduceMotion)
-        m_orbitTurn.start();
+        m_welcome->orbit()->startTurning(kOrbitTurnMilliseconds);
 }
 
-void OnboardingDialog::paintEvent(QPaintEvent *)
+const QImage &OnboardingDialog::background()
 {
-    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = (QSizeF(this->size()) * ratio).toSize();
+    if (m_background.size() == size && m_background.devicePixelRatio() == ratio
+        && m_backgroundCard == m_card->geometry())
+        return m_background;
+    m_backgroundCard = m_card->geometry();
+    m_background = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_background.setDevicePixelRatio(ratio);
+    QPainter painter(&m_background);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     gradient.setColorAt(0, Palette::windowBackground());
     gradient.setColorAt(1, Palette::withOpacity(Palette::accent(), kGradientOpacity));
     painter.fillRect(rect(), Palette::windowBackground());
     painter.fillRect(rect(), gradient);
+    // The card's shadow: its rounded shape, blurred, a little below it.
+    QImage shape(size, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(ratio);
+    shape.fill(Qt::transparent);
+    QPainter shapePainter(&shape);
+    shapePainter.setRenderHint(QPainter::Antialiasing);
+    shapePainter.setPen(Qt::NoPen);
+    shapePainter.setBrush(Qt::black);
+    shapePainter.drawRoundedRect(QRectF(m_backgroundCard).translated(0, kShadowOffset), kCardRadius, kCardRadius);
+    shapePainter.end();
+    painter.drawImage(
+        QPointF(0, 0), SoftShadow::cast(shape, Palette::withOpacity(Qt::black, Palette::kShadowOpacity), kShadowBlur));
+    painter.end();
+    return m_background;
+}
+
+void OnboardingDialog::paintEvent(QPaintEvent *event)
+{
+    const QImage &picture = background();
+    QPainter painter(this);
+    // In bands, so a tall part is laid on this thread rather than on Qt's pool (see PaintBands).
+    PaintBands::draw(
+        painter, event->rect() & rect(), PaintBands::kLineRows, [&] { painter.drawImage(QPointF(0, 0), picture); });
 }
 
 void OnboardingDialog::updateViews()

@@ -3,8 +3,8 @@
 #include "workspace/onboarding/OnboardingSession.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
-#include <QVariantAnimation>
 
 #include <functional>
 #include <memory>
@@ -21,6 +21,7 @@ class OnboardingHeader;
 class PageTransition;
 class ProviderPage;
 class ReadyPage;
+class RoundedBox;
 class UserSettings;
 class WelcomePage;
 
@@ -72,6 +73,9 @@ private:
     void showPage(OnboardingPage page);
     void focusField(OnboardingFocusField field);
     void pasteKey();
+    // The gradient and the card's shadow, drawn once per size and scale: a page at rest repaints small parts of the
+    // card, and each of them would otherwise blur the whole card's shadow again.
+    const QImage &background();
 
     Options m_options;
     OnboardingSession *m_session;
@@ -86,7 +90,9 @@ private:
     NamePage *m_name;
     ConnectionPage *m_connection;
     ReadyPage *m_ready;
-    QVariantAnimation m_orbitTurn;
+    RoundedBox *m_card;
+    QImage m_background;
+    QRect m_backgroundCard;
     // The field that carries the page's message as its description while the message shows.
     QPointer<QWidget> m_describedField;
     bool m_appeared = false;

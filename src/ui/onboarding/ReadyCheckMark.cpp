@@ -1,13 +1,13 @@
 #include "ui/onboarding/ReadyCheckMark.h"
 
 #include "ui/theme/Palette.h"
+#include "ui/theme/SoftShadow.h"
 #include "ui/theme/Symbol.h"
 
 #include <QPainter>
-#include <QRadialGradient>
 
-#include <QRadialGradient>
 #include <algorithm>
+#include <cmath>
 
 namespace tallyvane {
 
@@ -63,35 +63,49 @@ void ReadyCheckMark::animateTo(qreal presence)
     m_animation.start();
 }
 
+const QImage &ReadyCheckMark::picture()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!m_picture.isNull() && m_picture.devicePixelRatio() == ratio)
+        return m_picture;
+    // Room for the whole shadow, though the widget shows only its brighter part.
+    const int margin = int(std::ceil(SoftShadow::kReach * kGlowRadius));
+    const int side = kSide + 2 * margin;
+    const QRectF disc(margin, margin, kSide, kSide);
+    const QColor green = Palette::green();
+    QImage shape(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(ratio);
+    shape.fill(Qt::transparent);
+    QPainter shapePainter(&shape);
+    shapePainter.setRenderHint(QPainter::Antialiasing);
+    shapePainter.setPen(Qt::NoPen);
+    shapePainter.setBrush(Palette::withOpacity(green, kFillOpacity));
+    shapePainter.drawEllipse(disc);
+    shapePainter.end();
+    // The disc's own shadow, so as faint as the disc is pale, under the disc and showing through it.
+    m_picture = SoftShadow::cast(shape, Palette::withOpacity(green, kGlowOpacity), kGlowRadius);
+    QPainter painter(&m_picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(QPointF(0, 0), shape);
+    const QRectF symbol(disc.center() - QPointF(kSymbolPixelSize / 2.0, kSymbolPixelSize / 2.0),
+        QSizeF(kSymbolPixelSize, kSymbolPixelSize));
+    Symbol::paint(painter, symbol, QStringLiteral("checkmark"), green);
+    painter.end();
+    return m_picture;
+}
+
 void ReadyCheckMark::paintEvent(QPaintEvent *)
 {
     if (m_presence <= 0.0)
         return;
+    const QImage &image = picture();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_presence < 1.0);
     painter.setOpacity(m_presence);
     painter.translate(QRectF(rect()).center());
     painter.scale(m_presence, m_presence);
-
-    const qreal radius = kSide / 2.0;
-    // The glow: green fading out from under the disc's edge, as a blurred shadow of it would.
-    const qreal outer = radius + kGlowMargin;
-    QRadialGradient glow(QPointF(0, 0), outer);
-    const QColor green = Palette::green();
-    glow.setColorAt(0, Palette::withOpacity(green, kGlowOpacity));
-    glow.setColorAt((radius - kGlowRadius / 2.0) / outer, Palette::withOpacity(green, kGlowOpacity));
-    glow.setColorAt(radius / outer, Palette::withOpacity(green, kGlowOpacity / 2));
-    glow.setColorAt((radius + kGlowRadius / 2.0) / outer, Palette::withOpacity(green, kGlowOpacity / 8));
-    glow.setColorAt(1, Palette::withOpacity(green, 0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(glow);
-    painter.drawEllipse(QPointF(0, 0), outer, outer);
-
-    painter.setBrush(Palette::withOpacity(green, kFillOpacity));
-    painter.drawEllipse(QPointF(0, 0), radius, radius);
-
-    const QRectF symbol(-kSymbolPixelSize / 2.0, -kSymbolPixelSize / 2.0, kSymbolPixelSize, kSymbolPixelSize);
-    Symbol::paint(painter, symbol, QStringLiteral("checkmark"), green);
+    const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio();
+    painter.drawImage(QPointF(-size.width() / 2, -size.height() / 2), image);
 }
 
 } // namespace tallyvane

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QImage>
 #include <QVariantAnimation>
 #include <QWidget>
 
 namespace tallyvane {
 
-// The ready page's large check mark: a soft green disc with a glow and the check symbol. It scales and fades in
-// when the page comes on screen with motion, and out when the page leaves.
+// The ready page's large check mark: a pale green disc over the glow of its shadow, and the check symbol. It scales
+// and fades in when the page comes on screen with motion, and out when the page leaves; the picture is drawn once
+// per scale, so neither costs a blur per frame.
 class ReadyCheckMark : public QWidget {
     Q_OBJECT
 
@@ -36,9 +38,11 @@ protected:
 
 private:
     void animateTo(qreal presence);
+    const QImage &picture();
 
     QVariantAnimation m_animation;
     qreal m_presence = 1.0;
+    QImage m_picture;
 };
 
 } // namespace tallyvane

@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace tallyvane {
 namespace {
 
@@ -349,6 +352,49 @@ TEST_F(OnboardingDialogTest, WithMotionPagesSlideAndTheOrbitTurns)
     ASSERT_TRUE(slid.count() == 1 || slid.wait(3000)) << "the page slid in";
     EXPECT_FALSE(dialog->isTransitionRunning());
     EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("providerCard-openai")));
+}
+
+// Keeps where in the window each paint event of any widget of it falls.
+class WindowPaintSpy : public QObject {
+public:
+    explicit WindowPaintSpy(QWidget *window)
+        : m_window(window)
+    {
+        for (QWidget *widget : window->findChildren<QWidget *>())
+            widget->installEventFilter(this);
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(watched);
+            const QRect rect = static_cast<QPaintEvent *>(event)->rect();
+            painted.push_back({ widget, QRect(widget->mapTo(m_window, rect.topLeft()), rect.size()) });
+        }
+        return false;
+    }
+
+    std::vector<std::pair<QWidget *, QRect>> painted;
+
+private:
+    QWidget *m_window;
+};
+
+TEST_F(OnboardingDialogTest, ATurningOrbitRepaintsItsRingAloneInTheWholeWindow)
+{
+    open(false);
+    OnboardingOrbit *orbit = dialog->welcomePage()->orbit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return orbit->rotation() > 0.0; }, 2000));
+    QTest::qWait(50);
+    WindowPaintSpy spy(dialog.get());
+    QTest::qWait(400);
+    const QRect ring(orbit->mapTo(dialog.get(), orbit->ringRect().topLeft()), orbit->ringRect().size());
+    ASSERT_FALSE(spy.painted.empty()) << "the ring turned";
+    for (const auto &[widget, rect] : spy.painted) {
+        EXPECT_TRUE(ring.contains(rect)) << widget->metaObject()->className() << " "
+                                         << widget->objectName().toStdString() << " painted beyond the ring";
+    }
 }
 
 TEST_F(OnboardingDialogTest, EveryControlHasAnAccessibleName)
