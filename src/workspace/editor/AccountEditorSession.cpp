@@ -155,8 +155,10 @@ bool AccountEditorSession::save()
         }
     }
 
+    // The plan has read both, so they are in memory now.
     const ProviderAccountValues before = account ? account->storedValues() : ProviderAccountValues {};
-    const std::optional<QByteArray> historyBefore = account ? account->snapshotHistoryData() : std::nullopt;
+    const std::vector<QByteArray> historyBefore
+        = account ? account->historyEntryData().value_or(std::vector<QByteArray> {}) : std::vector<QByteArray> {};
     if (account) {
         assignValues(*account, edit.values);
     } else {
@@ -164,7 +166,7 @@ bool AccountEditorSession::save()
         m_store.insert(account);
     }
     if (edit.historyChanged)
-        account->setSnapshotHistoryData(edit.snapshotHistoryData);
+        account->setHistoryEntries(edit.history);
     // Another account that could not be saved does not make this one unsaved.
     if (!m_store.save() && m_store.hasChanges(*account)) {
         // Nothing of the attempt may ride along with a later save of the store.
@@ -173,7 +175,7 @@ bool AccountEditorSession::save()
         else {
             assignValues(*account, before);
             if (edit.historyChanged)
-                account->setSnapshotHistoryData(historyBefore);
+                account->setHistoryEntries(historyBefore);
         }
         if (edit.keyToStore)
             restoreKey(reference, previousKey);
