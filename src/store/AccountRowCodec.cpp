@@ -243,7 +243,7 @@ QString AccountRowCodec::insertSql(const QString &table)
     QStringList marks;
     for (const Column &column : kColumns)
         marks << (column.large ? boundOrKept(QStringLiteral("NULL")) : boundValue(column));
-    marks << boundOrKept(QStringLiteral("NULL")) << QStringLiteral("?");
+    marks << boundOrKept(QStringLiteral("NULL")) << boundOrKept(QStringLiteral("NULL"));
     return QStringLiteral("INSERT INTO %1 (%2, trendData, snapshotSummary) VALUES (%3)")
         .arg(table, StoreSchema::joinedColumns(QStringLiteral("%1")), marks.join(QStringLiteral(", ")));
 }
@@ -255,8 +255,9 @@ QString AccountRowCodec::updateSql(const QString &table)
         const QString name = QLatin1String(column.name);
         assignments << QStringLiteral("%1 = %2").arg(name, column.large ? boundOrKept(name) : boundValue(column));
     }
-    return QStringLiteral("UPDATE %1 SET %2, trendData = %3, snapshotSummary = ? WHERE pk = ?")
-        .arg(table, assignments.join(QStringLiteral(", ")), boundOrKept(QStringLiteral("trendData")));
+    return QStringLiteral("UPDATE %1 SET %2, trendData = %3, snapshotSummary = %4 WHERE pk = ?")
+        .arg(table, assignments.join(QStringLiteral(", ")), boundOrKept(QStringLiteral("trendData")),
+            boundOrKept(QStringLiteral("snapshotSummary")));
 }
 
 AccountRowCodec::Row AccountRowCodec::read(const QSqlQuery &query, bool withLargeValues)
@@ -268,7 +269,8 @@ AccountRowCodec::Row AccountRowCodec::read(const QSqlQuery &query, bool withLarg
 }
 
 void AccountRowCodec::bind(QSqlQuery &query, const ProviderAccountValues &values, bool withSnapshot,
-    const std::optional<QByteArray> &trendData, const QByteArray &summaryData, const KeptTexts &keptTexts)
+    const std::optional<QByteArray> &trendData, const std::optional<QByteArray> &summaryData,
+    const KeptTexts &keptTexts)
 {
     Binder bind(query, keptTexts);
     bind.text(0, uuidText(values.id));
@@ -294,7 +296,8 @@ void AccountRowCodec::bind(QSqlQuery &query, const ProviderAccountValues &values
     bind.value(values.sampleDataEnabled ? 1 : 0);
     bind.value(trendData ? 1 : 0);
     bind.value(optionalBytes(!trendData || trendData->isEmpty() ? std::nullopt : trendData));
-    bind.value(optionalBytes(summaryData.isEmpty() ? std::nullopt : std::optional<QByteArray>(summaryData)));
+    bind.value(summaryData ? 1 : 0);
+    bind.value(optionalBytes(!summaryData || summaryData->isEmpty() ? std::nullopt : summaryData));
 }
 
 QString AccountRowCodec::historySelectSql(const QString &table, ProviderAccount::HistoryRead what)

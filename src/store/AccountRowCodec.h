@@ -48,10 +48,11 @@ public:
 
     // One row of `selectSql` with the same `withLargeValues`.
     static Row read(const QSqlQuery &query, bool withLargeValues = true);
-    // Binds every column, the trends and the summary (empty: NULL) in the order of `insertSql`. Absent trends, and
-    // the snapshot without `withSnapshot`, leave the stored ones as they are.
+    // Binds every column, the trends and the summary (empty: NULL) in the order of `insertSql`. Absent trends or
+    // summary, and the snapshot without `withSnapshot`, leave the stored ones as they are.
     static void bind(QSqlQuery &query, const ProviderAccountValues &values, bool withSnapshot,
-        const std::optional<QByteArray> &trendData, const QByteArray &summaryData, const KeptTexts &keptTexts);
+        const std::optional<QByteArray> &trendData, const std::optional<QByteArray> &summaryData,
+        const KeptTexts &keptTexts);
 
     // The history rows of one account (bound as the only value), in position order: `position`, the types of position
     // and data, then as `what` asks, the points and their type, and the data.

@@ -131,15 +131,12 @@ bool AccountStore::load(QString *errorDescription)
                               .arg(QString::number(row.pk), row.problems.join(QStringLiteral("; ")));
             continue;
         }
-        auto account = std::make_shared<ProviderAccount>(std::move(row.values));
-        account->m_trendDataRead = false;
-        account->m_snapshotDataRead = !row.snapshotLeftOut;
-        account->m_summaryData = std::move(row.summaryData);
-        account->m_historyIndexed = false;
+        auto account = std::make_shared<ProviderAccount>(
+            ProviderAccount::StoreKey {}, std::move(row.values), std::move(row.summaryData), row.snapshotLeftOut);
         m_rowIds[account.get()] = row.pk;
         if (!row.keptTexts.empty())
             m_keptTexts[account.get()] = std::move(row.keptTexts);
-        adopt(account);
+        adopt(account, false);
     }
     if (query.lastError().isValid())
         return failed();
@@ -150,67 +147,10 @@ bool AccountStore::load(QString *errorDescription)
     return true;
 }
 
-std::optional<std::optional<QByteArray>> AccountStore::readLargeValue(
-    const ProviderAccount &account, const QString &column) const
-{
-    const auto row = m_rowIds.find(&account);
-    if (row == m_rowIds.end())
-        return std::nullopt;
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1, typeof(%1) FROM %2 WHERE pk = ?").arg(column, StoreSchema::kAccountTable));
-    query.addBindValue(row->second);
-    if (!query.exec() || !query.next())
-        return std::nullopt;
-    const QString type = query.value(1).toString();
-    if (type == QLatin1String("null"))
-        return std::optional<QByteArray>();
-    if (type != QLatin1String("blob"))
-        return std::nullopt;
-    const QByteArray data = query.value(0).toByteArray();
-    return std::optional<QByteArray>(StoreSql::present(data));
-}
-
-QByteArray AccountStore::readTrendData(const ProviderAccount &account) const
-{
-    // Trends of any other type are not ours to read: they are derived again.
-    const auto trends = readLargeValue(account, QStringLiteral("trendData"));
-    return trends && *trends ? **trends : QByteArray();
-}
-
-std::optional<std::optional<QByteArray>> AccountStore::readSnapshotData(const ProviderAccount &account) const
-{
-    return readLargeValue(account, QStringLiteral("snapshotData"));
-}
-
-std::vector<ProviderAccount::HistoryEntry> AccountStore::readHistory(
-    const ProviderAccount &account, ProviderAccount::HistoryRead what, std::optional<qint64> *highestPosition) const
-{
-    std::vector<ProviderAccount::HistoryEntry> entries;
-    const auto row = m_rowIds.find(&account);
-    if (row == m_rowIds.end())
-        return entries;
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(AccountRowCodec::historySelectSql(StoreSchema::kHistoryTable, what));
-    query.addBindValue(row->second);
-    if (highestPosition)
-        highestPosition->reset();
-    if (!query.exec())
-        return entries;
-    while (query.next()) {
-        if (const std::optional<qint64> position = AccountRowCodec::integerPosition(query); position && highestPosition)
-            *highestPosition = std::max(highestPosition->value_or(*position), *position);
-        if (std::optional<ProviderAccount::HistoryEntry> entry = AccountRowCodec::readHistoryRow(query, what))
-            entries.push_back(std::move(*entry));
-    }
-    return entries;
-}
-
 AccountStore::~AccountStore()
 {
     for (const auto &account : m_accounts)
-        account->m_store = nullptr;
+        account->leaveStore({}, true);
     database().close();
     QSqlDatabase::removeDatabase(m_connectionName);
 }
@@ -227,31 +167,26 @@ std::shared_ptr<ProviderAccount> AccountStore::account(const QUuid &id) const
     return found == m_accounts.end() ? nullptr : *found;
 }
 
-void AccountStore::adopt(const std::shared_ptr<ProviderAccount> &account)
+void AccountStore::adopt(const std::shared_ptr<ProviderAccount> &account, bool newRow)
 {
-    account->m_store = this;
+    account->joinStore({}, *this, newRow);
     m_sequence[account.get()] = m_nextSequence++;
     m_accounts.push_back(account);
 }
 
 void AccountStore::insert(const std::shared_ptr<ProviderAccount> &account)
 {
-    if (!account || account->m_store)
+    if (!account || account->store())
         return;
     // An account deleted and inserted again before a save keeps its row.
     const auto deleted = std::find_if(m_deletedAccounts.begin(), m_deletedAccounts.end(),
         [&account](const auto &entry) { return entry.second == account; });
-    if (deleted != m_deletedAccounts.end()) {
+    const bool newRow = deleted == m_deletedAccounts.end();
+    if (!newRow) {
         m_rowIds[account.get()] = deleted->first;
         m_deletedAccounts.erase(deleted);
-    } else {
-        // A new row: none of its history is on disk here, whatever another store had.
-        for (ProviderAccount::HistoryEntry &entry : account->historyEntries())
-            entry.stored = false;
-        account->m_historyReplaced = true;
-        account->m_historyChanged = true;
     }
-    adopt(account);
+    adopt(account, newRow);
     m_dirty.insert(account.get());
     sortAccounts();
     emit accountsChanged();
@@ -264,12 +199,9 @@ void AccountStore::remove(const std::shared_ptr<ProviderAccount> &reference)
     const auto found = std::find(m_accounts.begin(), m_accounts.end(), account);
     if (found == m_accounts.end())
         return;
-    // Once out of the store the account can no longer read its history, its trends or its snapshot from here.
-    account->historyEntries();
-    account->storedTrendData();
-    account->storedSnapshotData();
+    account->leaveStore({}, false);
+    std::erase_if(m_readFailures, [&account](const ReadFailure &failure) { return failure.account == account.get(); });
     m_accounts.erase(found);
-    account->m_store = nullptr;
     m_dirty.erase(account.get());
     m_sequence.erase(account.get());
     if (const auto row = m_rowIds.find(account.get()); row != m_rowIds.end()) {
@@ -346,18 +278,13 @@ bool AccountStore::save(QString *errorDescription)
         const auto row = m_rowIds.find(raw);
         const auto kept = m_keptTexts.find(raw);
         qint64 pk = 0;
-        // Trends never read are the stored ones: an update leaves them in place rather than read them to write back.
-        const std::optional<QByteArray> trends = row != m_rowIds.end() && !raw->m_trendDataRead
-            ? std::nullopt
-            : std::optional<QByteArray>(raw->storedTrendData());
-        // So is a snapshot never read: it is written only once read or set.
-        const bool withSnapshot = row == m_rowIds.end() || raw->m_snapshotDataRead;
+        const ProviderAccount::PendingWrite write = raw->pendingWrite({});
         const bool saved = transaction.contain(raw->displayName(), "saved", [&](QString &reason) {
-            return transaction.writeAccount(raw->m_values, withSnapshot, trends, raw->summaryData(),
+            return transaction.writeAccount(write.values, write.withSnapshot, write.trendData, write.summaryData,
                        kept == m_keptTexts.end() ? AccountRowCodec::KeptTexts {} : kept->second,
                        row == m_rowIds.end() ? std::nullopt : std::optional<qint64>(row->second), pk, reason)
-                && (!raw->m_historyChanged
-                    || transaction.writeHistory(raw->m_history, raw->m_historyReplaced, pk, reason));
+                && (!write.withHistory
+                    || transaction.writeHistory(write.history, write.historyReplaced, write.historyKnown, pk, reason));
         });
         if (!saved)
             continue;
@@ -372,18 +299,7 @@ bool AccountStore::save(QString *errorDescription)
     m_rowIds.insert(insertedRows.begin(), insertedRows.end());
     for (ProviderAccount *account : written) {
         m_dirty.erase(account);
-        if (!account->m_historyChanged)
-            continue;
-        // All of it is on disk now: read again when next needed rather than held for every refreshed account.
-        account->m_history.clear();
-        account->m_history.shrink_to_fit();
-        account->m_historyIndexed = false;
-        account->m_historyReplaced = false;
-        account->m_historyChanged = false;
-        // So are the trends: read again when next shown or added to.
-        account->m_trendData = QByteArray();
-        account->m_trendDataRead = false;
-        account->m_trendCache = {};
+        account->markSaved({});
     }
     for (const qint64 pk : deletedRows) {
         m_keptTexts.erase(m_deletedAccounts.at(pk).get());

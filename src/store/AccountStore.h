@@ -53,7 +53,9 @@ public:
     // Rows of the file that are not in the list because a column could not be read, or that an older layout held and
     // could not be moved to this one: one sentence per row naming the row and its columns, empty when every row was
     // read. Such rows stay on disk exactly as they are.
-    QString errorText() const { return m_errorText; }
+    // Values read on demand (an account's snapshot, trends or history) that the file could not hand over when last
+    // asked for are named here too, until a later read succeeds; they stay on disk as they are.
+    QString errorText() const;
 
     // The first account in list order with this id.
     std::shared_ptr<ProviderAccount> account(const QUuid &id) const;
@@ -90,24 +92,30 @@ signals:
     void saveFailed(const QString &description);
 
 private:
-    // One large value of the account's row (absent: NULL); nothing when the row cannot be read or holds another type.
-    std::optional<std::optional<QByteArray>> readLargeValue(
-        const ProviderAccount &account, const QString &column) const;
     friend class ProviderAccount;
 
     AccountStore(QString path, QString connectionName);
 
     QSqlDatabase database() const;
     bool load(QString *errorDescription);
-    // The account's stored trends; empty when it has none, or none of a type to read.
-    QByteArray readTrendData(const ProviderAccount &account) const;
-    // The account's stored snapshot (absent: NULL); nothing when its row cannot be read or holds another type.
-    std::optional<std::optional<QByteArray>> readSnapshotData(const ProviderAccount &account) const;
-    // The readable history rows of the account; `highestPosition` receives the highest integer position of any of
-    // its rows, readable or not.
-    std::vector<ProviderAccount::HistoryEntry> readHistory(const ProviderAccount &account,
-        ProviderAccount::HistoryRead what, std::optional<qint64> *highestPosition = nullptr) const;
-    void adopt(const std::shared_ptr<ProviderAccount> &account);
+
+    // What the account reads from the store on demand. Each answers nothing (or false) when the file could not hand
+    // it over, and names it in the error text until a read of it succeeds again.
+    struct StoredSnapshot {
+        std::optional<QByteArray> data;
+        QByteArray summary;
+    };
+    // The current snapshot (absent: NULL) with its stored summary.
+    std::optional<StoredSnapshot> readSnapshot(const ProviderAccount &account) const;
+    // The stored trends; empty when it has none, or none of a type to read.
+    std::optional<QByteArray> readTrendData(const ProviderAccount &account) const;
+    // The readable history rows of the account, in position order.
+    bool readHistory(const ProviderAccount &account, ProviderAccount::HistoryRead what,
+        std::vector<ProviderAccount::HistoryEntry> &entries) const;
+    // Notes how a read of `value` went: `failure` is SQLite's reason, nothing when it succeeded.
+    void noteRead(const ProviderAccount &account, const QString &value, const std::optional<QString> &failure) const;
+
+    void adopt(const std::shared_ptr<ProviderAccount> &account, bool newRow);
     void sortAccounts();
     void accountDidChange(ProviderAccount &account, ProviderAccount::Attribute attribute);
 
@@ -130,6 +138,13 @@ private:
 
     SaveInterruption m_saveInterruption;
     QString m_errorText;
+    // Values that could not be read when last asked for, with the sentence that names them.
+    struct ReadFailure {
+        const ProviderAccount *account;
+        QString value;
+        QString sentence;
+    };
+    mutable std::vector<ReadFailure> m_readFailures;
 };
 
 } // namespace tallyvane

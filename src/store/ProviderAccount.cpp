@@ -1,6 +1,6 @@
 // The account's stored values: construction, the attribute setters, and the enumeration and blob views with the
-// caches of what they decode. Its derived state and its history are in ProviderAccountDerivedState.cpp and
-// ProviderAccountHistory.cpp.
+// caches of what they decode. Its derived state, its history, and the values it reads from its store on demand are
+// in ProviderAccountDerivedState.cpp, ProviderAccountHistory.cpp and ProviderAccountLazyValues.cpp.
 #include "store/ProviderAccount.h"
 
 #include "domain/JsonCodec.h"
@@ -73,7 +73,7 @@ ProviderAccount::ProviderAccount(const Parameters &parameters)
     m_values.syncMessage = parameters.syncMessage;
     m_values.snapshotData = parameters.snapshotData;
     m_values.sampleDataEnabled = parameters.sampleDataEnabled;
-    replaceHistory(parameters.snapshotHistoryData);
+    replaceHistory(StoredList::entriesOf(parameters.snapshotHistoryData));
 }
 
 ProviderAccount::ProviderAccount(ProviderAccountValues stored)
@@ -84,7 +84,13 @@ ProviderAccount::ProviderAccount(ProviderAccountValues stored)
 ProviderAccount::ProviderAccount(ProviderAccountValues stored, const std::optional<QByteArray> &snapshotHistoryData)
     : m_values(std::move(stored))
 {
-    replaceHistory(snapshotHistoryData);
+    replaceHistory(StoredList::entriesOf(snapshotHistoryData));
+}
+
+ProviderAccount::ProviderAccount(ProviderAccountValues stored, const std::vector<QByteArray> &historyEntries)
+    : m_values(std::move(stored))
+{
+    replaceHistory(historyEntries);
 }
 
 ProviderAccount::~ProviderAccount() = default;
@@ -103,7 +109,7 @@ void ProviderAccount::write(Attribute attribute, Field ProviderAccountValues::*f
     current = value;
     switch (attribute) {
     case Attribute::snapshotData:
-        m_snapshotDataRead = true;
+        m_snapshot.change();
         m_snapshotCache = {};
         m_windowsCache = {};
         m_summaryCache = {};
@@ -269,27 +275,13 @@ void ProviderAccount::setSyncStatus(SyncStatus value)
     setSyncStatusRaw(rawValue(value));
 }
 
-const ProviderAccountValues &ProviderAccount::storedValues() const
-{
-    storedSnapshotData();
-    return m_values;
-}
-
-const std::optional<QByteArray> &ProviderAccount::storedSnapshotData() const
-{
-    // A snapshot that cannot be read now (its store closed, its row gone) stays unread: a save leaves it as stored.
-    if (!m_snapshotDataRead && m_store) {
-        if (std::optional<std::optional<QByteArray>> stored = m_store->readSnapshotData(*this)) {
-            m_values.snapshotData = std::move(*stored);
-            m_snapshotDataRead = true;
-        }
-    }
-    return m_values.snapshotData;
-}
-
 const std::optional<UsageSnapshot> &ProviderAccount::cachedSnapshot() const
 {
-    return decodeInto<UsageSnapshot>(m_snapshotCache, storedSnapshotData());
+    const std::optional<UsageSnapshot> &value = decodeInto<UsageSnapshot>(m_snapshotCache, storedSnapshotData());
+    // A snapshot the store could not hand over is asked for again next time.
+    if (!m_snapshot.isRead())
+        m_snapshotCache.valid = false;
+    return value;
 }
 
 const std::optional<UsageSnapshot> &ProviderAccount::snapshotWithoutSeries() const
@@ -300,7 +292,7 @@ const std::optional<UsageSnapshot> &ProviderAccount::snapshotWithoutSeries() con
     if (!m_windowsCache.valid) {
         const std::optional<QByteArray> &bytes = storedSnapshotData();
         m_windowsCache.value = bytes ? JsonCodec::decodeSnapshotWithoutSeries(*bytes) : std::nullopt;
-        m_windowsCache.valid = true;
+        m_windowsCache.valid = m_snapshot.isRead();
     }
     return m_windowsCache.value;
 }
@@ -309,11 +301,13 @@ const std::optional<SnapshotSummary> &ProviderAccount::snapshotSummary() const
 {
     if (!m_summaryCache.valid) {
         std::optional<std::optional<SnapshotSummary>> stored = SnapshotSummary::decode(m_summaryData);
+        bool known = true;
         if (!stored) {
             const auto &current = snapshotWithoutSeries();
             stored = current ? std::optional<SnapshotSummary>(SnapshotSummary::of(*current)) : std::nullopt;
+            known = m_snapshot.isRead();
         }
-        m_summaryCache = { true, std::move(*stored) };
+        m_summaryCache = { known, std::move(*stored) };
     }
     return m_summaryCache.value;
 }
@@ -357,14 +351,14 @@ bool ProviderAccount::setSnapshot(const std::optional<UsageSnapshot> &value)
         return false;
     // Compared only with a snapshot already read: reading the stored one just to compare would cost every refresh a
     // read of it, and a refresh changes the account anyway.
-    if (m_snapshotDataRead && bytes == m_values.snapshotData)
+    if (m_snapshot.isRead() && bytes == m_values.snapshotData)
         return true;
     // The summary is known from the value itself; it goes in before the store hears of the change (the encoded
     // summary is only read when the decoded one is not kept).
     const std::optional<SnapshotSummary> summary
         = value ? std::optional<SnapshotSummary>(SnapshotSummary::of(*value)) : std::nullopt;
     m_values.snapshotData = bytes;
-    m_snapshotDataRead = true;
+    m_snapshot.change();
     m_snapshotCache = {};
     m_windowsCache = {};
     m_summaryData.clear();

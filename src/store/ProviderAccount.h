@@ -11,6 +11,7 @@
 #include "domain/UsagePoint.h"
 #include "domain/UsageSnapshot.h"
 #include "store/DailyTrends.h"
+#include "store/LazyValue.h"
 #include "store/ProviderAccountValues.h"
 #include "store/SnapshotSummary.h"
 
@@ -38,6 +39,9 @@ class AccountStore;
 // appends one entry and trims the oldest. The daily trends follow the history (a recorded entry's points join them, a
 // trimmed entry's leave) and are stored with the account, so reading a trend never reads the history. An account taken
 // out of its store keeps its history in memory; one whose store is closed reads only what it had already read.
+//
+// The snapshot, the trends and the history of a loaded account are each on disk, read, or unreadable (LazyValue): a
+// save writes only what changed, and a read the store could not answer is never taken as an empty value.
 class ProviderAccount {
 public:
     // The stored attributes, in schema order.
@@ -105,6 +109,8 @@ public:
     explicit ProviderAccount(ProviderAccountValues stored);
     // A detached record with these attributes and this history (as `setSnapshotHistoryData` takes it).
     ProviderAccount(ProviderAccountValues stored, const std::optional<QByteArray> &snapshotHistoryData);
+    // A detached record with these attributes and these history entries, oldest first, each kept as given.
+    ProviderAccount(ProviderAccountValues stored, const std::vector<QByteArray> &historyEntries);
     ~ProviderAccount();
 
     static std::shared_ptr<ProviderAccount> create(const Parameters &parameters);
@@ -116,6 +122,8 @@ public:
 
     // Every stored attribute; a loaded account's snapshot is read from the store first if it was not yet.
     const ProviderAccountValues &storedValues() const;
+    // The same, or nothing while the snapshot cannot be read from the store (so its bytes are not known).
+    std::optional<ProviderAccountValues> readValues() const;
 
     // The stored attributes.
     QUuid id() const { return m_values.id; }
@@ -162,6 +170,12 @@ public:
     void setSnapshotData(const std::optional<QByteArray> &value);
     void setSnapshotHistoryData(const std::optional<QByteArray> &value);
     void setSampleDataEnabled(bool value);
+
+    // The history's entries as stored, oldest first, each byte for byte whether it decodes or not; nothing while they
+    // cannot be read from the store.
+    std::optional<std::vector<QByteArray>> historyEntryData() const;
+    // Replaces the history with these entries (none clears it), each kept as given.
+    void setHistoryEntries(const std::vector<QByteArray> &entries);
 
     // Enumeration views: a stored text that matches no case reads as openAI, consumer, mock and needsAttention; it
     // is replaced only when the view is written.
@@ -232,9 +246,13 @@ public:
     // snapshot's history starts with. Read from the stored trends, not from the history.
     std::vector<UsagePoint> trendHistory() const;
     std::vector<UsagePoint> billingTrendHistory() const;
+    // Lets go of the trends read from the store (decoded and stored form) while they hold no unsaved change: they are
+    // read again when next needed. An account outside a store keeps them, having nowhere to read them from.
+    void releaseTrends();
 
     // One entry of the history. `data` is the snapshot's JSON as stored, absent while it is only on disk; `points`
-    // is what the entry adds to the trends (DailyTrends::encode), empty for an entry that does not decode.
+    // is what the entry adds to the trends (DailyTrends::encode), empty for an entry that does not decode. `position`
+    // is its row's in the file once `stored`; an entry not saved yet has none, only its place in the list.
     struct HistoryEntry {
         qint64 position = 0;
         std::optional<QByteArray> data;
@@ -246,9 +264,42 @@ public:
     // What a read of the history's rows brings: their positions only, with their points, or with the snapshots too.
     enum class HistoryRead { positions, points, everything };
 
-private:
-    friend class AccountStore;
+    // What only the store that holds the account may call.
+    class StoreKey {
+        friend class AccountStore;
+        StoreKey() = default;
+    };
 
+    // A loaded record: its snapshot (unless `snapshotOnDisk` is false), its trends and its history stay on disk until
+    // first needed; `summaryData` is the snapshot's stored summary.
+    ProviderAccount(StoreKey, ProviderAccountValues stored, QByteArray summaryData, bool snapshotOnDisk);
+    const AccountStore *store() const { return m_store; }
+    // Joins `store`; in a row of its own (`newRow`) everything it holds is still to be written.
+    void joinStore(StoreKey, AccountStore &store, bool newRow);
+    // Leaves its store, taking along what it can still read there, unless the store is closing.
+    void leaveStore(StoreKey, bool storeClosing);
+
+    // What the next save writes of the account.
+    struct PendingWrite {
+        const ProviderAccountValues &values;
+        // The snapshot; without it the stored one stays.
+        bool withSnapshot = false;
+        // The summary, with the snapshot or in place of a stored one that cannot be read; nothing: it stays.
+        std::optional<QByteArray> summaryData;
+        // Nothing: the stored trends stay.
+        std::optional<QByteArray> trendData;
+        bool withHistory = false;
+        // Every readable history row goes and every entry is written; otherwise only the unsaved entries join.
+        bool historyReplaced = false;
+        // The history holds every stored entry besides the unsaved ones (it could be read).
+        bool historyKnown = false;
+        const std::vector<HistoryEntry> &history;
+    };
+    PendingWrite pendingWrite(StoreKey) const;
+    // The save of `pendingWrite()` has committed: nothing of it is unsaved any more.
+    void markSaved(StoreKey);
+
+private:
     template <typename T> struct CachedDecode {
         bool valid = false;
         std::optional<T> value;
@@ -266,45 +317,47 @@ private:
     std::vector<UsagePoint> dailyTrend(
         std::vector<UsagePoint> UsageSnapshot::*series, DailyTrends::Series trendSeries) const;
 
-    // The history's entries, read from the store the first time: positions only, with every entry's points, or
-    // with everything.
-    std::vector<HistoryEntry> &historyIndex() const;
-    std::vector<HistoryEntry> &historyPoints() const;
-    std::vector<HistoryEntry> &historyEntries() const;
-    void replaceHistory(const std::optional<QByteArray> &json);
-    DailyTrends deriveTrends() const;
+    // Read the history's stored entries from the store, as far as asked: positions, every entry's points, or
+    // everything. False when the store could not hand them over: what memory holds is then all there is to go by.
+    bool indexHistory() const;
+    bool readHistoryPoints() const;
+    bool readHistoryEntries() const;
+    void replaceHistory(const std::vector<QByteArray> &entries);
+    // The trends derived from the history's entries; nothing while the history cannot be read.
+    std::optional<DailyTrends> deriveTrends() const;
     // The current trends, to add to, when they hold exactly `entryCount` entries in the current zone.
     std::optional<DailyTrends> trendsToContinue(size_t entryCount);
     // The summary's stored form, worked out from the snapshot when none could be read.
     QByteArray summaryData() const;
-    const QByteArray &storedTrendData() const;
+    // Whether a save writes the summary: with a changed snapshot, or in place of a stored summary that cannot be read
+    // once it is known from the snapshot.
+    bool summaryToWrite() const;
+    // The stored trends; nothing while they cannot be read from the store.
+    std::optional<QByteArray> storedTrendData() const;
     // The current snapshot's bytes, read from the store the first time for a loaded account.
     const std::optional<QByteArray> &storedSnapshotData() const;
     const DailyTrends &cachedTrends() const;
     void setTrends(DailyTrends trends);
 
-    // Mutable only for the snapshot's bytes, which a loaded account reads from the store when first needed.
+    // Mutable for what a loaded account reads from the store when first needed.
     mutable ProviderAccountValues m_values;
     AccountStore *m_store = nullptr;
-    // False while a loaded account's snapshot is on disk only (its bytes are the row's second largest value and the
-    // first screen reads the summary instead); a save leaves such a snapshot as it is stored.
-    mutable bool m_snapshotDataRead = true;
+    // The snapshot is on disk only while a loaded account has not needed it: its bytes are the row's second largest
+    // value and the first screen reads the summary instead.
+    mutable LazyValue m_snapshot;
+    // The stored summary of the current snapshot (SnapshotSummary::encode); empty when there is none to read. Read
+    // again with the snapshot, so it always follows it.
+    mutable QByteArray m_summaryData;
 
+    // The history: while it is on disk, only the entries recorded since the last save, in order; once read, the
+    // stored entries too, before them. Stored entries keep their positions; new ones get theirs from the file when
+    // saved. `m_historyReplaced`: every readable row on disk goes first.
     mutable std::vector<HistoryEntry> m_history;
-    // False while the entries are on disk only.
-    mutable bool m_historyIndexed = true;
-    // The highest position of any history row on disk, rows that cannot be read included, when the history was read
-    // from the store: a new entry goes after it.
-    mutable std::optional<qint64> m_highestStoredPosition;
-    // Unsaved history changes; `m_historyReplaced`: every row on disk goes first.
-    bool m_historyChanged = false;
+    mutable LazyValue m_historyState;
     bool m_historyReplaced = false;
-    // The stored trends (DailyTrends::encode); empty for an account without history. A loaded account reads them from
-    // the store when first needed (storedTrendData()).
+    // The stored trends (DailyTrends::encode); empty for an account without history.
     mutable QByteArray m_trendData;
-    mutable bool m_trendDataRead = true;
-    // The stored summary of the current snapshot (SnapshotSummary::encode); empty when there is none to read.
-    QByteArray m_summaryData;
+    mutable LazyValue m_trends;
 
     mutable CachedDecode<UsageSnapshot> m_snapshotCache;
     mutable CachedDecode<UsageSnapshot> m_windowsCache;

@@ -1,5 +1,7 @@
 #include "store/SaveTransaction.h"
 
+#include "domain/JsonCodec.h"
+#include "store/DailyTrends.h"
 #include "store/StoreSchema.h"
 #include "store/StoreSql.h"
 
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <unordered_set>
 
 namespace tallyvane {
@@ -41,7 +44,8 @@ SaveTransaction::SaveTransaction(QSqlDatabase db, const Interruption &interrupti
     , m_removeHistory(m_db)
     , m_removeReadableHistory(m_db)
     , m_trimHistory(m_db)
-    , m_keptPositions(m_db)
+    , m_positions(m_db)
+    , m_moveHistory(m_db)
     , m_insertHistory(m_db)
 {
 }
@@ -74,14 +78,21 @@ bool SaveTransaction::begin()
         && m_removeReadableHistory.prepare(
             QStringLiteral("DELETE FROM %1 WHERE account = ? AND %2").arg(history, readable))
         && m_trimHistory.prepare(
-            QStringLiteral("DELETE FROM %1 WHERE account = ? AND position < ? AND %2").arg(history, readable))
-        && m_keptPositions.prepare(
-            QStringLiteral("SELECT position FROM %1 WHERE account = ? AND typeof(position) = 'integer'").arg(history))
+            QStringLiteral("DELETE FROM %1 WHERE account = ? AND %2 AND position < (SELECT position "
+                           "FROM %1 WHERE account = ? AND %2 ORDER BY position DESC LIMIT 1 OFFSET "
+                           "%3)")
+                .arg(history, readable)
+                .arg(ProviderAccount::kHistoryLimit - 1))
+        && m_positions.prepare(QStringLiteral("SELECT position, %2 FROM %1 WHERE account = ? AND typeof(position) = "
+                                              "'integer' ORDER BY position")
+                                   .arg(history, readable))
+        && m_moveHistory.prepare(
+            QStringLiteral("UPDATE %1 SET position = ? WHERE account = ? AND position = ?").arg(history))
         && m_insertHistory.prepare(
             QStringLiteral("INSERT INTO %1 (account, position, data, points) VALUES (?, ?, ?, ?)").arg(history));
     if (!m_historyReady) {
         m_historyFailure = firstReason({ &create, &m_removeHistory, &m_removeReadableHistory, &m_trimHistory,
-            &m_keptPositions, &m_insertHistory });
+            &m_positions, &m_moveHistory, &m_insertHistory });
     }
     return true;
 }
@@ -124,7 +135,7 @@ bool SaveTransaction::removeAccount(qint64 pk, QString &reason)
 }
 
 bool SaveTransaction::writeAccount(const ProviderAccountValues &values, bool withSnapshot,
-    const std::optional<QByteArray> &trendData, const QByteArray &summaryData,
+    const std::optional<QByteArray> &trendData, const std::optional<QByteArray> &summaryData,
     const AccountRowCodec::KeptTexts &keptTexts, std::optional<qint64> pk, qint64 &written, QString &reason)
 {
     QSqlQuery &query = pk ? m_update : m_insert;
@@ -138,7 +149,7 @@ bool SaveTransaction::writeAccount(const ProviderAccountValues &values, bool wit
 }
 
 bool SaveTransaction::writeHistory(
-    std::vector<ProviderAccount::HistoryEntry> &entries, bool replaced, qint64 pk, QString &reason)
+    const std::vector<ProviderAccount::HistoryEntry> &entries, bool replaced, bool known, qint64 pk, QString &reason)
 {
     if (!m_historyReady) {
         reason = m_historyFailure;
@@ -149,36 +160,141 @@ bool SaveTransaction::writeHistory(
         if (!run(m_removeReadableHistory, reason) || !countRow())
             return false;
         // Written from the first position, around the positions of rows left in place.
-        m_keptPositions.addBindValue(pk);
-        if (!run(m_keptPositions, reason))
+        std::vector<std::pair<qint64, bool>> kept;
+        if (!integerPositions(pk, kept, reason))
             return false;
         std::unordered_set<qint64> taken;
-        while (m_keptPositions.next())
-            taken.insert(m_keptPositions.value(0).toLongLong());
-        m_keptPositions.finish();
+        for (const auto &[position, readable] : kept)
+            taken.insert(position);
         qint64 position = 0;
-        for (ProviderAccount::HistoryEntry &entry : entries) {
+        for (const ProviderAccount::HistoryEntry &entry : entries) {
             while (taken.contains(position))
                 ++position;
-            entry.position = position++;
+            if (!insertHistoryRow(pk, position++, entry, reason))
+                return false;
         }
-    } else {
-        m_trimHistory.addBindValue(pk);
-        m_trimHistory.addBindValue(entries.front().position);
-        if (!run(m_trimHistory, reason) || !countRow())
-            return false;
+        return true;
     }
+
+    // Numbered from the file, not from what this copy read of it: another writer may have added rows since.
+    std::vector<std::pair<qint64, bool>> stored;
+    if (!integerPositions(pk, stored, reason))
+        return false;
+    std::optional<qint64> highest = stored.empty() ? std::nullopt : std::optional<qint64>(stored.back().first);
+    const auto unsaved = static_cast<qint64>(
+        std::count_if(entries.begin(), entries.end(), [](const auto &entry) { return !entry.stored; }));
+    if (highest && *highest > std::numeric_limits<qint64>::max() - unsaved) {
+        if (!renumberHistory(pk, highest, reason))
+            return false;
+        if (highest && *highest > std::numeric_limits<qint64>::max() - unsaved) {
+            reason = QStringLiteral("no history position is left");
+            return false;
+        }
+    }
+    qint64 position = highest ? *highest + 1 : 0;
     for (const ProviderAccount::HistoryEntry &entry : entries) {
-        if (entry.stored && !replaced)
-            continue;
-        m_insertHistory.addBindValue(pk);
-        m_insertHistory.addBindValue(entry.position);
-        m_insertHistory.addBindValue(StoreSql::present(*entry.data));
-        m_insertHistory.addBindValue(entry.points);
-        if (!run(m_insertHistory, reason) || !countRow())
+        if (!entry.stored && !insertHistoryRow(pk, position++, entry, reason))
             return false;
     }
+    m_trimHistory.addBindValue(pk);
+    m_trimHistory.addBindValue(pk);
+    if (!run(m_trimHistory, reason) || !countRow())
+        return false;
+    // The rows now on disk are the entries in memory unless another writer added some meanwhile.
+    const auto readableBefore
+        = static_cast<qint64>(std::count_if(stored.begin(), stored.end(), [](const auto &row) { return row.second; }));
+    const qint64 onDisk = std::min<qint64>(ProviderAccount::kHistoryLimit, readableBefore + unsaved);
+    return (known && onDisk == static_cast<qint64>(entries.size())) || deriveTrends(pk, reason);
+}
+
+bool SaveTransaction::deriveTrends(qint64 pk, QString &reason)
+{
+    QSqlQuery rows(m_db);
+    rows.setForwardOnly(true);
+    rows.prepare(
+        QStringLiteral("SELECT points, typeof(points), data FROM %1 WHERE account = ? AND %2 ORDER BY position")
+            .arg(StoreSchema::kHistoryTable, AccountRowCodec::readableHistoryCondition()));
+    rows.addBindValue(pk);
+    if (!run(rows, reason))
+        return false;
+    DailyTrends trends;
+    while (rows.next()) {
+        std::optional<DailyTrends::Contribution> points;
+        if (rows.value(1).toString() == QLatin1String("blob"))
+            points = DailyTrends::decodeContribution(rows.value(0).toByteArray());
+        if (!points) {
+            const std::optional<UsageSnapshot> snapshot = JsonCodec::decode<UsageSnapshot>(rows.value(2).toByteArray());
+            points = snapshot ? DailyTrends::contribution(*snapshot) : DailyTrends::Contribution {};
+        }
+        trends.add(*points);
+    }
+    if (rows.lastError().isValid()) {
+        reason = StoreSql::reason(rows.lastError());
+        return false;
+    }
+    QSqlQuery update(m_db);
+    update.prepare(QStringLiteral("UPDATE %1 SET trendData = ? WHERE pk = ?").arg(StoreSchema::kAccountTable));
+    update.addBindValue(
+        trends.entryCount() == 0 ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(trends.encode()));
+    update.addBindValue(pk);
+    return run(update, reason) && countRow();
+}
+
+bool SaveTransaction::integerPositions(qint64 pk, std::vector<std::pair<qint64, bool>> &positions, QString &reason)
+{
+    m_positions.addBindValue(pk);
+    if (!run(m_positions, reason))
+        return false;
+    positions.clear();
+    while (m_positions.next())
+        positions.emplace_back(m_positions.value(0).toLongLong(), m_positions.value(1).toLongLong() != 0);
+    const bool complete = !m_positions.lastError().isValid();
+    if (!complete)
+        reason = StoreSql::reason(m_positions.lastError());
+    m_positions.finish();
+    return complete;
+}
+
+bool SaveTransaction::renumberHistory(qint64 pk, std::optional<qint64> &highest, QString &reason)
+{
+    std::vector<std::pair<qint64, bool>> rows;
+    if (!integerPositions(pk, rows, reason))
+        return false;
+    std::unordered_set<qint64> taken;
+    for (const auto &[position, readable] : rows) {
+        if (!readable)
+            taken.insert(position);
+    }
+    // In ascending order each row moves to a position no higher than its own, which no row holds any more.
+    highest.reset();
+    qint64 next = 0;
+    for (const auto &[position, readable] : rows) {
+        if (!readable)
+            continue;
+        while (taken.contains(next))
+            ++next;
+        m_moveHistory.addBindValue(next);
+        m_moveHistory.addBindValue(pk);
+        m_moveHistory.addBindValue(position);
+        if (!run(m_moveHistory, reason) || !countRow())
+            return false;
+        ++next;
+    }
+    for (const qint64 position : taken)
+        highest = std::max(highest.value_or(position), position);
+    if (next > 0)
+        highest = std::max(highest.value_or(next - 1), next - 1);
     return true;
+}
+
+bool SaveTransaction::insertHistoryRow(
+    qint64 pk, qint64 position, const ProviderAccount::HistoryEntry &entry, QString &reason)
+{
+    m_insertHistory.addBindValue(pk);
+    m_insertHistory.addBindValue(position);
+    m_insertHistory.addBindValue(StoreSql::present(entry.data.value_or(QByteArray())));
+    m_insertHistory.addBindValue(entry.points);
+    return run(m_insertHistory, reason) && countRow();
 }
 
 bool SaveTransaction::finish()

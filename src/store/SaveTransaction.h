@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tallyvane {
@@ -38,14 +39,19 @@ public:
     // The statements an account's save runs inside `contain`; on failure `reason` holds SQLite's reason.
     bool removeAccount(qint64 pk, QString &reason);
     // Inserts a row (no `pk`) or updates it; `written` gets its primary key. Without `withSnapshot` the stored
-    // snapshot stays as it is.
+    // snapshot stays as it is, and so do the trends and the summary when none are given.
     bool writeAccount(const ProviderAccountValues &values, bool withSnapshot,
-        const std::optional<QByteArray> &trendData, const QByteArray &summaryData,
+        const std::optional<QByteArray> &trendData, const std::optional<QByteArray> &summaryData,
         const AccountRowCodec::KeptTexts &keptTexts, std::optional<qint64> pk, qint64 &written, QString &reason);
-    // The history's rows: trimmed ones go, new ones join; the others are not touched, nor is any row that cannot be
-    // read. A replaced (or emptied) history is written again from the first position, around the positions of rows
-    // left in place.
-    bool writeHistory(std::vector<ProviderAccount::HistoryEntry> &entries, bool replaced, qint64 pk, QString &reason);
+    // The history's rows. The entries not stored yet join after the highest position in the file, so rows another
+    // writer added meanwhile stay; when no position is left after it, the readable rows are numbered again from the
+    // first free one, in their order. A replaced (or emptied) history is written again from the first position. Either
+    // way the rows around the positions of rows that cannot be read, which are never touched, and past the latest
+    // `ProviderAccount::kHistoryLimit` readable rows the oldest go.
+    // `known`: the entries hold every stored one (the account could read its history); when they do not, or the
+    // file held rows they lack, the stored trends are derived again from the rows, so they follow the history.
+    bool writeHistory(const std::vector<ProviderAccount::HistoryEntry> &entries, bool replaced, bool known, qint64 pk,
+        QString &reason);
 
     // Commits, or rolls back a lost transaction. True when it committed (some accounts may not have been written).
     bool finish();
@@ -58,6 +64,14 @@ private:
     bool runSql(const QString &sql);
     // Counts a written row for the interruption; false when it stops the save.
     bool countRow();
+    // The account's history rows with an integer position, in position order, and whether each can be read.
+    bool integerPositions(qint64 pk, std::vector<std::pair<qint64, bool>> &positions, QString &reason);
+    // Numbers the readable rows again from the first position, around the rows that cannot be read; answers the
+    // highest position then taken.
+    bool renumberHistory(qint64 pk, std::optional<qint64> &highest, QString &reason);
+    bool insertHistoryRow(qint64 pk, qint64 position, const ProviderAccount::HistoryEntry &entry, QString &reason);
+    // Stores the trends derived from the account's readable history rows.
+    bool deriveTrends(qint64 pk, QString &reason);
 
     QSqlDatabase m_db;
     const Interruption &m_interruption;
@@ -76,7 +90,8 @@ private:
     QSqlQuery m_removeHistory;
     QSqlQuery m_removeReadableHistory;
     QSqlQuery m_trimHistory;
-    QSqlQuery m_keptPositions;
+    QSqlQuery m_positions;
+    QSqlQuery m_moveHistory;
     QSqlQuery m_insertHistory;
     // The history's statements are apart: without them only the accounts whose history changed fail.
     bool m_historyReady = false;

@@ -96,4 +96,11 @@ QByteArray StoredList::join(const std::vector<QByteArray> &elements)
     return json;
 }
 
+std::vector<QByteArray> StoredList::entriesOf(const std::optional<QByteArray> &json)
+{
+    if (!json)
+        return {};
+    return split(*json).value_or(std::vector<QByteArray> { *json });
+}
+
 } // namespace tallyvane

@@ -18,6 +18,9 @@ public:
     static std::optional<std::vector<QByteArray>> split(const QByteArray &json);
     // The array of these element texts.
     static QByteArray join(const std::vector<QByteArray> &elements);
+    // The elements of a list as one blob holds it: none when absent, and a blob that is not one JSON array at all as
+    // one element, kept whole.
+    static std::vector<QByteArray> entriesOf(const std::optional<QByteArray> &json);
 };
 
 } // namespace tallyvane

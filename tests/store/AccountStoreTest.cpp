@@ -294,7 +294,8 @@ TEST_F(AccountStoreTest, AnAccountMovedToAnotherStoreTakesItsStoredTrendsAlong)
         const auto store = openStore(storePath());
         ASSERT_TRUE(store->accounts().front()->record(snapshot(10.0, {}, { point(10.0, 1.0) })));
         ASSERT_TRUE(store->accounts().front()->record(snapshot(90000.0, {}, { point(90000.0, 2.0) })));
-        ASSERT_TRUE(store->save());
+        QString error;
+        ASSERT_TRUE(store->save(&error)) << error.toStdString();
     }
     const auto trendsIn = [](const QString &path) {
         RawFile raw(path);

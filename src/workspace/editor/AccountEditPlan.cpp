@@ -109,11 +109,15 @@ std::variant<QString, AccountEdit> AccountEditPlan::make(
     parameters.accountKind = form.accountKind;
     parameters.connectionMode = form.connectionMode;
     parameters.createdAt = now;
-    // Detached: a copy that belongs to no store, so nothing here reaches disk or any view.
-    const std::optional<QByteArray> existingHistory
-        = existing ? existing->snapshotHistoryData() : std::optional<QByteArray>();
+    // Detached: a copy that belongs to no store, so nothing here reaches disk or any view. It starts from what is
+    // stored, entry by entry: values the store cannot hand over now would otherwise be written as empty.
+    const std::optional<ProviderAccountValues> existingValues = existing ? existing->readValues() : std::nullopt;
+    const std::optional<std::vector<QByteArray>> existingHistory
+        = existing ? existing->historyEntryData() : std::nullopt;
+    if (existing && (!existingValues || !existingHistory))
+        return kNotSavedLocallyMessage;
     ProviderAccount account
-        = existing ? ProviderAccount(existing->storedValues(), existingHistory) : ProviderAccount(parameters);
+        = existing ? ProviderAccount(*existingValues, *existingHistory) : ProviderAccount(parameters);
     const bool wasSample = existing && isSampleData(existing->connectionMode(), existing->sampleDataEnabled());
 
     AccountEdit edit;
@@ -167,8 +171,9 @@ std::variant<QString, AccountEdit> AccountEditPlan::make(
     }
 
     edit.values = account.storedValues();
-    edit.snapshotHistoryData = account.snapshotHistoryData();
-    edit.historyChanged = !existing || edit.snapshotHistoryData != existingHistory;
+    // A detached account holds its whole history in memory.
+    edit.history = account.historyEntryData().value_or(std::vector<QByteArray> {});
+    edit.historyChanged = existing ? edit.history != *existingHistory : !edit.history.empty();
     return edit;
 }
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace tallyvane {
 
@@ -18,9 +19,10 @@ class ProviderAccount;
 // as they will be stored, and what happens to its key.
 struct AccountEdit {
     ProviderAccountValues values;
-    // The history as the save leaves it (kept in rows of its own, so not among `values`); written only when
-    // `historyChanged` (cleared, or a snapshot recorded).
-    std::optional<QByteArray> snapshotHistoryData;
+    // The history's entries as the save leaves them, oldest first, each byte for byte as stored whether it decodes
+    // or not (kept in rows of their own, so not among `values`); written only when `historyChanged` (cleared, or a
+    // snapshot recorded).
+    std::vector<QByteArray> history;
     bool historyChanged = false;
     bool isNew = false;
     // The trimmed key to store under the account's reference (API-key mode only).
@@ -43,7 +45,7 @@ public:
 
     // `existing` is the stored account being edited, or null for a new one (which gets `newID` and `now` as its
     // creation time). Gives the first failing check's sentence (budget lines, the key, then the manual allowances)
-    // or the edit.
+    // or the edit; an account whose snapshot or history cannot be read from the store now is not saved locally.
     static std::variant<QString, AccountEdit> make(
         const EditorForm &form, const ProviderAccount *existing, Instant now, const QUuid &newID);
 

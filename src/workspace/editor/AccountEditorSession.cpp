@@ -156,8 +156,10 @@ bool AccountEditorSession::save()
         }
     }
 
+    // The plan has read both, so they are in memory now.
     const ProviderAccountValues before = account ? account->storedValues() : ProviderAccountValues {};
-    const std::optional<QByteArray> historyBefore = account ? account->snapshotHistoryData() : std::nullopt;
+    const std::vector<QByteArray> historyBefore
+        = account ? account->historyEntryData().value_or(std::vector<QByteArray> {}) : std::vector<QByteArray> {};
     if (account) {
         assignValues(*account, edit.values);
     } else {
@@ -165,7 +167,7 @@ bool AccountEditorSession::save()
         m_store.insert(account);
     }
     if (edit.historyChanged)
-        account->setSnapshotHistoryData(edit.snapshotHistoryData);
+        account->setHistoryEntries(edit.history);
     // The form says when this fails; the app-wide notice would say it a second time, and not truly.
     const bool storeSaved = [this] {
         const WatchedSave watched(m_store);
@@ -179,7 +181,7 @@ bool AccountEditorSession::save()
         else {
             assignValues(*account, before);
             if (edit.historyChanged)
-                account->setSnapshotHistoryData(historyBefore);
+                account->setHistoryEntries(historyBefore);
         }
         if (edit.keyToStore)
             restoreKey(reference, previousKey);

@@ -65,7 +65,7 @@ EditorForm formFor(const ProviderAccount &account)
 
 ProviderAccount accountOf(const AccountEdit &edit)
 {
-    return ProviderAccount(edit.values, edit.snapshotHistoryData);
+    return ProviderAccount(edit.values, edit.history);
 }
 
 TEST(AccountEditPlan, NewAccountGetsTheGivenIDAndCreationTime)

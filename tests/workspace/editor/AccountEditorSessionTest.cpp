@@ -1,5 +1,6 @@
 #include "workspace/editor/AccountEditorSession.h"
 
+#include "domain/JsonCodec.h"
 #include "domain/MockDataFactory.h"
 #include "domain/ProviderAuthentication.h"
 
@@ -14,6 +15,9 @@
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace tallyvane::test {
@@ -196,6 +200,65 @@ TEST_F(AccountEditorSessionTest, FailedStoreSaveOfAnEditRestoresTheAccountAndIts
     ASSERT_TRUE(session->save());
     EXPECT_EQ(ProviderAccount(fileValues().at(0)).label(), u"Renamed"_qs);
     EXPECT_EQ(m_secrets->read(account->secretReference()), u"sk-replacement"_qs);
+}
+
+TEST_F(AccountEditorSessionTest, RenameKeepsEveryHistoryEntryByteForByteReadableOrNot)
+{
+    const auto account = keyAccount();
+    // The history rows as SQLite holds them, in order.
+    const auto historyOnDisk = [this] {
+        const QString name = QUuid::createUuid().toString();
+        QString rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_store->path());
+            EXPECT_TRUE(db.open());
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(QStringLiteral("SELECT group_concat(position || ':' || typeof(data) || ':' || "
+                                                  "hex(data), ' ') FROM (SELECT * FROM SnapshotHistory ORDER BY "
+                                                  "position)")));
+            rows = query.next() ? query.value(0).toString() : QString();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return rows;
+    };
+    {
+        // A readable entry, one cut short (as an older layout's migration kept it), a zero-length one, and another
+        // readable one.
+        const QByteArray whole
+            = *JsonCodec::encode(MockDataFactory::snapshot(account->id(), account->provider(), kNow));
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_store->path());
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.prepare(QStringLiteral("INSERT INTO SnapshotHistory (account, position, data) SELECT pk, "
+                                                     "?, ? FROM ProviderAccount")));
+            const std::vector<QByteArray> entries = { whole, whole.left(whole.size() / 2), QByteArray("", 0), whole };
+            for (size_t position = 0; position < entries.size(); ++position) {
+                query.addBindValue(qint64(position));
+                query.addBindValue(entries[position]);
+                ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    const QString before = historyOnDisk();
+    ASSERT_EQ(before.count(QLatin1Char(' ')), 3);
+
+    const auto session = open(account->id());
+    // A failed save puts everything back, and a later save of the store writes nothing of it.
+    session->edit([](EditorForm &form) { form.label = u"Renamed"_qs; });
+    failSaves(true);
+    EXPECT_FALSE(session->save());
+    failSaves(false);
+    ASSERT_TRUE(m_store->save());
+    EXPECT_EQ(historyOnDisk(), before);
+
+    ASSERT_TRUE(session->save());
+    EXPECT_EQ(reopened(account->id())->label(), u"Renamed"_qs);
+    EXPECT_EQ(historyOnDisk(), before);
 }
 
 TEST_F(AccountEditorSessionTest, FailedCheckWritesNothing)
