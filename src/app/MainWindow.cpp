@@ -103,6 +103,17 @@ void MainWindow::activate()
     show();
     raise();
     activateWindow();
+    // A sheet open over the window (the first-run wizard, the editor, a question) is where the user works and where
+    // keys go: it comes to the front with the window.
+    if (QWidget *sheet = QApplication::activeModalWidget()) {
+        for (QWidget *owner = sheet->parentWidget(); owner; owner = owner->parentWidget()) {
+            if (owner == this) {
+                sheet->raise();
+                sheet->activateWindow();
+                break;
+            }
+        }
+    }
 }
 
 } // namespace tallyvane

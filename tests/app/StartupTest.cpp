@@ -570,5 +570,43 @@ TEST_F(StartupTest, ASecondLaunchBringsTheRunningCopysMinimisedWindowBackToTheFr
         << run.process().readAllStandardError().constData();
 }
 
+// With the first-run wizard up, a second launch brings the wizard to the front with its window, so the keys the user
+// presses next reach it: Ctrl+Q there ends the program.
+TEST_F(StartupTest, ASecondLaunchDuringTheFirstRunWizardBringsTheWizardToTheFront)
+{
+    QStringList tools;
+    for (const char *name : { "xvfb-run", "xdotool", "openbox", "xprop" })
+        tools << QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (tools.contains(QString()))
+        GTEST_SKIP() << "needs xvfb-run, xdotool, openbox and xprop";
+    const QString path = directory.filePath(QStringLiteral("fresh.store"));
+
+    const QString script = QStringLiteral(
+        "openbox >/dev/null 2>&1 &\n"
+        "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && break; sleep 0.1; "
+        "done\n"
+        "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & first=$!\n"
+        "wizard=$(timeout 60 xdotool search --sync --onlyvisible --name '^Welcome to Tallyvane$' | head -n 1)\n"
+        "sleep 1\n"
+        "QT_QPA_PLATFORM=xcb timeout 60 \"$TALLYVANE_EXECUTABLE\"\n"
+        "echo \"second launch $?\"\n"
+        "sleep 1\n"
+        "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$wizard\" ] && echo 'the wizard is active'\n"
+        "xdotool key --clearmodifiers ctrl+q\n"
+        "(sleep 20; kill -KILL $first) 2>/dev/null & watchdog=$!\n"
+        "wait $first\n"
+        "echo \"status $?\"\n"
+        "kill $watchdog 2>/dev/null\n");
+    ProgramRun run(path, home.path(), tools.front(),
+        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
+            QStringLiteral("-c"), script });
+    ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
+    EXPECT_EQ(QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed().toStdString(),
+        "second launch 0\n"
+        "the wizard is active\n"
+        "status 0")
+        << run.process().readAllStandardError().constData();
+}
+
 } // namespace
 } // namespace tallyvane
