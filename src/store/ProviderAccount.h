@@ -232,6 +232,10 @@ public:
     // snapshot's history starts with. Read from the stored trends, not from the history.
     std::vector<UsagePoint> trendHistory() const;
     std::vector<UsagePoint> billingTrendHistory() const;
+    // Lets the trends read so far (their stored bytes and what was decoded from them) go back to being on disk only:
+    // they are read from the store again when next needed. Trends with changes not saved yet stay, and so do those of
+    // an account without a store, which has nowhere to read them from again.
+    void releaseTrends();
 
     // One entry of the history. `data` is the snapshot's JSON as stored, absent while it is only on disk; `points`
     // is what the entry adds to the trends (DailyTrends::encode), empty for an entry that does not decode.

@@ -251,6 +251,17 @@ const QByteArray &ProviderAccount::storedTrendData() const
     return m_trendData;
 }
 
+void ProviderAccount::releaseTrends()
+{
+    // Changed history means changed trends, which only a save puts on disk; an account new to its store has its
+    // history marked changed too.
+    if (!m_store || m_historyChanged)
+        return;
+    m_trendCache = {};
+    m_trendData = QByteArray();
+    m_trendDataRead = false;
+}
+
 void ProviderAccount::setTrends(DailyTrends trends)
 {
     m_trendData = m_history.empty() ? QByteArray() : trends.encode();

@@ -20,6 +20,11 @@ MonitorCardSlot::MonitorCardSlot(QWidget *parent)
     setAccessibleDescription(tr("Open subscription details"));
 }
 
+MonitorCardSlot::~MonitorCardSlot()
+{
+    letGoOfData();
+}
+
 int MonitorCardSlot::estimatedHeight()
 {
     return lastCardHeight;
@@ -27,6 +32,8 @@ int MonitorCardSlot::estimatedHeight()
 
 void MonitorCardSlot::setAccount(std::shared_ptr<ProviderAccount> account, Instant now)
 {
+    if (account != m_account)
+        letGoOfData();
     m_account = std::move(account);
     m_now = now;
     m_id = m_account->id();
@@ -34,6 +41,7 @@ void MonitorCardSlot::setAccount(std::shared_ptr<ProviderAccount> account, Insta
     discardPrepared();
     if (SubscriptionMonitorCard *shown = card()) {
         const SubscriptionMonitorCard::Input input = SubscriptionMonitorCard::Input::from(*m_account, now);
+        m_readTrends = true;
         if (!(input == shown->input())) {
             shown->setInput(input);
             contentChanged();
@@ -58,8 +66,22 @@ QWidget *MonitorCardSlot::createContent()
     if (!m_account)
         return nullptr;
     // In parts: the overview makes cards ahead of view a part per turn, so no wheel step waits for a whole card.
+    m_readTrends = true;
     return new SubscriptionMonitorCard(
         SubscriptionMonitorCard::Input::from(*m_account, m_now), SubscriptionMonitorCard::InParts {});
+}
+
+void MonitorCardSlot::releaseCard()
+{
+    releaseContent();
+    letGoOfData();
+}
+
+void MonitorCardSlot::letGoOfData()
+{
+    if (m_readTrends && m_account)
+        m_account->releaseTrends();
+    m_readTrends = false;
 }
 
 bool MonitorCardSlot::partsLeft(const QWidget *content) const
