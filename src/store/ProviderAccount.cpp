@@ -287,6 +287,16 @@ const std::optional<QByteArray> &ProviderAccount::storedSnapshotData() const
     return m_values.snapshotData;
 }
 
+void ProviderAccount::releaseSnapshot()
+{
+    if (!m_store || m_store->hasChanges(*this) || !m_snapshotDataRead)
+        return;
+    // What screens of every account read stays: the summary, and the snapshot without its series if it was decoded.
+    m_snapshotCache = {};
+    m_values.snapshotData.reset();
+    m_snapshotDataRead = false;
+}
+
 const std::optional<UsageSnapshot> &ProviderAccount::cachedSnapshot() const
 {
     return decodeInto<UsageSnapshot>(m_snapshotCache, storedSnapshotData());

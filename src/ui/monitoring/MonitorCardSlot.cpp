@@ -41,7 +41,7 @@ void MonitorCardSlot::setAccount(std::shared_ptr<ProviderAccount> account, Insta
     discardPrepared();
     if (SubscriptionMonitorCard *shown = card()) {
         const SubscriptionMonitorCard::Input input = SubscriptionMonitorCard::Input::from(*m_account, now);
-        m_readTrends = true;
+        m_readAccount = true;
         if (!(input == shown->input())) {
             shown->setInput(input);
             contentChanged();
@@ -66,7 +66,7 @@ QWidget *MonitorCardSlot::createContent()
     if (!m_account)
         return nullptr;
     // In parts: the overview makes cards ahead of view a part per turn, so no wheel step waits for a whole card.
-    m_readTrends = true;
+    m_readAccount = true;
     return new SubscriptionMonitorCard(
         SubscriptionMonitorCard::Input::from(*m_account, m_now), SubscriptionMonitorCard::InParts {});
 }
@@ -79,9 +79,11 @@ void MonitorCardSlot::releaseCard()
 
 void MonitorCardSlot::letGoOfData()
 {
-    if (m_readTrends && m_account)
+    if (m_readAccount && m_account) {
         m_account->releaseTrends();
-    m_readTrends = false;
+        m_account->releaseSnapshot();
+    }
+    m_readAccount = false;
 }
 
 bool MonitorCardSlot::partsLeft(const QWidget *content) const

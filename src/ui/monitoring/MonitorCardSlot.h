@@ -17,8 +17,8 @@ class SubscriptionMonitorCard;
 // exists only while the place is in or near view (the overview makes and releases it); the place keeps the card's
 // measured height, or an estimate until the card was first made.
 //
-// A card copies what it draws from the account, so the trends the account read for it are let go once the card is
-// released: they go back to the store rather than stay in memory for every account scrolled past.
+// A card copies what it draws from the account, so the trends and the whole snapshot the account read for it are let
+// go once the card is released: they go back to the store rather than stay in memory for every account scrolled past.
 class MonitorCardSlot : public LazyPlace<ContentButton> {
     Q_OBJECT
 
@@ -49,14 +49,14 @@ protected:
     void contentMade() override;
     bool partsLeft(const QWidget *content) const override;
     void buildNextPart(QWidget *content) override;
-    bool holdsData() const override { return m_readTrends; }
+    bool holdsData() const override { return m_readAccount; }
 
 private:
     std::shared_ptr<ProviderAccount> m_account;
     QUuid m_id;
     Instant m_now = 0;
-    // Whether a card's input was read from the account since the place last let go of its trends.
-    bool m_readTrends = false;
+    // Whether a card's input was read from the account since the place last let go of what it read.
+    bool m_readAccount = false;
 };
 
 } // namespace tallyvane
