@@ -24,6 +24,9 @@ constexpr double kKeepBeyond = 1.0;
 constexpr int kMaxRounds = 8;
 // Places held back are laid out this many per turn of the event loop with nothing else to do.
 constexpr int kHeldBackPerTurn = 50;
+// Widgets given back wait for a quiet turn to be deleted, but no more than this many: a long scroll has no quiet turns,
+// and what it gives back would otherwise stay until it ends.
+constexpr size_t kMostPutAside = 12;
 
 void settleLayouts()
 {
@@ -133,6 +136,7 @@ LazyScheduler::Visit LazyScheduler::visit(Reach reach)
                 if (item->holdsAnything() && item->canRelease()) {
                     item->releaseContent(&m_putAside);
                     item->letGoOfData();
+                    deleteOldestPutAside();
                 }
                 continue;
             }
@@ -153,6 +157,19 @@ LazyScheduler::Visit LazyScheduler::visit(Reach reach)
             result.laidOut = true;
     }
     return result;
+}
+
+void LazyScheduler::deleteOldestPutAside()
+{
+    const auto first = m_putAside.begin();
+    if (m_putAside.size() <= kMostPutAside)
+        return;
+    const auto excess = first + std::ptrdiff_t(m_putAside.size() - kMostPutAside);
+    for (auto it = first; it != excess; ++it) {
+        if (*it)
+            (*it)->deleteLater();
+    }
+    m_putAside.erase(first, excess);
 }
 
 void LazyScheduler::keepAnchor(const Visit &visit, int top)

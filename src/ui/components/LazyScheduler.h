@@ -50,6 +50,8 @@ private:
     // in page order, with the first visible place and where it was.
     Visit visit(Reach reach);
     void keepAnchor(const Visit &visit, int top);
+    // Deletes the oldest widgets given back beyond the most that may wait.
+    void deleteOldestPutAside();
     void scheduleIdle();
     void doIdleWork();
     bool isActive() const;
