@@ -7,10 +7,15 @@
 // Then the stale overview is scrolled from the top to the end and back by wheel notches of 120 units, as a mouse
 // sends them, each followed by what the app's event loop would deliver (layouts, paints, deletions), in passes whose
 // notches each count at their least (see scrollOverview). Scrolling costs what is on screen, so: the whole scroll of
-// 200 accounts costs at most kScrollRatio times that of 20 (10 would be linear); at 200 the slowest notch costs at most
-// kSlowestNotchRatio times the median one, and the notches over the last 50 cards at most kLateNotchRatio times those
-// over the first 50; resident memory back at the top is at most kMemoryRatio times what it was before the scroll.
-// Switching the fresh overview to the matrix at 200 accounts costs at most kAllowedRatio times the switch at 20.
+// 200 accounts costs at most kScrollRatio times that of 20 (10 would be linear), and the notches over the last 50
+// cards at most kLateNotchRatio times those over the first 50. Switching the fresh overview to the matrix at 200
+// accounts costs at most kAllowedRatio times the switch at 20.
+//
+// The first scroll after the app starts is measured in fresh processes of this program (see scrollInFreshProcess),
+// since this one has seeded the stores and read every account long before: in each, the store is opened and its
+// overview shown and scrolled to the end and back once. At 200 accounts its slowest notch costs at most
+// kFirstPassNotchRatio times its median one (over kFreshProcesses processes, each notch at its least); at 200 and at
+// 1,000 accounts resident memory back at the top is at most kMemoryRatio times what it was before the scroll.
 #include "MeanTimeReporter.h"
 #include "SeededStore.h"
 #include "store/AccountStore.h"
@@ -26,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -36,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,14 +53,18 @@ namespace {
 
 constexpr int kSmallCount = 20;
 constexpr int kLargeCount = 200;
+constexpr int kHugeCount = 1000;
 constexpr double kAllowedRatio = 2.0;
 constexpr double kScrollRatio = 12.0;
-constexpr double kSlowestNotchRatio = 4.0;
+constexpr double kFirstPassNotchRatio = 10.0;
 constexpr double kLateNotchRatio = 1.3;
 constexpr double kMemoryRatio = 1.15;
 constexpr int kNotch = 120;
 constexpr int kMatrixSwitches = 5;
 constexpr int kScrollPasses = 3;
+constexpr int kFreshProcesses = 3;
+// The argument that makes this program the fresh process of one first scroll, followed by the store's path.
+constexpr const char *kFreshScrollArgument = "--first-scroll-of";
 // Cards at either end of the 200 whose notches are compared.
 constexpr int kEndCards = 50;
 constexpr QSize kWindowSize(1200, 800);
@@ -62,6 +73,7 @@ constexpr Instant kStaleNow = bench::kSeededNow + 7 * bench::kDay;
 
 struct LoadedAccounts {
     QTemporaryDir directory;
+    QString path;
     std::unique_ptr<AccountStore> store;
     AccountList accounts;
 };
@@ -69,9 +81,9 @@ struct LoadedAccounts {
 std::unique_ptr<LoadedAccounts> load(int count)
 {
     auto loaded = std::make_unique<LoadedAccounts>();
-    const QString path = loaded->directory.filePath(QStringLiteral("overview.store"));
-    bench::seedStore(path, count);
-    loaded->store = AccountStore::open(path);
+    loaded->path = loaded->directory.filePath(QStringLiteral("overview.store"));
+    bench::seedStore(loaded->path, count);
+    loaded->store = AccountStore::open(loaded->path);
     if (!loaded->store) {
         std::fprintf(stderr, "The benchmark store could not be opened.\n");
         std::exit(1);
@@ -163,8 +175,6 @@ struct ScrollRun {
     // The mean notch while the first and the last kEndCards cards are at the top of the view.
     double firstCards = 0;
     double lastCards = 0;
-    long residentBefore = 0;
-    long residentAfter = 0;
     bool reachedEnd = false;
     // Whether every pass went through the same notches.
     bool samePasses = false;
@@ -236,11 +246,26 @@ ScrollPass scrollOnce(const AccountList &accounts)
     return pass;
 }
 
-// The scroll measured over several passes of the same notches: each notch counts at the least it cost in any pass.
-// A notch that does more work costs more in every pass, while a pause the machine imposed on one (another program
-// running, on a shared machine) does not come back at the same notch, so the slowest notch is the dearest work and
-// not the unluckiest moment. A first pass comes before them: the memory is that of this first scroll of the process,
-// and it leaves the places' first estimates (taken from the card made last) as every later pass finds them.
+// The least of each notch over passes of the same notches. A notch that does more work costs more in every pass,
+// while a pause the machine imposed on one (another program running, on a shared machine) does not come back at the
+// same notch, so the slowest notch is the dearest work and not the unluckiest moment.
+std::vector<double> leastOfEachNotch(const std::vector<ScrollPass> &passes)
+{
+    size_t notches = passes.front().notches.size();
+    for (const ScrollPass &pass : passes)
+        notches = std::min(notches, pass.notches.size());
+    std::vector<double> least;
+    for (size_t index = 0; index < notches; ++index) {
+        double seconds = passes.front().notches[index];
+        for (const ScrollPass &pass : passes)
+            seconds = std::min(seconds, pass.notches[index]);
+        least.push_back(seconds);
+    }
+    return least;
+}
+
+// The scroll measured over several passes of the same notches, each notch at its least. A first pass comes before
+// them: it leaves the places' first estimates (taken from the card made last) as every later pass finds them.
 ScrollRun scrollOverview(const AccountList &accounts)
 {
     const ScrollPass firstPass = scrollOnce(accounts);
@@ -248,25 +273,17 @@ ScrollRun scrollOverview(const AccountList &accounts)
     for (int index = 0; index < kScrollPasses; ++index)
         passes.push_back(scrollOnce(accounts));
     ScrollRun run;
-    run.residentBefore = firstPass.residentBefore;
-    run.residentAfter = firstPass.residentAfter;
     run.reachedEnd = firstPass.reachedEnd
         && std::all_of(passes.begin(), passes.end(), [](const ScrollPass &pass) { return pass.reachedEnd; });
     run.samePasses = std::all_of(
         passes.begin(), passes.end(), [&passes](const ScrollPass &pass) { return pass.cards == passes.front().cards; });
-    size_t notches = passes.front().notches.size();
-    for (const ScrollPass &pass : passes)
-        notches = std::min(notches, pass.notches.size());
     const int count = passes.front().cardCount;
     const int ends = std::min(kEndCards, count / 4 + 1);
-    std::vector<double> all;
+    const std::vector<double> all = leastOfEachNotch(passes);
     std::vector<double> first;
     std::vector<double> last;
-    for (size_t index = 0; index < notches; ++index) {
-        double seconds = passes.front().notches[index];
-        for (const ScrollPass &pass : passes)
-            seconds = std::min(seconds, pass.notches[index]);
-        all.push_back(seconds);
+    for (size_t index = 0; index < all.size(); ++index) {
+        const double seconds = all[index];
         const int card = passes.front().cards[index];
         if (card >= 0 && card < ends)
             first.push_back(seconds);
@@ -281,6 +298,117 @@ ScrollRun scrollOverview(const AccountList &accounts)
     run.firstCards = mean(first);
     run.lastCards = mean(last);
     return run;
+}
+
+// The fresh process's part: opens the store at `path`, scrolls its overview once and prints what it measured, a line
+// for the memory and one per notch.
+int firstScrollOf(const QString &path)
+{
+    const std::unique_ptr<AccountStore> store = AccountStore::open(path);
+    if (!store)
+        return 1;
+    const ScrollPass pass = scrollOnce(store->accounts());
+    std::printf(
+        "memory %ld %ld %d %d\n", pass.residentBefore, pass.residentAfter, pass.reachedEnd ? 1 : 0, pass.cardCount);
+    for (size_t index = 0; index < pass.notches.size(); ++index)
+        std::printf("notch %.9f %d\n", pass.notches[index], pass.cards[index]);
+    return 0;
+}
+
+// The first scroll of the store at `path`, in a fresh process of this program; nothing when the process failed.
+std::optional<ScrollPass> scrollInFreshProcess(const QString &path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(kFreshScrollArgument), path });
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    ScrollPass pass;
+    bool measured = false;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.value(0) == "memory" && fields.size() == 5) {
+            pass.residentBefore = fields[1].toLong();
+            pass.residentAfter = fields[2].toLong();
+            pass.reachedEnd = fields[3] == "1";
+            pass.cardCount = fields[4].toInt();
+            measured = true;
+        } else if (fields.value(0) == "notch" && fields.size() == 3) {
+            pass.notches.push_back(fields[1].toDouble());
+            pass.cards.push_back(fields[2].toInt());
+        }
+    }
+    if (!measured || pass.notches.empty())
+        return std::nullopt;
+    return pass;
+}
+
+struct FirstScrollRun {
+    int processes = 0;
+    int notches = 0;
+    double median = 0;
+    double slowest = 0;
+    int overAFrame = 0;
+    // The largest growth of resident memory over the scroll in any process, and that process's figures.
+    double memoryRatio = 0;
+    long residentBefore = 0;
+    long residentAfter = 0;
+    bool reachedEnd = false;
+    bool samePasses = false;
+};
+
+// The first scroll of the store at `path` in `processes` fresh processes, each notch at its least over them.
+std::optional<FirstScrollRun> firstScrolls(const QString &path, int processes)
+{
+    std::vector<ScrollPass> passes;
+    for (int index = 0; index < processes; ++index) {
+        std::optional<ScrollPass> pass = scrollInFreshProcess(path);
+        if (!pass)
+            return std::nullopt;
+        passes.push_back(std::move(*pass));
+    }
+    FirstScrollRun run;
+    run.processes = processes;
+    run.reachedEnd = std::all_of(passes.begin(), passes.end(), [](const ScrollPass &pass) { return pass.reachedEnd; });
+    run.samePasses = std::all_of(
+        passes.begin(), passes.end(), [&passes](const ScrollPass &pass) { return pass.cards == passes.front().cards; });
+    for (const ScrollPass &pass : passes) {
+        const double ratio = double(pass.residentAfter) / double(std::max(pass.residentBefore, 1L));
+        if (ratio >= run.memoryRatio) {
+            run.memoryRatio = ratio;
+            run.residentBefore = pass.residentBefore;
+            run.residentAfter = pass.residentAfter;
+        }
+    }
+    const std::vector<double> notches = leastOfEachNotch(passes);
+    run.notches = int(notches.size());
+    run.median = median(notches);
+    run.slowest = *std::max_element(notches.begin(), notches.end());
+    run.overAFrame = int(std::count_if(notches.begin(), notches.end(), [](double seconds) { return seconds > 0.016; }));
+    return run;
+}
+
+// Prints the first scrolls' measures and answers whether they hold their bounds: at every count the memory, and at
+// the counts `notchesBound` holds, the slowest notch.
+bool reportFirstScroll(const char *name, const QString &path, int processes, bool notchesBound)
+{
+    const std::optional<FirstScrollRun> run = firstScrolls(path, processes);
+    if (!run) {
+        std::printf("first scroll of %s: the fresh process failed\n", name);
+        return false;
+    }
+    const double notchRatio = run->slowest / std::max(run->median, 1e-9);
+    std::printf("first scroll of %s in %d fresh process(es): %d notches; median %.2f ms, slowest %.2f ms, %d over 16 "
+                "ms; slowest against the median: ratio %.2f (allowed %.1f%s)%s%s\n",
+        name, run->processes, run->notches, run->median * 1e3, run->slowest * 1e3, run->overAFrame, notchRatio,
+        kFirstPassNotchRatio, notchesBound ? "" : ", not held here",
+        run->reachedEnd ? "" : " (the end was never reached)",
+        run->samePasses ? "" : " (the processes went different ways)");
+    std::printf("first scroll of %s: resident memory %.1f MB before, %.1f MB back at the top: ratio %.2f (allowed "
+                "%.2f)\n",
+        name, run->residentBefore / 1024.0, run->residentAfter / 1024.0, run->memoryRatio, kMemoryRatio);
+    return run->reachedEnd && run->samePasses && run->memoryRatio <= kMemoryRatio
+        && (!notchesBound || notchRatio <= kFirstPassNotchRatio);
 }
 
 // The median time from choosing the matrix on a freshly shown overview to the matrix drawn.
@@ -311,33 +439,25 @@ bool reportScrolling(const AccountList &small, const AccountList &large)
     const ScrollRun largeRun = scrollOverview(large);
     const auto print = [](const char *name, const ScrollRun &run) {
         std::printf("scroll of %s, top to end and back: %d notches, %.0f ms; median notch %.2f ms, slowest %.2f ms; "
-                    "first cards %.2f ms, last cards %.2f ms; resident memory %.1f MB before, %.1f MB after%s%s\n",
+                    "first cards %.2f ms, last cards %.2f ms%s%s\n",
             name, run.notches, run.seconds * 1e3, run.median * 1e3, run.slowest * 1e3, run.firstCards * 1e3,
-            run.lastCards * 1e3, run.residentBefore / 1024.0, run.residentAfter / 1024.0,
-            run.reachedEnd ? "" : " (the end was never reached)",
+            run.lastCards * 1e3, run.reachedEnd ? "" : " (the end was never reached)",
             run.samePasses ? "" : " (the passes went different ways)");
     };
     print("20 accounts", smallRun);
     print("200 accounts", largeRun);
     const double scrollRatio = largeRun.seconds / std::max(smallRun.seconds, 1e-9);
-    const double slowestRatio = largeRun.slowest / std::max(largeRun.median, 1e-9);
     const double lateRatio = largeRun.lastCards / std::max(largeRun.firstCards, 1e-9);
-    const double memoryRatio = double(largeRun.residentAfter) / double(std::max(largeRun.residentBefore, 1L));
     const double smallSwitch = switchToMatrix(small);
     const double largeSwitch = switchToMatrix(large);
     const double switchRatio = largeSwitch / std::max(smallSwitch, 1e-9);
     std::printf("whole scroll, 200 against 20: ratio %.2f (allowed %.1f)\n", scrollRatio, kScrollRatio);
-    std::printf(
-        "slowest notch against the median at 200: ratio %.2f (allowed %.1f)\n", slowestRatio, kSlowestNotchRatio);
     std::printf("notches of the last %d cards against the first %d at 200: ratio %.2f (allowed %.1f)\n", kEndCards,
         kEndCards, lateRatio, kLateNotchRatio);
-    std::printf("resident memory back at the top against before the scroll at 200: ratio %.2f (allowed %.2f)\n",
-        memoryRatio, kMemoryRatio);
     std::printf("switch to the matrix: 20 accounts %.1f ms, 200 accounts %.1f ms, ratio %.2f (allowed %.1f)\n",
         smallSwitch * 1e3, largeSwitch * 1e3, switchRatio, kAllowedRatio);
     return smallRun.reachedEnd && largeRun.reachedEnd && smallRun.samePasses && largeRun.samePasses
-        && scrollRatio <= kScrollRatio && slowestRatio <= kSlowestNotchRatio && lateRatio <= kLateNotchRatio
-        && memoryRatio <= kMemoryRatio && switchRatio <= kAllowedRatio;
+        && scrollRatio <= kScrollRatio && lateRatio <= kLateNotchRatio && switchRatio <= kAllowedRatio;
 }
 
 } // namespace
@@ -349,6 +469,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     previousHandler = qInstallMessageHandler(quietSizeHintNotes);
     Theme::install();
+    if (argc == 3 && std::strcmp(argv[1], kFreshScrollArgument) == 0)
+        return firstScrollOf(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
 
     const auto small = load(kSmallCount);
@@ -395,5 +517,10 @@ int main(int argc, char **argv)
     std::printf("resident memory with both account lists loaded, before any overview: %.1f MB\n", loaded / 1024.0);
     const bool within = ratio.value_or(0) <= kAllowedRatio && staleRatio.value_or(0) <= kAllowedRatio;
     const bool scrolling = reportScrolling(small->accounts, large->accounts);
-    return within && scrolling && !reporter.failed ? 0 : 1;
+    QTemporaryDir hugeDirectory;
+    const QString hugePath = hugeDirectory.filePath(QStringLiteral("overview.store"));
+    bench::seedStore(hugePath, kHugeCount);
+    const bool firstLarge = reportFirstScroll("200 accounts", large->path, kFreshProcesses, true);
+    const bool firstHuge = reportFirstScroll("1000 accounts", hugePath, 1, false);
+    return within && scrolling && firstLarge && firstHuge && !reporter.failed ? 0 : 1;
 }

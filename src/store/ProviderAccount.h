@@ -201,6 +201,10 @@ public:
     // the snapshot when there is none); absent when no snapshot can be read.
     const std::optional<SnapshotSummary> &snapshotSummary() const;
     std::vector<UsageSnapshot> snapshotHistory() const;
+    // Lets the current snapshot's bytes and its whole decode go back to being on disk only, as they are after a load:
+    // read from the store again when next needed. While the account has changes not saved yet, or has no store, they
+    // stay.
+    void releaseSnapshot();
     std::optional<ProviderConnectionMetadata> detectedMetadata() const;
     std::vector<AgentBudget> agentBudgets() const;
     [[nodiscard]] bool setSnapshot(const std::optional<UsageSnapshot> &value);

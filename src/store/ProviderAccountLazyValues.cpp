@@ -132,6 +132,14 @@ std::optional<QByteArray> ProviderAccount::storedTrendData() const
     return m_trendData;
 }
 
+void ProviderAccount::releaseSnapshot()
+{
+    if (!m_store || m_store->hasChanges(*this) || !m_snapshot.release())
+        return;
+    m_values.snapshotData.reset();
+    m_snapshotCache = {};
+}
+
 void ProviderAccount::releaseTrends()
 {
     if (!m_store || !m_trends.release())

@@ -798,3 +798,86 @@ TEST_F(AccountStoreTest, ALoadedAccountReadsItsSnapshotWhenFirstNeededAndASaveLe
 }
 
 } // namespace
+
+TEST_F(AccountStoreTest, ReleasedTrendsAndSnapshotAreReadAgainFromTheFileAndUnsavedOnesStay)
+{
+    const auto adopt = [](ProviderAccount &account, Instant at, double value) {
+        EXPECT_TRUE(account.adoptSnapshot(snapshot(at, {}, { point(at, value) }), at));
+    };
+    seed({ "one", "two" });
+    {
+        const auto store = openStore(storePath());
+        for (const auto &account : store->accounts()) {
+            adopt(*account, 10.0, 1.0);
+            adopt(*account, 90000.0, 2.0);
+        }
+        ASSERT_TRUE(store->save());
+    }
+    const std::vector<UsagePoint> saved = { point(10.0, 1.0), point(90000.0, 2.0) };
+    const auto store = openStore(storePath());
+    const auto one = store->accounts().at(0);
+    const auto two = store->accounts().at(1);
+
+    // Read, let go and read again: the same values, from the file.
+    EXPECT_EQ(one->trendHistory(), saved);
+    const std::optional<UsageSnapshot> current = one->snapshot();
+    ASSERT_TRUE(current.has_value());
+    one->releaseTrends();
+    one->releaseSnapshot();
+    EXPECT_EQ(one->trendHistory(), saved);
+    EXPECT_EQ(one->snapshot(), current);
+
+    // What is let go is read from the file when next needed (the file changed behind the store's back here): a
+    // snapshot and trends still held answer as before.
+    EXPECT_EQ(two->trendHistory(), saved);
+    EXPECT_EQ(two->snapshot(), current);
+    const UsageSnapshot later = snapshot(180000.0, {}, { point(180000.0, 3.0) });
+    RawFile(storePath())
+        .value(QStringLiteral("UPDATE ProviderAccount SET trendData = NULL, snapshotData = ?"),
+            { *JsonCodec::encode(later) });
+    for (const auto &account : { one, two }) {
+        SCOPED_TRACE(account->label().toStdString());
+        EXPECT_EQ(account->trendHistory(), saved);
+        EXPECT_EQ(account->snapshot(), current);
+    }
+    one->releaseTrends();
+    one->releaseSnapshot();
+    EXPECT_EQ(one->snapshot(), std::optional<UsageSnapshot>(later));
+    // No stored trends: the current snapshot's own series.
+    EXPECT_EQ(one->trendHistory(), later.history);
+    EXPECT_EQ(two->trendHistory(), saved);
+
+    // A change not saved yet is never let go; once saved, what is read again is what was saved.
+    adopt(*two, 270000.0, 4.0);
+    const std::vector<UsagePoint> recorded = two->trendHistory();
+    ASSERT_EQ(recorded.back(), point(270000.0, 4.0));
+    two->releaseTrends();
+    two->releaseSnapshot();
+    EXPECT_EQ(two->trendHistory(), recorded);
+    EXPECT_EQ(two->snapshot()->capturedAt, 270000.0);
+    ASSERT_TRUE(store->save());
+    two->releaseTrends();
+    two->releaseSnapshot();
+    EXPECT_EQ(two->trendHistory(), recorded);
+    EXPECT_EQ(two->snapshot()->capturedAt, 270000.0);
+    // Let go and then saved for another change: the trends and snapshot on disk stay as they are.
+    two->setLabel(QStringLiteral("two again"));
+    ASSERT_TRUE(store->save());
+    const auto reopened = openStore(storePath());
+    EXPECT_EQ(reopened->accounts().at(1)->trendHistory(), recorded);
+    EXPECT_EQ(reopened->accounts().at(1)->snapshot()->capturedAt, 270000.0);
+
+    // An account without a store, or new to one and not saved yet, has nowhere to read them again from: they stay.
+    const auto detached = makeAccount(QStringLiteral("three"), 300.0);
+    adopt(*detached, 10.0, 1.0);
+    adopt(*detached, 90000.0, 2.0);
+    for (const bool inserted : { false, true }) {
+        SCOPED_TRACE(inserted);
+        if (inserted)
+            store->insert(detached);
+        detached->releaseTrends();
+        detached->releaseSnapshot();
+        EXPECT_EQ(detached->trendHistory(), saved);
+        EXPECT_EQ(detached->snapshot()->capturedAt, 90000.0);
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/components/ContentButton.h"
+#include "ui/components/LazyItem.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -20,7 +21,7 @@ namespace tallyvane {
 // content, and answers the list's layout from that: without content it is that fixed height, with content it answers
 // for its width from what it measured. So making, updating or releasing one item never makes the list measure any
 // other item again; only a height that really changed moves the places below it.
-template <class Base> class LazyPlace : public Base {
+template <class Base> class LazyPlace : public Base, public LazyItem {
 public:
     // The arguments after the parent are the base's own, before its parent.
     template <class... Args>
@@ -34,12 +35,13 @@ public:
 
     ~LazyPlace() override { delete m_prepared; }
 
-    bool hasContent() const { return m_content != nullptr; }
+    QWidget *placeWidget() override { return this; }
+    bool hasContent() const override { return m_content != nullptr; }
     QWidget *contentWidget() const { return m_content; }
 
     // Makes the content's widgets without showing them, a part per call for an item made in parts (see
     // partsLeft()); makeContent() then shows them. Making an item can so be spread over turns of the event loop.
-    void prepareContent()
+    void prepareContent() override
     {
         if (m_content)
             return;
@@ -49,9 +51,9 @@ public:
             buildNextPart(m_prepared);
     }
     // Whether the content is prepared whole, ready to be shown.
-    bool hasPreparedContent() const { return m_prepared != nullptr && !partsLeft(m_prepared); }
+    bool hasPreparedContent() const override { return m_prepared != nullptr && !partsLeft(m_prepared); }
 
-    void makeContent()
+    void makeContent() override
     {
         if (m_content)
             return;
@@ -96,7 +98,7 @@ public:
 
     // Gives the widgets back; the place keeps its height. With `putAside`, the hidden widgets go there for their
     // owner to delete when it suits it (deleting a card is about as dear as making one).
-    void releaseContent(std::vector<QPointer<QWidget>> *putAside = nullptr)
+    void releaseContent(std::vector<QPointer<QWidget>> *putAside = nullptr) override
     {
         discardPrepared();
         if (!m_content)
@@ -115,12 +117,14 @@ public:
     }
 
     // Whether the place's widgets may go now: not while the user holds them.
-    bool canRelease() const
+    bool canRelease() const override
     {
         if constexpr (std::is_base_of_v<ContentButton, Base>)
             return !Base::isDown();
         return true;
     }
+
+    bool holdsAnything() const override { return m_content || m_prepared || holdsData(); }
 
     // With content, the content's own hints (as a layout holding it would give); without, the kept height.
     QSize sizeHint() const override { return m_content ? m_content->sizeHint() : QSize(m_minimumWidth, m_height); }
@@ -154,6 +158,9 @@ protected:
     // An item dear to make comes from createContent() with parts still to build, one per buildNextPart().
     virtual bool partsLeft(const QWidget *) const { return false; }
     virtual void buildNextPart(QWidget *) { }
+
+    // Whether data read to make the content is still held (see letGoOfData()).
+    virtual bool holdsData() const { return false; }
 
     // What was prepared no longer shows what the place holds.
     void discardPrepared() { delete std::exchange(m_prepared, nullptr); }

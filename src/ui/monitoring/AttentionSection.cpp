@@ -89,6 +89,32 @@ void AttentionSection::layOutMore(int count)
     updateHeldBack();
 }
 
+std::vector<LazyItem *> AttentionSection::laidItems() const
+{
+    if (isHidden())
+        return {};
+    return std::vector<LazyItem *>(m_places.begin(), m_places.end());
+}
+
+bool AttentionSection::layOutHeldBackAbove(const QWidget *page, int bottom)
+{
+    if (isHidden() || m_heldBack->isHidden())
+        return false;
+    const int y = m_heldBack->mapTo(page, QPoint(0, 0)).y();
+    const int rows = y <= bottom ? m_heldBack->placesWithin(bottom - y) : 0;
+    if (rows > 0)
+        layOutMore(rows);
+    return rows > 0;
+}
+
+int AttentionSection::layOutHeldBack(int count)
+{
+    const int rows = std::min(heldBackCount(), count);
+    if (rows > 0)
+        layOutMore(rows);
+    return std::max(rows, 0);
+}
+
 AttentionRowSlot *AttentionSection::newPlace(const OverviewRules::AttentionRow &row)
 {
     auto *place = new AttentionRowSlot(row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/components/LazyList.h"
 #include "ui/monitoring/OverviewRules.h"
 
 #include <QHash>
@@ -21,7 +22,7 @@ class HeldBackPlaces;
 // A new (or empty) section holds its places back: it lays out places only as the host asks (those near the view first,
 // the rest in turns with nothing else to do), and a block of their estimated height stands in for those not laid out
 // yet. Once every place is laid out, an update lays out the places of new rows at once.
-class AttentionSection : public QWidget {
+class AttentionSection : public QWidget, public LazyList {
     Q_OBJECT
 
 public:
@@ -46,6 +47,11 @@ public:
     const HeldBackPlaces *heldBack() const { return m_heldBack; }
     int heldBackCount() const { return rowCount() - int(m_places.size()); }
     void layOutMore(int count);
+
+    std::vector<LazyItem *> laidItems() const override;
+    bool layOutHeldBackAbove(const QWidget *page, int bottom) override;
+    int layOutHeldBack(int count) override;
+    bool holdsPlacesBack() const override { return heldBackCount() > 0; }
 
 private:
     AttentionRowSlot *newPlace(const OverviewRules::AttentionRow &row);

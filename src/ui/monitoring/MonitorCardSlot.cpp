@@ -21,6 +21,11 @@ MonitorCardSlot::MonitorCardSlot(QWidget *parent)
     setAccessibleDescription(tr("Open subscription details"));
 }
 
+MonitorCardSlot::~MonitorCardSlot()
+{
+    letGoOfData();
+}
+
 int MonitorCardSlot::estimatedHeight()
 {
     return lastCardHeight;
@@ -28,6 +33,8 @@ int MonitorCardSlot::estimatedHeight()
 
 void MonitorCardSlot::setAccount(std::shared_ptr<ProviderAccount> account, Instant now)
 {
+    if (account != m_account)
+        letGoOfData();
     m_account = std::move(account);
     m_now = now;
     m_id = m_account->id();
@@ -36,6 +43,7 @@ void MonitorCardSlot::setAccount(std::shared_ptr<ProviderAccount> account, Insta
     discardPrepared();
     if (SubscriptionMonitorCard *shown = card()) {
         const SubscriptionMonitorCard::Input input = SubscriptionMonitorCard::Input::from(*m_account, now);
+        m_readAccount = true;
         if (!(input == shown->input())) {
             shown->setInput(input);
             contentChanged();
@@ -60,8 +68,24 @@ QWidget *MonitorCardSlot::createContent()
     if (!m_account)
         return nullptr;
     // In parts: the overview makes cards ahead of view a part per turn, so no wheel step waits for a whole card.
+    m_readAccount = true;
     return new SubscriptionMonitorCard(
         SubscriptionMonitorCard::Input::from(*m_account, m_now), SubscriptionMonitorCard::InParts {});
+}
+
+void MonitorCardSlot::releaseCard()
+{
+    releaseContent();
+    letGoOfData();
+}
+
+void MonitorCardSlot::letGoOfData()
+{
+    if (m_readAccount && m_account) {
+        m_account->releaseTrends();
+        m_account->releaseSnapshot();
+    }
+    m_readAccount = false;
 }
 
 bool MonitorCardSlot::partsLeft(const QWidget *content) const

@@ -5,8 +5,6 @@
 #include "ui/monitoring/MonitoringViewMode.h"
 #include "ui/monitoring/OverviewRules.h"
 
-#include <QHash>
-#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -21,9 +19,10 @@ namespace tallyvane {
 
 class AttentionSection;
 class EmptyStateCard;
+class LazyScheduler;
+class MonitorCardList;
 class MonitorCardSlot;
 class MonitoringHeader;
-class ProviderGroupView;
 class SampleNotice;
 class SubscriptionMatrix;
 class SummaryTile;
@@ -32,10 +31,10 @@ class SummaryTile;
 // attention, and every account as a monitor card grouped by provider or as a matrix row.
 //
 // It scales with the accounts it is given: an attention row, a card or a matrix row exists only while its place is in
-// or near view (made as it scrolls in, given back as it goes far out), each place keeps its own measured height, and
-// an update redraws only what changed. The sort and the layout are the user's choices while the screen is shown:
-// they survive updates and go back to "Attention first" and cards when the screen is shown afresh (the host calls
-// resetViewState() when it shows the screen for another selection).
+// or near view (its scheduler makes it as it scrolls in and gives it back as it goes far out), each place keeps its
+// own measured height, and an update redraws only what changed. The sort and the layout are the user's choices while
+// the screen is shown: they survive updates and go back to "Attention first" and cards when the screen is shown afresh
+// (the host calls resetViewState() when it shows the screen for another selection).
 class OverviewView : public QWidget {
     Q_OBJECT
 
@@ -43,7 +42,6 @@ public:
     static constexpr int kPadding = 28;
     static constexpr int kSectionSpacing = 22;
     static constexpr int kMaximumContentWidth = 1000;
-    static constexpr int kGroupSpacing = 18;
     static constexpr int kBrandMarkSize = 52;
 
     struct Input {
@@ -93,39 +91,12 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeHeader();
     void updateSections();
     void updateContent();
-    void updateCards(const AccountList &sorted);
     void updateMatrix(const AccountList &sorted);
-    void scheduleContent();
-    // The card places laid out so far, in screen order.
-    std::vector<MonitorCardSlot *> laidCardSlots() const;
-    MonitorCardSlot *cardSlotFor(const std::shared_ptr<ProviderAccount> &account);
-    // Lays out the places of the next `count` accounts of a group, after those it has.
-    void layOutMoreCards(size_t group, int count);
-    // Lays out up to `count` places held back, in page order (the cards only in the cards layout, unless `all`);
-    // answers whether it laid out any.
-    bool layOutHeldBack(int count, bool all = false);
-    bool cardsHeldBack() const;
-    // Lays out the places held back whose blocks reach down to `bottom` on the page; answers whether it laid out any.
-    bool layOutHeldBackAbove(int bottom);
-    void linkTabChain(const std::vector<MonitorCardSlot *> &chain, size_t from);
-
-    // What a pass makes: the places in view and within the look-ahead beyond it, or only those in view.
-    enum class Reach { nearView, inView };
-    struct DuePlace;
-    void makeContent(Reach reach);
-    // Gives back the widgets of places far from the view, lays out the held-back places within reach and lists the
-    // places due to be made, in page order, with the first visible place and where it was; answers whether any was
-    // laid out or is due.
-    bool visitPlaces(Reach reach, std::vector<DuePlace> &due, QWidget *&anchor, int &anchorY);
-    void keepAnchor(QWidget *anchor, int anchorY, int top);
-    void scheduleIdleWork();
-    void doIdleWork();
 
     Callbacks m_callbacks;
     Input m_input;
@@ -141,20 +112,9 @@ private:
     AttentionSection *m_attention;
     QWidget *m_monitoring;
     MonitoringHeader *m_monitoringHeader;
-    QWidget *m_cards;
-    std::vector<ProviderGroupView *> m_groups;
-    // Each group's accounts in screen order (the places of the first of them are laid out).
-    std::vector<AccountList> m_groupAccounts;
-    bool m_pagePainted = false;
-    QHash<QUuid, MonitorCardSlot *> m_slots;
-    // The card places in the order Tab walks them.
-    std::vector<MonitorCardSlot *> m_tabChain;
+    MonitorCardList *m_cards;
     SubscriptionMatrix *m_matrix = nullptr;
-    bool m_contentScheduled = false;
-    bool m_idleScheduled = false;
-    // Widgets given back, to be deleted in turns with nothing else to do.
-    std::vector<QPointer<QWidget>> m_putAside;
-    bool m_makingContent = false;
+    LazyScheduler *m_scheduler;
     bool m_wasHidden = false;
     // Whether the sections have followed an input yet (the first input, or none at the first show).
     bool m_sectionsMade = false;

@@ -175,6 +175,13 @@ int SubscriptionMatrix::madeRowCount() const
     return int(std::count_if(m_rows.begin(), m_rows.end(), [](const MatrixRowSlot *row) { return row->hasContent(); }));
 }
 
+std::vector<LazyItem *> SubscriptionMatrix::laidItems() const
+{
+    if (m_cells != RowCells::madeOnRequest || isHidden())
+        return {};
+    return std::vector<LazyItem *>(m_rows.begin(), m_rows.end());
+}
+
 QWidget *SubscriptionMatrix::makeRowContent(const Row &row)
 {
     auto *content = new RoundedBox(RoundedBox::tinted(Palette::text(), kRowFillOpacity, 0));

@@ -5,6 +5,7 @@
 #include "domain/UsageHealth.h"
 #include "domain/UsageSource.h"
 #include "domain/UsageWindow.h"
+#include "ui/components/LazyList.h"
 #include "ui/theme/RoundedBox.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ class ProviderAccount;
 //
 // Each row is a place that keeps its height; its cells are made at once, or, for a long list in a scrolled page,
 // only when the owner asks (as the row comes into view) and released again as it leaves.
-class SubscriptionMatrix : public RoundedBox {
+class SubscriptionMatrix : public RoundedBox, public LazyList {
     Q_OBJECT
 
 public:
@@ -75,6 +76,8 @@ public:
     // The row places in screen order, their cells made or not.
     const std::vector<MatrixRowSlot *> &rowPlaces() const { return m_rows; }
     int madeRowCount() const;
+    // The rows whose cells are made on request, while the matrix shows.
+    std::vector<LazyItem *> laidItems() const override;
 
     // The cells of one row.
     static QWidget *makeRowContent(const Row &row);

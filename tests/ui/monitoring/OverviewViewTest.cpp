@@ -19,6 +19,8 @@
 #include "ui/theme/ElidedNote.h"
 #include "ui/theme/Palette.h"
 
+#include "store/AccountStore.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
@@ -28,6 +30,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -406,6 +409,71 @@ TEST(OverviewView, AScrollMakesWhatComesIntoViewAtOnceAndTheRestInTheFollowingTu
     EXPECT_TRUE(prepared) << "its widgets were made in a turn before they were shown";
     EXPECT_TRUE(below->hasCard());
     EXPECT_FALSE(below->hasPreparedContent());
+}
+
+// A card copies what it draws: once it is released far from the view, its account lets go of the trends and the whole
+// snapshot read for it, and reads them from the store again when next asked.
+TEST(OverviewView, ACardReleasedFarFromTheViewLetsItsAccountReadItsTrendsAndSnapshotFromTheStoreAgain)
+{
+    const auto snapshotOn = [](Instant day, double value) {
+        UsageSnapshot result
+            = usageSnapshot({ usageWindow(QStringLiteral("rate"), UsageHorizon::shortTerm, value, 100) });
+        result.capturedAt = day;
+        result.history = { { day, value, UsageUnit::messages, {}, {} } };
+        return result;
+    };
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("accounts.store"));
+    {
+        const auto store = AccountStore::open(path);
+        ASSERT_TRUE(store);
+        for (int index = 0; index < 40; ++index) {
+            const auto account = MonitoredAccount(QStringLiteral("Account %1").arg(index)).build();
+            for (int day = 3; day >= 1; --day)
+                ASSERT_TRUE(account->adoptSnapshot(snapshotOn(kNow - day * test::kDay, index + day), kNow - 60));
+            store->insert(account);
+        }
+        ASSERT_TRUE(store->save());
+    }
+    const auto store = AccountStore::open(path);
+    ASSERT_TRUE(store);
+    OverviewView view({});
+    view.setInput({ QStringLiteral("Overview"), store->accounts(), kNow });
+    showAt(view, QSize(1200, 800));
+    const std::vector<MonitorCardSlot *> places = view.cardSlots();
+    ASSERT_EQ(places.size(), 40U);
+    MonitorCardSlot *first = places.front();
+    ASSERT_TRUE(first->hasCard());
+    const std::vector<UsagePoint> drawn = first->card()->input().trend;
+    ASSERT_EQ(drawn.size(), 3U);
+    const auto account = store->account(first->accountID());
+    EXPECT_EQ(account->trendHistory(), drawn);
+
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    for (int step = 0; step < 1000 && bar->value() < bar->maximum(); ++step)
+        bar->setValue(bar->value() + 300);
+    ASSERT_FALSE(first->hasCard());
+    MonitorCardSlot *last = places.back();
+    ASSERT_TRUE(last->hasCard());
+    const auto held = store->account(last->accountID());
+    const std::vector<UsagePoint> heldTrend = held->trendHistory();
+
+    // The file changes behind this store's back (another store records a snapshot for both accounts).
+    std::vector<UsagePoint> recorded;
+    std::optional<UsageSnapshot> recordedSnapshot;
+    {
+        const auto other = AccountStore::open(path);
+        ASSERT_TRUE(other);
+        for (const auto &id : { account->id(), held->id() })
+            ASSERT_TRUE(other->account(id)->adoptSnapshot(snapshotOn(kNow - 600, 99), kNow));
+        ASSERT_TRUE(other->save());
+        recorded = other->account(account->id())->trendHistory();
+        recordedSnapshot = other->account(account->id())->snapshot();
+    }
+    ASSERT_NE(recorded, drawn);
+    EXPECT_EQ(account->trendHistory(), recorded) << "let go, so read from the file again";
+    EXPECT_EQ(account->snapshot(), recordedSnapshot);
+    EXPECT_EQ(held->trendHistory(), heldTrend) << "a card near the view keeps what its account read for it";
 }
 
 // A card's place prepares its card a part per call, and counts it prepared only once it is whole; a card shown before
