@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <initializer_list>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -75,6 +76,39 @@ public:
 private:
     QProcess m_process;
 };
+
+// The first of these programs, with xvfb-run that every run in a virtual X server needs, that is not on the PATH;
+// empty when all are.
+QString missingTool(std::initializer_list<const char *> tools)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        return QStringLiteral("xvfb-run");
+    for (const char *tool : tools) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QString::fromLatin1(tool);
+    }
+    return {};
+}
+
+// What a script run in a virtual X server printed, trimmed, and its errors.
+struct VirtualXRun {
+    bool finished = false;
+    QString printed;
+    QByteArray errors;
+};
+
+// Runs `script` with sh in a virtual X server of 1280x800 with the program's store at `storePath`, to its end.
+VirtualXRun runInVirtualX(const QString &storePath, const QString &home, const QString &script)
+{
+    ProgramRun run(storePath, home, QStandardPaths::findExecutable(QStringLiteral("xvfb-run")),
+        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
+            QStringLiteral("-c"), script });
+    VirtualXRun result;
+    result.finished = run.process().waitForFinished(4 * kExitTimeoutMs);
+    result.printed = QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed();
+    result.errors = run.process().readAllStandardError();
+    return result;
+}
 
 // Sets an environment variable of this process for its lifetime, then puts back what was there.
 class ScopedVariable {
@@ -322,10 +356,8 @@ TEST_F(StartupTest, ASignalBeforeTheEventLoopRunsEndsTheProgramWithStatusZero)
 // program in a virtual X server.
 TEST_F(StartupTest, CtrlQEndsTheProgramWithTheWizardOrTheEditorUp)
 {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfbRun.isEmpty() || xdotool.isEmpty())
-        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    if (const QString missing = missingTool({ "xdotool" }); !missing.isEmpty())
+        GTEST_SKIP() << "needs " << missing.toStdString();
     const struct {
         const char *name;
         int accounts;
@@ -354,12 +386,9 @@ TEST_F(StartupTest, CtrlQEndsTheProgramWithTheWizardOrTheEditorUp)
             "echo \"status $?\"\n"
             "kill $watchdog 2>/dev/null\n")
                                    .arg(c.openSheet, c.sheetTitle);
-        ProgramRun run(path, home.path(), xvfbRun,
-            { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
-                QStringLiteral("-c"), script });
-        ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
-        const QString printed = QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed();
-        EXPECT_EQ(printed, QStringLiteral("status 0")) << run.process().readAllStandardError().constData();
+        const VirtualXRun run = runInVirtualX(path, home.path(), script);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.printed, QStringLiteral("status 0")) << run.errors.constData();
     }
 }
 
@@ -367,11 +396,8 @@ TEST_F(StartupTest, CtrlQEndsTheProgramWithTheWizardOrTheEditorUp)
 // program. Runs it in a virtual X server with openbox, whose close button sits at the right end of the title bar.
 TEST_F(StartupTest, TheCloseButtonUnderTheFirstRunWizardEndsTheProgram)
 {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    for (const char *tool : { "xdotool", "openbox", "xwininfo", "xprop" }) {
-        if (xvfbRun.isEmpty() || QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << "needs xvfb-run, xdotool, openbox, xwininfo and xprop";
-    }
+    if (const QString missing = missingTool({ "xdotool", "openbox", "xwininfo", "xprop" }); !missing.isEmpty())
+        GTEST_SKIP() << "needs " << missing.toStdString();
     const QString path = directory.filePath(QStringLiteral("fresh.store"));
     const QString script = QStringLiteral(
         "openbox >/dev/null 2>&1 & manager=$!\n"
@@ -388,12 +414,9 @@ TEST_F(StartupTest, TheCloseButtonUnderTheFirstRunWizardEndsTheProgram)
         "wait $program\n"
         "echo \"status $?\"\n"
         "kill $watchdog $manager 2>/dev/null\n");
-    ProgramRun run(path, home.path(), xvfbRun,
-        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1400x900x24"), QStringLiteral("sh"),
-            QStringLiteral("-c"), script });
-    ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
-    const QString printed = QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed();
-    EXPECT_EQ(printed, QStringLiteral("status 0")) << run.process().readAllStandardError().constData();
+    const VirtualXRun run = runInVirtualX(path, home.path(), script);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.printed, QStringLiteral("status 0")) << run.errors.constData();
 }
 
 // A session's logout while the app refreshes: it ends through the quit path with status 0 and leaves every account
@@ -401,10 +424,8 @@ TEST_F(StartupTest, TheCloseButtonUnderTheFirstRunWizardEndsTheProgram)
 // with the second refresh, once the first one's outcomes are saved.
 TEST_F(StartupTest, ASignalDuringARefreshWaveSavesTheOutcomesInAndEndsCleanly)
 {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfbRun.isEmpty() || xdotool.isEmpty())
-        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    if (const QString missing = missingTool({ "xdotool" }); !missing.isEmpty())
+        GTEST_SKIP() << "needs " << missing.toStdString();
     constexpr int kAccounts = 200;
     const QString path = directory.filePath(QStringLiteral("tracker.store"));
     seedSampleAccounts(path, kAccounts);
@@ -419,12 +440,9 @@ TEST_F(StartupTest, ASignalDuringARefreshWaveSavesTheOutcomesInAndEndsCleanly)
                          "kill -TERM $program\n"
                          "wait $program\n"
                          "echo \"status $?\"\n");
-    ProgramRun run(path, home.path(), xvfbRun,
-        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
-            QStringLiteral("-c"), script });
-    ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
-    const QString printed = QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed();
-    EXPECT_EQ(printed, QStringLiteral("status 0")) << run.process().readAllStandardError().constData();
+    const VirtualXRun run = runInVirtualX(path, home.path(), script);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.printed, QStringLiteral("status 0")) << run.errors.constData();
 
     const std::unique_ptr<AccountStore> store = AccountStore::open(path);
     ASSERT_NE(store, nullptr);
@@ -534,11 +552,8 @@ TEST_F(StartupTest, ALaunchAfterTheRunningCopyWasKilledOpensTheStore)
 // window once a second launch has ended.
 TEST_F(StartupTest, ASecondLaunchBringsTheRunningCopysMinimisedWindowBackToTheFront)
 {
-    QStringList tools;
-    for (const char *name : { "xvfb-run", "xdotool", "openbox", "xprop" })
-        tools << QStandardPaths::findExecutable(QString::fromLatin1(name));
-    if (tools.contains(QString()))
-        GTEST_SKIP() << "needs xvfb-run, xdotool, openbox and xprop";
+    if (const QString missing = missingTool({ "xdotool", "openbox", "xprop" }); !missing.isEmpty())
+        GTEST_SKIP() << "needs " << missing.toStdString();
     const QString path = directory.filePath(QStringLiteral("tracker.store"));
     seedSampleAccounts(path, 2);
 
@@ -558,27 +573,22 @@ TEST_F(StartupTest, ASecondLaunchBringsTheRunningCopysMinimisedWindowBackToTheFr
         "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && echo 'the first window is active'\n"
         "kill $first\n"
         "wait $first\n");
-    ProgramRun run(path, home.path(), tools.front(),
-        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
-            QStringLiteral("-c"), script });
-    ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
-    EXPECT_EQ(QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed().toStdString(),
+    const VirtualXRun run = runInVirtualX(path, home.path(), script);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.printed.toStdString(),
         "window state: Iconic\n"
         "second launch 0\n"
         "window state: Normal\n"
         "the first window is active")
-        << run.process().readAllStandardError().constData();
+        << run.errors.constData();
 }
 
 // With the first-run wizard up, a second launch brings the wizard to the front with its window, so the keys the user
 // presses next reach it: Ctrl+Q there ends the program.
 TEST_F(StartupTest, ASecondLaunchDuringTheFirstRunWizardBringsTheWizardToTheFront)
 {
-    QStringList tools;
-    for (const char *name : { "xvfb-run", "xdotool", "openbox", "xprop" })
-        tools << QStandardPaths::findExecutable(QString::fromLatin1(name));
-    if (tools.contains(QString()))
-        GTEST_SKIP() << "needs xvfb-run, xdotool, openbox and xprop";
+    if (const QString missing = missingTool({ "xdotool", "openbox", "xprop" }); !missing.isEmpty())
+        GTEST_SKIP() << "needs " << missing.toStdString();
     const QString path = directory.filePath(QStringLiteral("fresh.store"));
 
     const QString script = QStringLiteral(
@@ -597,15 +607,13 @@ TEST_F(StartupTest, ASecondLaunchDuringTheFirstRunWizardBringsTheWizardToTheFron
         "wait $first\n"
         "echo \"status $?\"\n"
         "kill $watchdog 2>/dev/null\n");
-    ProgramRun run(path, home.path(), tools.front(),
-        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
-            QStringLiteral("-c"), script });
-    ASSERT_TRUE(run.process().waitForFinished(4 * kExitTimeoutMs));
-    EXPECT_EQ(QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed().toStdString(),
+    const VirtualXRun run = runInVirtualX(path, home.path(), script);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.printed.toStdString(),
         "second launch 0\n"
         "the wizard is active\n"
         "status 0")
-        << run.process().readAllStandardError().constData();
+        << run.errors.constData();
 }
 
 } // namespace
