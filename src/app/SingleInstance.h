@@ -27,9 +27,10 @@ public:
     };
 
     // How long a later launch waits for a running copy's socket to appear and for its answer. The answer may wait
-    // for the running copy's start-up to end, as its event loop only then runs.
-    static constexpr int kConnectWaitMs = 1000;
-    static constexpr int kAnswerWaitMs = 5000;
+    // for the running copy's start-up to end (a large store's first load or move to a new layout included), as its
+    // event loop only then runs.
+    static constexpr int kConnectWaitMs = 3000;
+    static constexpr int kAnswerWaitMs = 15000;
 
     explicit SingleInstance(const QString &storePath, QObject *parent = nullptr);
     // Stops listening, then lets go of the lock.

@@ -100,9 +100,12 @@ struct VirtualXRun {
 // Runs `script` with sh in a virtual X server of 1280x800 with the program's store at `storePath`, to its end.
 VirtualXRun runInVirtualX(const QString &storePath, const QString &home, const QString &script)
 {
+    // Tests run side by side, and two servers that look for a free display from the same number at once can both
+    // take it: each test process starts looking from a number of its own.
+    const QString firstDisplay = QString::number(100 + QCoreApplication::applicationPid() % 20000);
     ProgramRun run(storePath, home, QStandardPaths::findExecutable(QStringLiteral("xvfb-run")),
-        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
-            QStringLiteral("-c"), script });
+        { QStringLiteral("-a"), QStringLiteral("-n"), firstDisplay, QStringLiteral("-s"),
+            QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"), QStringLiteral("-c"), script });
     VirtualXRun result;
     result.finished = run.process().waitForFinished(4 * kExitTimeoutMs);
     result.printed = QString::fromLocal8Bit(run.process().readAllStandardOutput()).trimmed();
@@ -567,7 +570,7 @@ TEST_F(StartupTest, ASecondLaunchBringsTheRunningCopysMinimisedWindowBackToTheFr
         "xprop -id \"$window\" WM_STATE | grep -o 'window state: [A-Za-z]*'\n"
         "QT_QPA_PLATFORM=xcb timeout 60 \"$TALLYVANE_EXECUTABLE\"\n"
         "echo \"second launch $?\"\n"
-        "for i in $(seq 100); do [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && break; sleep 0.1; "
+        "for i in $(seq 300); do [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && break; sleep 0.1; "
         "done\n"
         "xprop -id \"$window\" WM_STATE | grep -o 'window state: [A-Za-z]*'\n"
         "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && echo 'the first window is active'\n"
@@ -596,12 +599,13 @@ TEST_F(StartupTest, ASecondLaunchDuringTheFirstRunWizardBringsTheWizardToTheFron
         "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && break; sleep 0.1; "
         "done\n"
         "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & first=$!\n"
-        "wizard=$(timeout 60 xdotool search --sync --onlyvisible --name '^Welcome to Tallyvane$' | head -n 1)\n"
+        "timeout 60 xdotool search --sync --onlyvisible --name '^Welcome to Tallyvane$' >/dev/null\n"
         "sleep 1\n"
         "QT_QPA_PLATFORM=xcb timeout 60 \"$TALLYVANE_EXECUTABLE\"\n"
         "echo \"second launch $?\"\n"
-        "sleep 1\n"
-        "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$wizard\" ] && echo 'the wizard is active'\n"
+        "active() { xdotool getactivewindow getwindowname 2>/dev/null; }\n"
+        "for i in $(seq 300); do [ \"$(active)\" = 'Welcome to Tallyvane' ] && break; sleep 0.1; done\n"
+        "[ \"$(active)\" = 'Welcome to Tallyvane' ] && echo 'the wizard is active'\n"
         "xdotool key --clearmodifiers ctrl+q\n"
         "(sleep 20; kill -KILL $first) 2>/dev/null & watchdog=$!\n"
         "wait $first\n"
