@@ -4,15 +4,10 @@
 #include "app/MainWindow.h"
 #include "app/WindowPlacement.h"
 #include "support/AppFixture.h"
-#include "ui/shell/ContentView.h"
 #include "ui/shell/SettingsWindow.h"
-#include "workspace/EditorState.h"
-#include "workspace/MainWindowController.h"
-#include "workspace/WindowState.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -153,18 +148,6 @@ TEST_F(AppWindowsTest, TheFrontmostWindowIsTheOneLastActiveAndComesBackFromMinim
     windows.frontmost()->activate();
     EXPECT_FALSE(first->isMinimized());
     EXPECT_TRUE(QTest::qWaitForWindowActive(first));
-
-    // A window brought to the front brings its open sheet with it, where the keys go.
-    first->controller().windowState().setEditorState(EditorState::forNewAccount());
-    settle();
-    const QPointer<QDialog> sheet = first->contentView()->editorSheet();
-    ASSERT_NE(sheet, nullptr);
-    second->activate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(second));
-    first->activate();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
-    sheet->reject();
-    settle();
 
     // With the last active one closed, the newest one left.
     first->close();

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "store/ProviderAccount.h"
 #include "support/AppFixture.h"
 #include "ui/shell/ContentView.h"
 #include "ui/shell/SidebarView.h"
@@ -25,6 +26,25 @@ class MainWindowTest : public test::AppFixture {
 protected:
     int settingsOpened = 0;
     MainWindow window { *m_store, *m_settings, m_clock, m_notifier, [this] { ++settingsOpened; } };
+
+    // Shows the window with `account` selected and its editor open; null when the editor did not open.
+    QDialog *openEditorOf(const std::shared_ptr<ProviderAccount> &account)
+    {
+        window.activate();
+        if (!QTest::qWaitForWindowActive(&window))
+            return nullptr;
+        WindowState &state = window.controller().windowState();
+        state.setSelection(SidebarSelection::ofAccount(account->id()));
+        state.setEditorState(EditorState::forAccount(account->id()));
+        return window.contentView()->editorSheet();
+    }
+
+    // A sheet counts as active while its window is, so this waits until the sheet itself is the active window.
+    static bool makeActive(QDialog *sheet)
+    {
+        sheet->activateWindow();
+        return QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; });
+    }
 };
 
 TEST_F(MainWindowTest, TitledWithTheProductAndHoldingTheSidebar)
@@ -93,18 +113,10 @@ TEST_F(MainWindowTest, CommandsActOnTheWindowsControllerAndSettingsOpens)
 TEST_F(MainWindowTest, CommandKeysReachTheWindowFromItsOpenEditor)
 {
     const auto work = addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
-    window.activate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    WindowState &state = window.controller().windowState();
-    state.setSelection(SidebarSelection::ofAccount(work->id()));
-    state.setEditorState(EditorState::forAccount(work->id()));
-    const QPointer<QDialog> editing = window.contentView()->editorSheet();
+    const QPointer<QDialog> editing = openEditorOf(work);
     ASSERT_NE(editing, nullptr);
-    // A sheet counts as active while its window is, so wait until the sheet itself is the active window.
-    const auto sheetActive = [&editing] {
-        editing->activateWindow();
-        return QTest::qWaitFor([&editing] { return QApplication::activeWindow() == editing; });
-    };
+    WindowState &state = window.controller().windowState();
+    const auto sheetActive = [&editing] { return makeActive(editing); };
     ASSERT_TRUE(sheetActive());
 
     QSignalSpy finished(&window.controller().refresh(), &RefreshCoordinator::refreshFinished);
@@ -140,15 +152,10 @@ TEST_F(MainWindowTest, CommandKeysReachTheWindowFromItsOpenEditor)
 TEST_F(MainWindowTest, ATextFieldOfTheEditorKeepsItsEditingKeys)
 {
     const auto work = addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
-    window.activate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    WindowState &state = window.controller().windowState();
-    state.setSelection(SidebarSelection::ofAccount(work->id()));
-    state.setEditorState(EditorState::forAccount(work->id()));
-    QDialog *editing = window.contentView()->editorSheet();
+    QDialog *editing = openEditorOf(work);
     ASSERT_NE(editing, nullptr);
-    editing->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([editing] { return QApplication::activeWindow() == editing; }));
+    ASSERT_TRUE(makeActive(editing));
+    const WindowState &state = window.controller().windowState();
     auto *label = editing->findChild<QLineEdit *>(QStringLiteral("accountLabelField"));
     ASSERT_NE(label, nullptr);
     label->setFocus(Qt::TabFocusReason);
