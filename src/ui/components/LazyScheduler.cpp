@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -172,6 +173,25 @@ void LazyScheduler::deleteOldestPutAside()
     m_putAside.erase(first, excess);
 }
 
+void LazyScheduler::layOutDownTo(QWidget *place)
+{
+    std::vector<QWidget *> holders;
+    for (QWidget *holder = place->parentWidget(); holder && holder != m_page; holder = holder->parentWidget())
+        holders.push_back(holder);
+    // Every holder measures its content again, from the place up.
+    for (QWidget *holder : holders)
+        holder->updateGeometry();
+    // The page takes its new height first, then each layout from the page down gives the next holder its new size.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
+    if (QLayout *layout = m_page->layout())
+        layout->activate();
+    for (auto holder = holders.rbegin(); holder != holders.rend(); ++holder) {
+        if (QLayout *layout = (*holder)->layout())
+            layout->activate();
+    }
+}
+
 void LazyScheduler::keepAnchor(const Visit &visit, int top)
 {
     // What is made above the first visible place changes its height; keep what the user looks at where it was.
@@ -196,8 +216,10 @@ void LazyScheduler::make(Reach reach)
         const Visit found = visit(reach);
         if (found.due.empty() && !found.laidOut)
             break;
-        for (LazyItem *item : found.due)
+        for (LazyItem *item : found.due) {
             item->makeContent();
+            layOutDownTo(item->placeWidget());
+        }
         settleLayouts();
         keepAnchor(found, top);
     }
@@ -242,6 +264,7 @@ void LazyScheduler::doIdleWork()
             next->prepareContent();
         } else {
             next->makeContent();
+            layOutDownTo(next->placeWidget());
             settleLayouts();
             keepAnchor(found, top);
         }

@@ -143,6 +143,10 @@ OverviewView::OverviewView(Callbacks callbacks, QWidget *parent)
     // Opaque, so a scroll moves the pixels already drawn and paints only the strip that comes into view.
     m_page->setPalette(background);
     m_page->setAutoFillBackground(true);
+    // Nothing the page and the holders of the cards draw depends on their size, so a card made below the view that
+    // makes them taller has only what it pushes down drawn again, not all that is in view.
+    for (QWidget *grows : { m_page, column, m_monitoring, static_cast<QWidget *>(m_cards) })
+        grows->setAttribute(Qt::WA_StaticContents);
     m_scheduler = new LazyScheduler(m_scroll, { m_attention, m_cards }, this);
     // The sections follow the first input; laid out for no accounts here, they would be measured for nothing when
     // the input comes right after, as it does in the window.

@@ -30,6 +30,8 @@ ProviderGroupView::ProviderGroupView(AIProvider provider, QWidget *parent)
     , m_heldBack(new HeldBackPlaces)
 {
     setObjectName(QStringLiteral("group_") + rawValue(provider));
+    // It draws nothing of its own: growing, it has only its new part drawn.
+    setAttribute(Qt::WA_StaticContents);
     auto *stack = MonitoringParts::column(this, Metrics::kLineSpacing);
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("groupHeader"));

@@ -411,6 +411,93 @@ TEST(OverviewView, AScrollMakesWhatComesIntoViewAtOnceAndTheRestInTheFollowingTu
     EXPECT_FALSE(below->hasPreparedContent());
 }
 
+// What happens to the part of the page in view: the area of it painted again, and the moves and resizes of the places
+// in it.
+class InViewChanges : public QObject {
+public:
+    InViewChanges(QWidget *page, QRect view, const std::vector<MonitorCardSlot *> &places)
+        : m_view(view)
+    {
+        page->installEventFilter(this);
+        for (MonitorCardSlot *place : places) {
+            if (QRect(place->mapTo(page, QPoint(0, 0)), place->size()).intersects(view))
+                place->installEventFilter(this);
+        }
+    }
+
+    qint64 paintedArea = 0;
+    int placeChanges = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region() & m_view)
+                paintedArea += qint64(rect.width()) * rect.height();
+        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->parentWidget() != nullptr && watched->objectName() == "cardSlot") {
+            ++placeChanges;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QRect m_view;
+};
+
+// A card made below the view grows its place from the estimate to its own height. The places in view neither move nor
+// change size on the way (the list holding them gets its new height before it lays them out), and the page under
+// them is not painted again: only what the grown card pushes down, out of view, changes.
+TEST(OverviewView, ACardMadeBelowTheViewLeavesWhatIsInViewAsItWas)
+{
+    // Cards of two heights in turn, so no place's estimate is its card's height.
+    AccountList accounts;
+    for (int index = 0; index < 60; ++index) {
+        MonitoredAccount account(QStringLiteral("Account %1").arg(index));
+        if (index % 2 == 0) {
+            account.usage(index);
+        } else {
+            account.snapshot(usageSnapshot(
+                { usageWindow(QStringLiteral("Messages"), UsageHorizon::shortTerm, index, 100, UsageUnit::messages),
+                    usageWindow(QStringLiteral("Weekly"), UsageHorizon::weekly, index, 1000, UsageUnit::messages),
+                    usageWindow(QStringLiteral("Tokens"), UsageHorizon::billing, index, 5000, UsageUnit::tokens) }));
+        }
+        accounts.push_back(account.build());
+    }
+    OverviewView view({});
+    view.setInput({ QStringLiteral("Overview"), accounts, kNow });
+    showAt(view, QSize(1200, 800));
+    const std::vector<MonitorCardSlot *> places = view.cardSlots();
+    QWidget *page = view.scrollArea()->widget();
+    const int viewHeight = view.scrollArea()->viewport()->height();
+    // The first card not made yet, brought to just beyond what is made ahead of the view; what is made then is
+    // made and drawn. A step of the wheel then brings it within reach.
+    const auto below = std::find_if(
+        places.begin(), places.end(), [](MonitorCardSlot *place) { return !place->hasCard(); });
+    ASSERT_NE(below, places.end());
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    const int step = 20;
+    // Until nothing moves it: the cards made above it change its place.
+    for (int round = 0; round < 5; ++round) {
+        bar->setValue((*below)->mapTo(page, QPoint(0, 0)).y() - viewHeight - viewHeight / 2 - step / 2);
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE((*below)->hasCard());
+    ASSERT_EQ((*below)->mapTo(page, QPoint(0, 0)).y(), bar->value() + viewHeight + viewHeight / 2 + step / 2);
+    bar->setValue(bar->value() + step);
+    const QRect shown(0, bar->value(), page->width(), viewHeight);
+    const int estimate = (*below)->height();
+    InViewChanges changes(page, shown, places);
+    for (int turn = 0; turn < 40 && !(*below)->hasCard(); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE((*below)->hasCard());
+    QCoreApplication::processEvents();
+    ASSERT_NE((*below)->height(), estimate) << "the card's place grew or shrank to the card";
+    EXPECT_EQ(changes.placeChanges, 0);
+    EXPECT_LT(changes.paintedArea, qint64(shown.width()) * shown.height() / 10);
+}
+
 // A card copies what it draws: once it is released far from the view, its account lets go of the trends and the whole
 // snapshot read for it, and reads them from the store again when next asked.
 TEST(OverviewView, ACardReleasedFarFromTheViewLetsItsAccountReadItsTrendsAndSnapshotFromTheStoreAgain)
