@@ -416,7 +416,8 @@ TEST(OverviewView, AScrollMakesWhatComesIntoViewAtOnceAndTheRestInTheFollowingTu
 class InViewChanges : public QObject {
 public:
     InViewChanges(QWidget *page, QRect view, const std::vector<MonitorCardSlot *> &places)
-        : m_view(view)
+        : m_page(page)
+        , m_view(view)
     {
         page->installEventFilter(this);
         for (MonitorCardSlot *place : places) {
@@ -434,14 +435,14 @@ protected:
         if (event->type() == QEvent::Paint) {
             for (const QRect &rect : static_cast<QPaintEvent *>(event)->region() & m_view)
                 paintedArea += qint64(rect.width()) * rect.height();
-        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->parentWidget() != nullptr && watched->objectName() == "cardSlot") {
+        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched != m_page) {
             ++placeChanges;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QWidget *m_page;
     QRect m_view;
 };
 
@@ -470,10 +471,10 @@ TEST(OverviewView, ACardMadeBelowTheViewLeavesWhatIsInViewAsItWas)
     const std::vector<MonitorCardSlot *> places = view.cardSlots();
     QWidget *page = view.scrollArea()->widget();
     const int viewHeight = view.scrollArea()->viewport()->height();
-    // The first card not made yet, brought to just beyond what is made ahead of the view; what is made then is
-    // made and drawn. A step of the wheel then brings it within reach.
-    const auto below = std::find_if(
-        places.begin(), places.end(), [](MonitorCardSlot *place) { return !place->hasCard(); });
+    // The first card not made yet, placed just beyond what is made ahead of the view, and the turns that make and draw
+    // what is within reach run. A step of the wheel then brings the card within reach.
+    const auto below
+        = std::find_if(places.begin(), places.end(), [](MonitorCardSlot *place) { return !place->hasCard(); });
     ASSERT_NE(below, places.end());
     QScrollBar *bar = view.scrollArea()->verticalScrollBar();
     const int step = 20;
