@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace tallyvane {
 
@@ -173,21 +174,36 @@ void LazyScheduler::deleteOldestPutAside()
     m_putAside.erase(first, excess);
 }
 
-void LazyScheduler::layOutDownTo(QWidget *place)
+void LazyScheduler::layOutDownTo(const std::vector<LazyItem *> &made)
 {
-    std::vector<QWidget *> holders;
-    for (QWidget *holder = place->parentWidget(); holder && holder != m_page; holder = holder->parentWidget())
-        holders.push_back(holder);
-    // Every holder measures its content again, from the place up.
-    for (QWidget *holder : holders)
-        holder->updateGeometry();
-    // The page takes its new height first, then each layout from the page down gives the next holder its new size.
+    // The widgets holding the places made, each with how deep below the page it lies.
+    std::vector<std::pair<int, QWidget *>> holders;
+    for (LazyItem *item : made) {
+        std::vector<QWidget *> chain;
+        for (QWidget *holder = item->placeWidget()->parentWidget(); holder && holder != m_page;
+             holder = holder->parentWidget())
+            chain.push_back(holder);
+        for (size_t index = 0; index < chain.size(); ++index) {
+            const std::pair<int, QWidget *> holder(int(chain.size() - index), chain[index]);
+            if (std::find(holders.begin(), holders.end(), holder) == holders.end())
+                holders.push_back(holder);
+        }
+    }
+    if (holders.empty())
+        return;
+    // Every holder measures its content again.
+    for (const auto &holder : holders)
+        holder.second->updateGeometry();
+    // The page takes its new height first, then each layout from the page down gives the holders below it their new
+    // sizes.
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(m_scroll, &request);
     if (QLayout *layout = m_page->layout())
         layout->activate();
-    for (auto holder = holders.rbegin(); holder != holders.rend(); ++holder) {
-        if (QLayout *layout = (*holder)->layout())
+    std::stable_sort(
+        holders.begin(), holders.end(), [](const auto &one, const auto &other) { return one.first < other.first; });
+    for (const auto &holder : holders) {
+        if (QLayout *layout = holder.second->layout())
             layout->activate();
     }
 }
@@ -216,10 +232,9 @@ void LazyScheduler::make(Reach reach)
         const Visit found = visit(reach);
         if (found.due.empty() && !found.laidOut)
             break;
-        for (LazyItem *item : found.due) {
+        for (LazyItem *item : found.due)
             item->makeContent();
-            layOutDownTo(item->placeWidget());
-        }
+        layOutDownTo(found.due);
         settleLayouts();
         keepAnchor(found, top);
     }
@@ -264,7 +279,7 @@ void LazyScheduler::doIdleWork()
             next->prepareContent();
         } else {
             next->makeContent();
-            layOutDownTo(next->placeWidget());
+            layOutDownTo({ next });
             settleLayouts();
             keepAnchor(found, top);
         }

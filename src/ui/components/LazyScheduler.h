@@ -49,10 +49,10 @@ private:
     // Releases the places far from the view, lays out the held-back places within reach and lists the places due,
     // in page order, with the first visible place and where it was.
     Visit visit(Reach reach);
-    // Lays out the page for the new height of `place`, from the page down. Laid out from the place up, as Qt would,
-    // each holder would first fit the place into its old height, squeezing the places beside it (those in view among
-    // them), and give them their heights back a turn later: all in view would move and be drawn twice.
-    void layOutDownTo(QWidget *place);
+    // Lays out the page for the new heights of the places `made`, from the page down. Laid out from a place up, as Qt
+    // would, each holder would first fit the place into its old height, squeezing the places beside it (those in view
+    // among them), and give them their heights back a turn later: all in view would move and be drawn twice.
+    void layOutDownTo(const std::vector<LazyItem *> &made);
     void keepAnchor(const Visit &visit, int top);
     // Deletes the oldest widgets given back beyond the most that may wait.
     void deleteOldestPutAside();
