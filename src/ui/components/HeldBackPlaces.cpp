@@ -31,4 +31,12 @@ int HeldBackPlaces::placesWithin(int depth) const
     return std::clamp(std::max(depth, 0) / step + 1, 1, m_count);
 }
 
+int HeldBackPlaces::placesAbove(const QWidget *page, int bottom) const
+{
+    if (!isVisibleTo(page))
+        return 0;
+    const int y = mapTo(page, QPoint(0, 0)).y();
+    return y <= bottom ? placesWithin(bottom - y) : 0;
+}
+
 } // namespace tallyvane

@@ -18,6 +18,8 @@ public:
 
     // How many of the places it stands for reach `depth` pixels below its top (at least one while it stands for any).
     int placesWithin(int depth) const;
+    // How many of them begin above `bottom` on `page`; none while it or what holds it is hidden.
+    int placesAbove(const QWidget *page, int bottom) const;
 
 private:
     int m_count = 0;

@@ -8,8 +8,7 @@
 namespace tallyvane {
 
 // One place of a long scrolled list as LazyScheduler drives it (LazyPlace is the usual one): its widget on the page,
-// and the steps of its content's life, made as it comes near the view, prepared ahead of it, released far from it and
-// letting go of what was read for it.
+// and the steps of its content's life, made as it comes near the view, prepared ahead of it and released far from it.
 class LazyItem {
 public:
     // The place's own widget, where it stands on the page.
@@ -26,12 +25,9 @@ public:
     virtual bool hasPreparedContent() const = 0;
 
     // Release far away: the widgets, made or prepared, go (into `putAside` for the scheduler to delete in a quiet
-    // turn); the place keeps its height. Not while the user holds the place.
+    // turn), and so does what was read to make them; the place keeps its height. Not while the user holds the place.
     virtual bool canRelease() const = 0;
     virtual void releaseContent(std::vector<QPointer<QWidget>> *putAside) = 0;
-
-    // Let go of data: what was read to make the content, once the content no longer needs it.
-    virtual void letGoOfData() { }
 
     // Whether there is anything to release or let go of.
     virtual bool holdsAnything() const = 0;

@@ -96,11 +96,13 @@ public:
         }
     }
 
-    // Gives the widgets back; the place keeps its height. With `putAside`, the hidden widgets go there for their
-    // owner to delete when it suits it (deleting a card is about as dear as making one).
+    // Gives the widgets back and lets go of what was read for them; the place keeps its height. With `putAside`, the
+    // hidden widgets go there for their owner to delete when it suits it (deleting a card is about as dear as making
+    // one).
     void releaseContent(std::vector<QPointer<QWidget>> *putAside = nullptr) override
     {
         discardPrepared();
+        letGoOfData();
         if (!m_content)
             return;
         QWidget *content = m_content;
@@ -159,8 +161,10 @@ protected:
     virtual bool partsLeft(const QWidget *) const { return false; }
     virtual void buildNextPart(QWidget *) { }
 
-    // Whether data read to make the content is still held (see letGoOfData()).
+    // What was read to make the content, once the content no longer needs it: whether it is still held, and letting
+    // go of it.
     virtual bool holdsData() const { return false; }
+    virtual void letGoOfData() { }
 
     // What was prepared no longer shows what the place holds.
     void discardPrepared() { delete std::exchange(m_prepared, nullptr); }

@@ -137,7 +137,6 @@ LazyScheduler::Visit LazyScheduler::visit(Reach reach)
                 // What is given back above the first visible place keeps its height, so nothing in view moves.
                 if (item->holdsAnything() && item->canRelease()) {
                     item->releaseContent(&m_putAside);
-                    item->letGoOfData();
                     deleteOldestPutAside();
                 }
                 continue;

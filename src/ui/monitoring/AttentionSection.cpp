@@ -98,10 +98,7 @@ std::vector<LazyItem *> AttentionSection::laidItems() const
 
 bool AttentionSection::layOutHeldBackAbove(const QWidget *page, int bottom)
 {
-    if (isHidden() || m_heldBack->isHidden())
-        return false;
-    const int y = m_heldBack->mapTo(page, QPoint(0, 0)).y();
-    const int rows = y <= bottom ? m_heldBack->placesWithin(bottom - y) : 0;
+    const int rows = m_heldBack->placesAbove(page, bottom);
     if (rows > 0)
         layOutMore(rows);
     return rows > 0;

@@ -43,17 +43,15 @@ public:
     const std::vector<AttentionRowSlot *> &laidPlaces() const { return m_places; }
     int madeRowCount() const;
 
-    // What stands for the places not laid out yet, and laying out the next `count` of them.
-    const HeldBackPlaces *heldBack() const { return m_heldBack; }
-    int heldBackCount() const { return rowCount() - int(m_places.size()); }
-    void layOutMore(int count);
-
     std::vector<LazyItem *> laidItems() const override;
     bool layOutHeldBackAbove(const QWidget *page, int bottom) override;
     int layOutHeldBack(int count) override;
     bool holdsPlacesBack() const override { return heldBackCount() > 0; }
 
 private:
+    int heldBackCount() const { return rowCount() - int(m_places.size()); }
+    // Lays out the next `count` places held back.
+    void layOutMore(int count);
     AttentionRowSlot *newPlace(const OverviewRules::AttentionRow &row);
     void updateHeldBack();
 

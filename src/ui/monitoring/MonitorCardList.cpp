@@ -159,16 +159,9 @@ std::vector<LazyItem *> MonitorCardList::laidItems() const
 
 bool MonitorCardList::layOutHeldBackAbove(const QWidget *page, int bottom)
 {
-    if (isHidden())
-        return false;
     bool laid = false;
     for (size_t group = 0; group < m_groups.size(); ++group) {
-        const HeldBackPlaces *block = m_groups[group]->heldBack();
-        if (m_groups[group]->isHidden() || block->isHidden())
-            continue;
-        // As many places as reach from the top of the block down to `bottom`, at their estimated height.
-        const int y = block->mapTo(page, QPoint(0, 0)).y();
-        if (const int cards = y <= bottom ? block->placesWithin(bottom - y) : 0; cards > 0) {
+        if (const int cards = m_groups[group]->heldBack()->placesAbove(page, bottom); cards > 0) {
             layOutMoreCards(group, cards);
             laid = true;
         }
@@ -183,7 +176,7 @@ int MonitorCardList::layOutHeldBack(int count)
         return 0;
     int left = count;
     for (size_t group = 0; group < m_groups.size() && left > 0; ++group) {
-        const int held = m_groups[group]->accountCount() - int(m_groups[group]->cardSlots().size());
+        const int held = m_groups[group]->heldBack()->count();
         if (held > 0) {
             layOutMoreCards(group, std::min(held, left));
             left -= std::min(held, left);
@@ -195,7 +188,7 @@ int MonitorCardList::layOutHeldBack(int count)
 bool MonitorCardList::holdsPlacesBack() const
 {
     return std::any_of(m_groups.begin(), m_groups.end(),
-        [](const ProviderGroupView *group) { return int(group->cardSlots().size()) < group->accountCount(); });
+        [](const ProviderGroupView *group) { return group->heldBack()->count() > 0; });
 }
 
 } // namespace tallyvane

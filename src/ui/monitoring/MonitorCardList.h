@@ -41,8 +41,6 @@ public:
 
     // Every card place in screen order (those held back are laid out first).
     std::vector<MonitorCardSlot *> cardSlots();
-    // The card places laid out so far, in screen order.
-    std::vector<MonitorCardSlot *> laidCardSlots() const;
     int madeCardCount() const;
     // Gives every card back and lets go of what was read for it.
     void releaseCards();
@@ -53,6 +51,8 @@ public:
     bool holdsPlacesBack() const override;
 
 private:
+    // The card places laid out so far, in screen order.
+    std::vector<MonitorCardSlot *> laidCardSlots() const;
     MonitorCardSlot *cardSlotFor(const std::shared_ptr<ProviderAccount> &account);
     // Lays out the places of the next `count` accounts of a group, after those it has.
     void layOutMoreCards(size_t group, int count);

@@ -73,12 +73,6 @@ QWidget *MonitorCardSlot::createContent()
         SubscriptionMonitorCard::Input::from(*m_account, m_now), SubscriptionMonitorCard::InParts {});
 }
 
-void MonitorCardSlot::releaseCard()
-{
-    releaseContent();
-    letGoOfData();
-}
-
 void MonitorCardSlot::letGoOfData()
 {
     if (m_readAccount && m_account) {

@@ -39,12 +39,12 @@ public:
     SubscriptionMonitorCard *card() const;
     void makeCard() { makeContent(); }
     // Releases the card and lets go of the account's trends read for it.
-    void releaseCard();
+    void releaseCard() { releaseContent(); }
 
     bool preparesAhead() const override { return true; }
-    void letGoOfData() override;
 
 protected:
+    void letGoOfData() override;
     QWidget *createContent() override;
     void contentMade() override;
     bool partsLeft(const QWidget *content) const override;

@@ -304,6 +304,20 @@ TEST(OverviewView, GroupsByProviderWhateverTheSort)
     EXPECT_EQ(order, (std::vector<QString> { QStringLiteral("Team"), QStringLiteral("Work"), QStringLiteral("Grok") }));
 }
 
+// The places of the accounts in the layout `mode`, in screen order.
+std::vector<ContentButton *> accountPlaces(OverviewView &view, MonitoringViewMode mode)
+{
+    std::vector<ContentButton *> places;
+    if (mode == MonitoringViewMode::cards) {
+        const std::vector<MonitorCardSlot *> cards = view.cardSlots();
+        places.assign(cards.begin(), cards.end());
+    } else {
+        for (int index = 0; index < view.matrix()->rowCount(); ++index)
+            places.push_back(view.matrix()->rowButton(index));
+    }
+    return places;
+}
+
 TEST(OverviewView, CardsAndMatrixRowsExistOnlyNearTheViewAndKeepTheirPlaces)
 {
     for (MonitoringViewMode mode : allCases<MonitoringViewMode>()) {
@@ -313,17 +327,7 @@ TEST(OverviewView, CardsAndMatrixRowsExistOnlyNearTheViewAndKeepTheirPlaces)
         view.setViewMode(mode);
         const bool cards = mode == MonitoringViewMode::cards;
         // The places of the shown layout, and which of them have their widgets.
-        const auto places = [&view, cards] {
-            std::vector<ContentButton *> result;
-            if (cards) {
-                const std::vector<MonitorCardSlot *> slots_ = view.cardSlots();
-                result.assign(slots_.begin(), slots_.end());
-            } else {
-                for (int index = 0; index < view.matrix()->rowCount(); ++index)
-                    result.push_back(view.matrix()->rowButton(index));
-            }
-            return result;
-        };
+        const auto places = [&view, mode] { return accountPlaces(view, mode); };
         const auto made = [&places] {
             std::vector<bool> result;
             for (const ContentButton *place : places())
@@ -433,7 +437,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
-            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region() & m_view)
+            // Where it was painted on the page.
+            const QPoint offset = static_cast<QWidget *>(watched)->mapTo(m_page, QPoint(0, 0));
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region().translated(offset) & m_view)
                 paintedArea += qint64(rect.width()) * rect.height();
         } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched != m_page) {
             ++placeChanges;
@@ -544,7 +550,7 @@ TEST(OverviewView, ACardReleasedFarFromTheViewLetsItsAccountReadItsTrendsAndSnap
     MonitorCardSlot *last = places.back();
     ASSERT_TRUE(last->hasCard());
     const auto held = store->account(last->accountID());
-    const std::vector<UsagePoint> heldTrend = held->trendHistory();
+    const std::vector<UsagePoint> heldTrend = last->card()->input().trend;
 
     // The file changes behind this store's back (another store records a snapshot for both accounts).
     std::vector<UsagePoint> recorded;
@@ -940,14 +946,7 @@ TEST(OverviewView, ScreenReadersHearTheSwitchAsRadioButtonsAndEachAccountWithIts
             EXPECT_EQ(bool(read->state().checked), segment == mode);
             EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Monitoring view: ") + title(segment));
         }
-        std::vector<QWidget *> entries;
-        if (mode == MonitoringViewMode::cards) {
-            for (MonitorCardSlot *slot : view.cardSlots())
-                entries.push_back(slot);
-        } else {
-            for (int row = 0; row < view.matrix()->rowCount(); ++row)
-                entries.push_back(view.matrix()->rowButton(row));
-        }
+        const std::vector<ContentButton *> entries = accountPlaces(view, mode);
         ASSERT_EQ(entries.size(), 2u);
         for (QWidget *entry : entries) {
             QAccessibleInterface *read = QAccessible::queryAccessibleInterface(entry);
@@ -1017,14 +1016,8 @@ TEST(OverviewView, TabWalksCardsAndMatrixRowsInTheirShownOrderAfterASortChange)
                 ->sortPicker()
                 ->setCurrentIndex(static_cast<int>(sort));
             QCoreApplication::processEvents();
-            std::vector<QWidget *> shown;
-            if (mode == MonitoringViewMode::cards) {
-                for (MonitorCardSlot *slot : view.cardSlots())
-                    shown.push_back(slot);
-            } else {
-                for (int index = 0; index < view.matrix()->rowCount(); ++index)
-                    shown.push_back(view.matrix()->rowButton(index));
-            }
+            const std::vector<ContentButton *> places = accountPlaces(view, mode);
+            const std::vector<QWidget *> shown(places.begin(), places.end());
             ASSERT_EQ(shown.size(), accounts.size());
             shown.front()->setFocus(Qt::TabFocusReason);
             std::vector<QWidget *> walked { QApplication::focusWidget() };
