@@ -65,6 +65,8 @@ constexpr int kScrollPasses = 3;
 constexpr int kFreshProcesses = 3;
 // The argument that makes this program the fresh process of one first scroll, followed by the store's path.
 constexpr const char *kFreshScrollArgument = "--first-scroll-of";
+// A fresh process still scrolling after this long (a 1,000-account scroll takes under a minute) is stuck.
+constexpr int kFreshProcessTimeoutMs = 10 * 60 * 1000;
 // Cards at either end of the 200 whose notches are compared.
 constexpr int kEndCards = 50;
 constexpr QSize kWindowSize(1200, 800);
@@ -321,8 +323,12 @@ std::optional<ScrollPass> scrollInFreshProcess(const QString &path)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(kFreshScrollArgument), path });
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    if (!child.waitForFinished(kFreshProcessTimeoutMs) || child.exitStatus() != QProcess::NormalExit
+        || child.exitCode() != 0) {
+        child.kill();
+        child.waitForFinished();
         return std::nullopt;
+    }
     ScrollPass pass;
     bool measured = false;
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
