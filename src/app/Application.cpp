@@ -155,18 +155,11 @@ int Application::run(int argc, char **argv)
     });
     // The window's icon is the desktop's to draw, not the window's first frame: it is decoded once that frame is out.
     new AfterFirstFrame(first, &Application::installWindowIcon);
-    // A save that fails is shown over the frontmost main window; once the event loop has ended (the windows' last
-    // saves) it is only printed.
+    // A save that fails is shown over the frontmost main window, the one a later launch brings forward; once the event
+    // loop has ended (the windows' last saves) it is only printed.
     bool running = true;
-    const auto frontWindow = [&windows, &running]() -> QWidget * {
-        if (!running || !windows)
-            return nullptr;
-        QWidget *active = QApplication::activeWindow();
-        if (qobject_cast<MainWindow *>(active))
-            return active;
-        const std::vector<MainWindow *> open = windows->windows();
-        return open.empty() ? nullptr : open.back();
-    };
+    const auto frontWindow
+        = [&windows, &running]() -> QWidget * { return running && windows ? windows->frontmost() : nullptr; };
     const SaveFailureNotice saveFailures(*store, frontWindow);
     // Quit, the last window closed, and a session's logout, Ctrl+C or a closed terminal: all save what is pending
     // before the event loop ends.

@@ -64,19 +64,13 @@ protected:
         return focus && focus->window() == modal ? focus : modal;
     }
 
-    QWidget *frontWindow() const
-    {
-        const std::vector<MainWindow *> open = windows.windows();
-        return open.empty() ? nullptr : open.back();
-    }
-
     // Ends once; a test that ends the app again makes another.
     void makeQuitPath()
     {
         quitPath.reset();
         ended = 0;
         quitPath = std::make_unique<QuitPath>(
-            *m_store, [this] { return frontWindow(); },
+            *m_store, [this] { return windows.frontmost(); },
             [this] {
                 ++ended;
                 QCoreApplication::exit(0);
@@ -84,7 +78,7 @@ protected:
     }
 
     AppWindows windows { *m_store, *m_settings, m_clock, m_notifier, [](const QUrl &) {} };
-    SaveFailureNotice notice { *m_store, [this] { return frontWindow(); } };
+    SaveFailureNotice notice { *m_store, [this] { return windows.frontmost(); } };
     int ended = 0;
     std::unique_ptr<QuitPath> quitPath;
 
