@@ -1,7 +1,6 @@
 #include "app/MainWindow.h"
 
 #include "app/QuitPath.h"
-#include "domain/CommandNames.h"
 #include "ui/components/TextFieldKeys.h"
 #include "ui/shell/ContentView.h"
 #include "workspace/MainWindowController.h"
@@ -30,7 +29,7 @@ MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_
             m_newWindowHandler();
     });
     QAction *add = addCommand(file, QStringLiteral("addAccount"), tr("Add Account"), Qt::CTRL | Qt::Key_N);
-    connect(add, &QAction::triggered, this, [this] { m_controller->runCommand(CommandNames::kAddAccount); });
+    connect(add, &QAction::triggered, m_controller, &MainWindowController::requestNewAccount);
     file->addSeparator();
     QAction *settingsAction = addCommand(file, QStringLiteral("settings"), tr("Settings…"), settingsShortcut());
     settingsAction->setMenuRole(QAction::PreferencesRole);
@@ -49,11 +48,10 @@ MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_
 
     QMenu *view = menuBar()->addMenu(tr("&View"));
     QAction *refresh = addCommand(view, QStringLiteral("refreshUsage"), tr("Refresh Usage"), Qt::CTRL | Qt::Key_R);
-    connect(refresh, &QAction::triggered, this, [this] { m_controller->runCommand(CommandNames::kRefreshAccounts); });
+    connect(refresh, &QAction::triggered, m_controller, &MainWindowController::refreshSelection);
     QAction *remove = addCommand(
         view, QStringLiteral("deleteSelectedAccount"), tr("Delete Selected Account"), Qt::CTRL | Qt::Key_Backspace);
-    connect(
-        remove, &QAction::triggered, this, [this] { m_controller->runCommand(CommandNames::kDeleteSelectedAccount); });
+    connect(remove, &QAction::triggered, m_controller, &MainWindowController::requestDeleteOfSelection);
     // A sheet is modal to this window and so would swallow the window's own shortcuts; the account commands reach
     // this window (and no other) from its sheets as well.
     m_content->setSheetCommands({ add, refresh, remove });

@@ -4,7 +4,8 @@
 
 namespace tallyvane {
 
-// The names under which the application menu's commands reach the main window.
+// The fixed names of the application menu's three account commands. Each window's actions call that window's
+// controller directly, so a command acts in the one window it was given in; nothing is posted under these names.
 class CommandNames {
 public:
     static constexpr QLatin1String kAddAccount { "Tallyvane.addAccount" };

@@ -3,7 +3,6 @@
 #include "providers/ProviderContext.h"
 #include "workspace/editor/AccountEditorSession.h"
 
-#include "domain/CommandNames.h"
 #include "platform/Notifier.h"
 #include "platform/UserSettings.h"
 #include "store/AccountStore.h"
@@ -137,24 +136,16 @@ void MainWindowController::refreshSelection()
     }
 }
 
-bool MainWindowController::runCommand(const QString &name)
-{
-    if (name == CommandNames::kAddAccount)
-        m_windowState.setEditorState(EditorState::forNewAccount());
-    else if (name == CommandNames::kRefreshAccounts)
-        refreshSelection();
-    else if (name == CommandNames::kDeleteSelectedAccount)
-        requestDeleteOfSelection();
-    else
-        return false;
-    return true;
-}
-
 void MainWindowController::requestDeleteOfSelection()
 {
     const SidebarSelection &selection = m_windowState.selection();
     if (selection.kind == SidebarSelection::Kind::account)
         m_windowState.requestDelete(selection.accountID);
+}
+
+void MainWindowController::requestNewAccount()
+{
+    m_windowState.setEditorState(EditorState::forNewAccount());
 }
 
 std::unique_ptr<AccountEditorSession> MainWindowController::makeEditorSession(

@@ -7,7 +7,6 @@
 #include "workspace/WindowState.h"
 
 #include <QObject>
-#include <QString>
 #include <QUuid>
 
 #include <memory>
@@ -80,9 +79,8 @@ public:
     void refreshSelection();
     // The menu's delete command: asks about the selected account; with no account selected it does nothing.
     void requestDeleteOfSelection();
-    // A menu command given in this window or one of its sheets (see CommandNames), acted on with this window's
-    // selection and sheets only. False for a name that is no command; nothing happens then.
-    bool runCommand(const QString &name);
+    // The menu's add command: opens the editor for a new account, in place of any editor open in this window.
+    void requestNewAccount();
 
 signals:
     // The store's list or one account changed.

@@ -197,18 +197,5 @@ TEST_F(MainWindowTest, ATextFieldOfTheEditorKeepsItsEditingKeys)
     QApplication::processEvents();
 }
 
-TEST_F(MainWindowTest, UnknownCommandNameDoesNothing)
-{
-    const auto work = addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
-    MainWindowController &controller = window.controller();
-    controller.windowState().setSelection(SidebarSelection::ofAccount(work->id()));
-    QSignalSpy refreshing(&controller.refresh(), &RefreshCoordinator::refreshingChanged);
-    EXPECT_FALSE(controller.runCommand(QStringLiteral("Tallyvane.somethingElse")));
-    EXPECT_FALSE(controller.runCommand(QStringLiteral("tallyvane.addAccount")));
-    EXPECT_FALSE(controller.windowState().editorState().has_value());
-    EXPECT_FALSE(controller.windowState().isDeleteConfirmationShown());
-    EXPECT_EQ(refreshing.count(), 0);
-}
-
 } // namespace
 } // namespace tallyvane

@@ -2,7 +2,6 @@
 
 #include "ui/monitoring/AccountDetailView.h"
 
-#include "domain/CommandNames.h"
 #include "platform/UserSettings.h"
 #include "store/AccountStore.h"
 #include "store/ProviderAccount.h"
@@ -235,27 +234,26 @@ TEST_F(ContentViewTest, CommandsActOnTheWindowsOwnSelection)
     showView();
     WindowState &state = controller->windowState();
     RefreshCoordinator &refresh = controller->refresh();
-    const auto post = [this](const QString &name) { ASSERT_TRUE(controller->runCommand(name)); };
 
-    post(CommandNames::kAddAccount);
+    controller->requestNewAccount();
     ASSERT_TRUE(controller->windowState().editorState().has_value());
     EXPECT_EQ(controller->windowState().editorState()->id(), QStringLiteral("new"));
 
     // Overview or a provider selected: delete does nothing.
-    post(CommandNames::kDeleteSelectedAccount);
+    controller->requestDeleteOfSelection();
     state.setSelection(SidebarSelection::ofProvider(AIProvider::anthropic));
-    post(CommandNames::kDeleteSelectedAccount);
+    controller->requestDeleteOfSelection();
     EXPECT_FALSE(state.isDeleteConfirmationShown());
     EXPECT_EQ(dialog("deleteConfirmation"), nullptr);
 
     // Refresh covers the selected provider's accounts only.
     QSignalSpy finished(&refresh, &RefreshCoordinator::refreshFinished);
-    post(CommandNames::kRefreshAccounts);
+    controller->refreshSelection();
     EXPECT_EQ(refresh.refreshingIDs(), QSet<QUuid> { claude->id() });
     ASSERT_TRUE(finished.wait(5000));
 
     state.setSelection(SidebarSelection::ofAccount(openAI->id()));
-    post(CommandNames::kDeleteSelectedAccount);
+    controller->requestDeleteOfSelection();
     EXPECT_EQ(state.deleteTargetID(), openAI->id());
     ConfirmationDialog *box = dialog("deleteConfirmation");
     ASSERT_NE(box, nullptr);
@@ -280,7 +278,7 @@ TEST_F(ContentViewTest, DeleteCommandAsksForASelectedAccountThatIsAlreadyGone)
     const QUuid gone = QUuid::createUuid();
     controller->windowState().setSelection(SidebarSelection::ofAccount(gone));
 
-    controller->runCommand(CommandNames::kDeleteSelectedAccount);
+    controller->requestDeleteOfSelection();
     EXPECT_EQ(controller->windowState().deleteTargetID(), gone);
     ASSERT_NE(dialog("deleteConfirmation"), nullptr);
     // Confirmed, it finds nothing to delete.
@@ -295,7 +293,7 @@ TEST_F(ContentViewTest, AddCommandTurnsAnOpenEditorIntoANewAccountEditor)
     showView();
     QSignalSpy changed(&controller->windowState(), &WindowState::editorStateChanged);
     controller->windowState().setEditorState(EditorState::forAccount(account->id()));
-    controller->runCommand(CommandNames::kAddAccount);
+    controller->requestNewAccount();
     ASSERT_TRUE(controller->windowState().editorState().has_value());
     EXPECT_EQ(controller->windowState().editorState()->id(), QStringLiteral("new"));
     EXPECT_EQ(changed.count(), 2);

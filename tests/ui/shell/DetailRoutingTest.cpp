@@ -2,7 +2,6 @@
 // widgets on the offscreen platform.
 #include "ui/shell/ContentView.h"
 
-#include "domain/CommandNames.h"
 #include "platform/KeychainStore.h"
 #include "providers/UsageProvider.h"
 #include "store/ProviderAccount.h"
@@ -417,7 +416,7 @@ TEST_F(DetailRoutingTest, AnAddCommandDuringOnboardingOpensTheEditorAfterIt)
     QPointer<QDialog> onboarding = view->onboardingSheet();
     ASSERT_FALSE(onboarding.isNull());
 
-    controller->runCommand(CommandNames::kAddAccount);
+    controller->requestNewAccount();
     settle();
     EXPECT_TRUE(controller->windowState().editorState().has_value());
     EXPECT_EQ(view->editorSheet(), nullptr) << "no second sheet over the wizard";
