@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "store/ProviderAccount.h"
+#include "support/ActiveWindow.h"
 #include "support/AppFixture.h"
 #include "ui/shell/ContentView.h"
 #include "ui/shell/SidebarView.h"
@@ -37,13 +38,6 @@ protected:
         state.setSelection(SidebarSelection::ofAccount(account->id()));
         state.setEditorState(EditorState::forAccount(account->id()));
         return window.contentView()->editorSheet();
-    }
-
-    // A sheet counts as active while its window is, so this waits until the sheet itself is the active window.
-    static bool makeActive(QDialog *sheet)
-    {
-        sheet->activateWindow();
-        return QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; });
     }
 };
 
@@ -116,7 +110,7 @@ TEST_F(MainWindowTest, CommandKeysReachTheWindowFromItsOpenEditor)
     const QPointer<QDialog> editing = openEditorOf(work);
     ASSERT_NE(editing, nullptr);
     WindowState &state = window.controller().windowState();
-    const auto sheetActive = [&editing] { return makeActive(editing); };
+    const auto sheetActive = [&editing] { return test::makeActive(editing); };
     ASSERT_TRUE(sheetActive());
 
     QSignalSpy finished(&window.controller().refresh(), &RefreshCoordinator::refreshFinished);
@@ -154,7 +148,7 @@ TEST_F(MainWindowTest, ATextFieldOfTheEditorKeepsItsEditingKeys)
     const auto work = addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
     QDialog *editing = openEditorOf(work);
     ASSERT_NE(editing, nullptr);
-    ASSERT_TRUE(makeActive(editing));
+    ASSERT_TRUE(test::makeActive(editing));
     const WindowState &state = window.controller().windowState();
     auto *label = editing->findChild<QLineEdit *>(QStringLiteral("accountLabelField"));
     ASSERT_NE(label, nullptr);

@@ -1,6 +1,7 @@
 // More than one main window on the same store, each with its own controller, selection and detail.
 #include "app/MainWindow.h"
 
+#include "support/ActiveWindow.h"
 #include "support/AppFixture.h"
 #include "ui/monitoring/AccountDetailView.h"
 #include "ui/shell/ContentView.h"
@@ -95,8 +96,7 @@ TEST_F(MultiWindowTest, ACommandActsOnlyInTheWindowItWasGivenIn)
     // Given in the second window's editor, a command acts on the window under it.
     QDialog *editor = right->contentView()->editorSheet();
     ASSERT_NE(editor, nullptr);
-    editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([editor] { return QApplication::activeWindow() == editor; }));
+    ASSERT_TRUE(test::makeActive(editor));
     auto *save = editor->findChild<QPushButton *>(QStringLiteral("saveButton"));
     ASSERT_NE(save, nullptr);
     save->setFocus(Qt::TabFocusReason);

@@ -5,6 +5,7 @@
 #include "app/BlockedWindowClose.h"
 #include "app/MainWindow.h"
 #include "app/SaveFailureNotice.h"
+#include "support/ActiveWindow.h"
 #include "support/AppFixture.h"
 #include "ui/components/ConfirmationDialog.h"
 #include "ui/shell/ContentView.h"
@@ -58,8 +59,7 @@ protected:
     // The modal window now in front and the widget in it that has the focus (or the window itself).
     static QWidget *focusIn(QWidget *modal)
     {
-        modal->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([modal] { return QApplication::activeWindow() == modal; }));
+        EXPECT_TRUE(test::makeActive(modal));
         QWidget *focus = QApplication::focusWidget();
         return focus && focus->window() == modal ? focus : modal;
     }
