@@ -1,7 +1,8 @@
 #include "app/BlockedWindowClose.h"
 
+#include "app/OpenSheet.h"
+
 #include <QApplication>
-#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -12,7 +13,6 @@
 #include <xcb/xcb.h>
 #endif
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace tallyvane {
@@ -61,15 +61,6 @@ BlockedWindowClose::~BlockedWindowClose()
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-bool BlockedWindowClose::isBlockedBySheet(const QWidget &window)
-{
-    const QList<QDialog *> dialogs = window.findChildren<QDialog *>();
-    return std::any_of(dialogs.begin(), dialogs.end(), [&window](const QDialog *dialog) {
-        return dialog->isVisible() && dialog->isWindow() && dialog->windowModality() != Qt::NonModal
-            && dialog->parentWidget() && dialog->parentWidget()->window() == &window;
-    });
-}
-
 bool BlockedWindowClose::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
 #ifndef TALLYVANE_X11
@@ -88,7 +79,7 @@ bool BlockedWindowClose::nativeEventFilter(const QByteArray &eventType, void *me
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->internalWinId() || quint32(window->internalWinId()) != request->window)
             continue;
-        if (window->windowType() == Qt::Dialog || !isBlockedBySheet(*window))
+        if (window->windowType() == Qt::Dialog || !openSheetOf(*window))
             return false;
         // After this event: the window may go, and its sheets with it.
         QTimer::singleShot(0, window, [target = QPointer<QWidget>(window)] {

@@ -25,9 +25,6 @@ public:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
-    // Whether a window-modal sheet or question of this window is open, which blocks the window.
-    static bool isBlockedBySheet(const QWidget &window);
-
 private:
     quint32 m_protocolsAtom = 0;
     quint32 m_deleteWindowAtom = 0;

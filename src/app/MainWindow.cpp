@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/OpenSheet.h"
 #include "app/QuitPath.h"
 #include "ui/components/TextFieldKeys.h"
 #include "ui/shell/ContentView.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenuBar>
 
 namespace tallyvane {
@@ -101,17 +103,16 @@ void MainWindow::activate()
     show();
     raise();
     activateWindow();
-    // A sheet open over the window (the first-run wizard, the editor, a question) is where the user works and where
-    // keys go: it comes to the front with the window.
-    if (QWidget *sheet = QApplication::activeModalWidget()) {
-        for (QWidget *owner = sheet->parentWidget(); owner; owner = owner->parentWidget()) {
-            if (owner == this) {
-                sheet->raise();
-                sheet->activateWindow();
-                break;
-            }
-        }
+    // A sheet open over this window (the first-run wizard, the editor, a question), and a question open over that
+    // sheet, is where the user works and where keys go: it comes to the front with the window. Another window's sheet
+    // stays where it is.
+    QWidget *front = nullptr;
+    for (QDialog *sheet = openSheetOf(*this); sheet; sheet = openSheetOf(*sheet)) {
+        sheet->raise();
+        front = sheet;
     }
+    if (front)
+        front->activateWindow();
 }
 
 } // namespace tallyvane

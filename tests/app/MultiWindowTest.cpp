@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -104,6 +105,34 @@ TEST_F(MultiWindowTest, ACommandActsOnlyInTheWindowItWasGivenIn)
     EXPECT_TRUE(state(*right).isDeleteConfirmationShown());
     EXPECT_FALSE(state(*left).isDeleteConfirmationShown());
     state(*right).setDeleteConfirmationShown(false);
+    state(*right).setEditorState(std::nullopt);
+    settle();
+}
+
+// What a later launch does to the window it brings forward: the sheet open over that window comes with it, also when
+// another window opened a sheet of its own since.
+TEST_F(MultiWindowTest, BringingAWindowForwardBringsItsOwnSheet)
+{
+    auto left = makeWindow();
+    auto right = makeWindow();
+    const auto openEditor = [](MainWindow &window) -> QDialog * {
+        state(window).setEditorState(EditorState::forNewAccount());
+        settle();
+        QDialog *sheet = window.contentView()->editorSheet();
+        return sheet && QTest::qWaitForWindowExposed(sheet) ? sheet : nullptr;
+    };
+    QDialog *leftSheet = openEditor(*left);
+    ASSERT_NE(leftSheet, nullptr);
+    QDialog *rightSheet = openEditor(*right);
+    ASSERT_NE(rightSheet, nullptr);
+    ASSERT_TRUE(test::makeActive(rightSheet));
+
+    left->activate();
+    EXPECT_TRUE(QTest::qWaitFor([leftSheet] { return QApplication::activeWindow() == leftSheet; }));
+    right->activate();
+    EXPECT_TRUE(QTest::qWaitFor([rightSheet] { return QApplication::activeWindow() == rightSheet; }));
+
+    state(*left).setEditorState(std::nullopt);
     state(*right).setEditorState(std::nullopt);
     settle();
 }

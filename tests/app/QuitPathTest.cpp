@@ -4,6 +4,7 @@
 #include "app/AppWindows.h"
 #include "app/BlockedWindowClose.h"
 #include "app/MainWindow.h"
+#include "app/OpenSheet.h"
 #include "app/SaveFailureNotice.h"
 #include "support/ActiveWindow.h"
 #include "support/AppFixture.h"
@@ -266,7 +267,7 @@ TEST_F(QuitPathTest, TheCloseButtonOfTheWindowUnderTheWizardQuits)
     request.data.data32[0] = kDeleteWindow;
 
     ASSERT_TRUE(QTest::qWaitFor([window] { return window->contentView()->onboardingSheet(); }));
-    EXPECT_TRUE(BlockedWindowClose::isBlockedBySheet(*window));
+    EXPECT_NE(openSheetOf(*window), nullptr);
     EXPECT_EQ(
         runEventLoop([&] { EXPECT_TRUE(closes.nativeEventFilter("xcb_generic_event_t", &request, nullptr)); }), 0);
     EXPECT_EQ(ended, 1);
