@@ -3,6 +3,7 @@
 #include "domain/AppIdentity.h"
 
 #include "store/AccountStore.h"
+#include "support/TestEnvironment.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -112,30 +113,6 @@ VirtualXRun runInVirtualX(const QString &storePath, const QString &home, const Q
     result.errors = run.process().readAllStandardError();
     return result;
 }
-
-// Sets an environment variable of this process for its lifetime, then puts back what was there.
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_before(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_before.isNull())
-            qunsetenv(m_name);
-        else
-            qputenv(m_name, m_before);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *m_name;
-    QByteArray m_before;
-};
 
 // True once the process catches this signal rather than taking its default action.
 bool catches(qint64 pid, int signalNumber)
@@ -483,7 +460,7 @@ TEST_F(StartupTest, ASecondLaunchAsksTheRunningCopyToShowItsWindowAndLeavesTheSt
     const QString path = directory.filePath(QStringLiteral("tracker.store"));
     const QString runtime = home.path() + QStringLiteral("/runtime");
     ASSERT_TRUE(QDir().mkpath(runtime));
-    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const test::ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     {
         SingleInstance holder(path);
         ASSERT_EQ(holder.claim(), SingleInstance::Claim::held);

@@ -1,6 +1,7 @@
 #include "StoreTestData.h"
 
 #include "domain/JsonCodec.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -19,33 +20,6 @@ using namespace tallyvane;
 using namespace tallyvane::test;
 
 namespace {
-
-// Sets (or, given nothing, unsets) an environment variable for one scope and restores what was there.
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const std::optional<QByteArray> &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_previous(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_previous;
-};
 
 class AccountStoreTest : public StoreTest { };
 

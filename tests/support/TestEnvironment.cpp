@@ -38,4 +38,23 @@ ScopedEnvironment::~ScopedEnvironment()
     setLocale(kDefaultLocale);
 }
 
+ScopedVariable::ScopedVariable(const char *name, const std::optional<QByteArray> &value)
+    : m_name(name)
+    , m_had(qEnvironmentVariableIsSet(name))
+    , m_previous(qgetenv(name))
+{
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+ScopedVariable::~ScopedVariable()
+{
+    if (m_had)
+        qputenv(m_name, m_previous);
+    else
+        qunsetenv(m_name);
+}
+
 } // namespace tallyvane::test

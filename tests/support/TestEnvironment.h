@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+
+#include <optional>
+
 namespace tallyvane::test {
 
 // Switches the process time zone for Qt, the C library and ICU alike
@@ -20,6 +24,21 @@ public:
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment &) = delete;
     ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+};
+
+// Sets an environment variable of this process (to the empty text as well), or unsets it when given nothing, for its
+// lifetime; then puts back what was there, set or not.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const std::optional<QByteArray> &value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_previous;
 };
 
 } // namespace tallyvane::test
