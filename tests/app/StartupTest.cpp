@@ -114,6 +114,26 @@ VirtualXRun runInVirtualX(const QString &storePath, const QString &home, const Q
     return result;
 }
 
+// The start of a script that runs in a virtual X server with openbox: starts it (its process in the shell variable
+// `manager`) and waits until it manages the screen, which it shows by naming its check window on the root window, so
+// it frames and places the program's windows from the first.
+const QString kStartWindowManager = QStringLiteral(
+    "openbox >/dev/null 2>&1 & manager=$!\n"
+    "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && break; sleep 0.1; done\n");
+// The last line of such a script: ends the window manager.
+const QString kStopWindowManager = QStringLiteral("kill $manager 2>/dev/null\n");
+
+// The end of a script: waits for the program whose process is in the shell variable `process` to end and prints its
+// exit status ("status 0"); one that is still running 20 seconds later is killed.
+QString awaitedEnd(const char *process)
+{
+    return QStringLiteral("(sleep 20; kill -KILL $%1) 2>/dev/null & watchdog=$!\n"
+                          "wait $%1\n"
+                          "echo \"status $?\"\n"
+                          "kill $watchdog 2>/dev/null\n")
+        .arg(QLatin1String(process));
+}
+
 // True once the process catches this signal rather than taking its default action.
 bool catches(qint64 pid, int signalNumber)
 {
@@ -352,20 +372,18 @@ TEST_F(StartupTest, CtrlQEndsTheProgramWithTheWizardOrTheEditorUp)
         const QString path = directory.filePath(QString::fromLatin1(c.name) + QStringLiteral(".store"));
         if (c.accounts > 0)
             seedSampleAccounts(path, c.accounts);
-        const QString script = QStringLiteral(
-            "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & program=$!\n"
-            "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
-            "xdotool windowfocus --sync \"$window\"\n"
-            "%1"
-            "sheet=$(timeout 60 xdotool search --sync --onlyvisible --name '^%2$' | head -n 1)\n"
-            "xdotool windowfocus --sync \"$sheet\"\n"
-            "sleep 0.5\n"
-            "xdotool key --clearmodifiers ctrl+q\n"
-            "(sleep 20; kill -KILL $program) 2>/dev/null & watchdog=$!\n"
-            "wait $program\n"
-            "echo \"status $?\"\n"
-            "kill $watchdog 2>/dev/null\n")
-                                   .arg(c.openSheet, c.sheetTitle);
+        const QString script
+            = QStringLiteral(
+                  "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & program=$!\n"
+                  "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
+                  "xdotool windowfocus --sync \"$window\"\n"
+                  "%1"
+                  "sheet=$(timeout 60 xdotool search --sync --onlyvisible --name '^%2$' | head -n 1)\n"
+                  "xdotool windowfocus --sync \"$sheet\"\n"
+                  "sleep 0.5\n"
+                  "xdotool key --clearmodifiers ctrl+q\n")
+                  .arg(c.openSheet, c.sheetTitle)
+            + awaitedEnd("program");
         const VirtualXRun run = runInVirtualX(path, home.path(), script);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.printed, QStringLiteral("status 0")) << run.errors.constData();
@@ -379,21 +397,20 @@ TEST_F(StartupTest, TheCloseButtonUnderTheFirstRunWizardEndsTheProgram)
     if (const QString missing = missingTool({ "xdotool", "openbox", "xwininfo", "xprop" }); !missing.isEmpty())
         GTEST_SKIP() << "needs " << missing.toStdString();
     const QString path = directory.filePath(QStringLiteral("fresh.store"));
-    const QString script = QStringLiteral(
-        "openbox >/dev/null 2>&1 & manager=$!\n"
-        "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & program=$!\n"
-        "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
-        "timeout 60 xdotool search --sync --onlyvisible --name '^Welcome to Tallyvane$' >/dev/null\n"
-        "sleep 1\n"
-        "x=$(xwininfo -id \"$window\" | awk '/Absolute upper-left X/ {print $4}')\n"
-        "y=$(xwininfo -id \"$window\" | awk '/Absolute upper-left Y/ {print $4}')\n"
-        "width=$(xwininfo -id \"$window\" | awk '/Width/ {print $2}')\n"
-        "title=$(xprop -id \"$window\" _NET_FRAME_EXTENTS | sed 's/.*= //' | cut -d, -f3 | tr -d ' ')\n"
-        "xdotool mousemove $((x + width - 10)) $((y - title / 2)) click 1\n"
-        "(sleep 20; kill -KILL $program) 2>/dev/null & watchdog=$!\n"
-        "wait $program\n"
-        "echo \"status $?\"\n"
-        "kill $watchdog $manager 2>/dev/null\n");
+    // The window is framed once openbox has set its frame's extents, which give the title bar's height.
+    const QString script = kStartWindowManager
+        + QStringLiteral(
+            "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & program=$!\n"
+            "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
+            "timeout 60 xdotool search --sync --onlyvisible --name '^Welcome to Tallyvane$' >/dev/null\n"
+            "for i in $(seq 100); do xprop -id \"$window\" _NET_FRAME_EXTENTS | grep -q '=' && break; sleep 0.1; "
+            "done\n"
+            "x=$(xwininfo -id \"$window\" | awk '/Absolute upper-left X/ {print $4}')\n"
+            "y=$(xwininfo -id \"$window\" | awk '/Absolute upper-left Y/ {print $4}')\n"
+            "width=$(xwininfo -id \"$window\" | awk '/Width/ {print $2}')\n"
+            "title=$(xprop -id \"$window\" _NET_FRAME_EXTENTS | sed 's/.*= //' | cut -d, -f3 | tr -d ' ')\n"
+            "xdotool mousemove $((x + width - 10)) $((y - title / 2)) click 1\n")
+        + awaitedEnd("program") + kStopWindowManager;
     const VirtualXRun run = runInVirtualX(path, home.path(), script);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.printed, QStringLiteral("status 0")) << run.errors.constData();
@@ -537,22 +554,21 @@ TEST_F(StartupTest, ASecondLaunchBringsTheRunningCopysMinimisedWindowBackToTheFr
     const QString path = directory.filePath(QStringLiteral("tracker.store"));
     seedSampleAccounts(path, 2);
 
-    const QString script = QStringLiteral(
-        "openbox >/dev/null 2>&1 &\n"
-        "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && break; sleep 0.1; "
-        "done\n"
-        "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & first=$!\n"
-        "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
-        "xdotool windowminimize --sync \"$window\"\n"
-        "xprop -id \"$window\" WM_STATE | grep -o 'window state: [A-Za-z]*'\n"
-        "QT_QPA_PLATFORM=xcb timeout 60 \"$TALLYVANE_EXECUTABLE\"\n"
-        "echo \"second launch $?\"\n"
-        "for i in $(seq 300); do [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && break; sleep 0.1; "
-        "done\n"
-        "xprop -id \"$window\" WM_STATE | grep -o 'window state: [A-Za-z]*'\n"
-        "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && echo 'the first window is active'\n"
-        "kill $first\n"
-        "wait $first\n");
+    const QString script = kStartWindowManager
+        + QStringLiteral(
+            "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & first=$!\n"
+            "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
+            "xdotool windowminimize --sync \"$window\"\n"
+            "xprop -id \"$window\" WM_STATE | grep -o 'window state: [A-Za-z]*'\n"
+            "QT_QPA_PLATFORM=xcb timeout 60 \"$TALLYVANE_EXECUTABLE\"\n"
+            "echo \"second launch $?\"\n"
+            "for i in $(seq 300); do [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && break; sleep 0.1; "
+            "done\n"
+            "xprop -id \"$window\" WM_STATE | grep -o 'window state: [A-Za-z]*'\n"
+            "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$window\" ] && echo 'the first window is active'\n"
+            "kill $first\n"
+            "wait $first\n")
+        + kStopWindowManager;
     const VirtualXRun run = runInVirtualX(path, home.path(), script);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.printed.toStdString(),
@@ -571,23 +587,18 @@ TEST_F(StartupTest, ASecondLaunchDuringTheFirstRunWizardBringsTheWizardToTheFron
         GTEST_SKIP() << "needs " << missing.toStdString();
     const QString path = directory.filePath(QStringLiteral("fresh.store"));
 
-    const QString script = QStringLiteral(
-        "openbox >/dev/null 2>&1 &\n"
-        "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && break; sleep 0.1; "
-        "done\n"
-        "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & first=$!\n"
-        "timeout 60 xdotool search --sync --onlyvisible --name '^Welcome to Tallyvane$' >/dev/null\n"
-        "sleep 1\n"
-        "QT_QPA_PLATFORM=xcb timeout 60 \"$TALLYVANE_EXECUTABLE\"\n"
-        "echo \"second launch $?\"\n"
-        "active() { xdotool getactivewindow getwindowname 2>/dev/null; }\n"
-        "for i in $(seq 300); do [ \"$(active)\" = 'Welcome to Tallyvane' ] && break; sleep 0.1; done\n"
-        "[ \"$(active)\" = 'Welcome to Tallyvane' ] && echo 'the wizard is active'\n"
-        "xdotool key --clearmodifiers ctrl+q\n"
-        "(sleep 20; kill -KILL $first) 2>/dev/null & watchdog=$!\n"
-        "wait $first\n"
-        "echo \"status $?\"\n"
-        "kill $watchdog 2>/dev/null\n");
+    const QString script = kStartWindowManager
+        + QStringLiteral(
+            "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & first=$!\n"
+            "timeout 60 xdotool search --sync --onlyvisible --name '^Welcome to Tallyvane$' >/dev/null\n"
+            "sleep 1\n"
+            "QT_QPA_PLATFORM=xcb timeout 60 \"$TALLYVANE_EXECUTABLE\"\n"
+            "echo \"second launch $?\"\n"
+            "active() { xdotool getactivewindow getwindowname 2>/dev/null; }\n"
+            "for i in $(seq 300); do [ \"$(active)\" = 'Welcome to Tallyvane' ] && break; sleep 0.1; done\n"
+            "[ \"$(active)\" = 'Welcome to Tallyvane' ] && echo 'the wizard is active'\n"
+            "xdotool key --clearmodifiers ctrl+q\n")
+        + awaitedEnd("first") + kStopWindowManager;
     const VirtualXRun run = runInVirtualX(path, home.path(), script);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.printed.toStdString(),
