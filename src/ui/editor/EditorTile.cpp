@@ -35,7 +35,7 @@ constexpr int kCheckSize = 16;
 EditorTile::EditorTile(const Input &input, std::function<void()> action, QWidget *parent)
     : QAbstractButton(parent)
     , m_compact(input.subtitle.isEmpty())
-    , m_logo(new ProviderLogo({ input.logo, input.subtitle.isEmpty() ? 22.0 : 24.0 }))
+    , m_logo(new ProviderLogo({ input.logo, m_compact ? 22.0 : 24.0 }))
     , m_title(Labels::plain(QString(), TextStyle::subheadline, Palette::text(), QFont::DemiBold))
     , m_subtitle(Labels::plain(QString(), TextStyle::caption, Palette::secondaryText()))
     , m_check(new SymbolView(QStringLiteral("checkmark.circle.fill"), kCheckSize, Palette::accent()))
@@ -52,14 +52,14 @@ EditorTile::EditorTile(const Input &input, std::function<void()> action, QWidget
              static_cast<QWidget *>(m_subtitle), static_cast<QWidget *>(m_check) })
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    const int padding = input.subtitle.isEmpty() ? Metrics::kTilePadding : 12;
+    const int padding = m_compact ? Metrics::kTilePadding : 12;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(Metrics::kPanelSpacing);
     auto *row = new QHBoxLayout;
     row->setSpacing(Metrics::kPanelSpacing);
     row->addWidget(m_logo);
-    if (input.subtitle.isEmpty()) {
+    if (m_compact) {
         // Compact: the title sits on the logo's row.
         row->addWidget(m_title);
         // Unused here, but still owned by the tile.
@@ -69,7 +69,7 @@ EditorTile::EditorTile(const Input &input, std::function<void()> action, QWidget
     row->addStretch(1);
     row->addWidget(m_check);
     column->addLayout(row);
-    if (!input.subtitle.isEmpty()) {
+    if (!m_compact) {
         m_title->setWordWrap(true);
         m_subtitle->setWordWrap(true);
         column->addWidget(m_title);

@@ -34,8 +34,6 @@ public:
     void setInput(const Input &input);
     const Input &input() const { return m_input; }
     SymbolView *checkMark() const { return m_check; }
-    // The one-row form (no subtitle), chosen when the tile is made.
-    bool isCompact() const { return m_compact; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -47,6 +45,7 @@ protected:
 
 private:
     Input m_input;
+    // The one-row form (no subtitle), chosen when the tile is made.
     bool m_compact;
     ProviderLogo *m_logo;
     QLabel *m_title;
