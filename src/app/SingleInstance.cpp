@@ -27,6 +27,25 @@ constexpr int kRetryMs = 50;
 // Beyond this a socket path no longer fits `sockaddr_un`; the bare name then lives in Qt's temporary folder.
 constexpr qsizetype kLongestSocketPath = 100;
 
+QString lockPathOf(const QString &canonicalStorePath)
+{
+    return canonicalStorePath + QStringLiteral(".lock");
+}
+
+QString serverNameOf(const QString &canonicalStorePath)
+{
+    const QByteArray hash
+        = QCryptographicHash::hash(canonicalStorePath.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    const QString name = QString::fromLatin1(AppIdentity::kId) + QLatin1Char('-') + QString::fromLatin1(hash);
+    // The runtime folder is the user's own, so no other user can take the name first.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString path = runtime + QLatin1Char('/') + name;
+    if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()
+        && QFile::encodeName(path).size() <= kLongestSocketPath)
+        return path;
+    return name;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &storePath, QObject *parent)
@@ -57,21 +76,12 @@ QString SingleInstance::canonicalPath(const QString &storePath)
 
 QString SingleInstance::lockPath(const QString &storePath)
 {
-    return canonicalPath(storePath) + QStringLiteral(".lock");
+    return lockPathOf(canonicalPath(storePath));
 }
 
 QString SingleInstance::serverName(const QString &storePath)
 {
-    const QByteArray hash
-        = QCryptographicHash::hash(canonicalPath(storePath).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    const QString name = QString::fromLatin1(AppIdentity::kId) + QLatin1Char('-') + QString::fromLatin1(hash);
-    // The runtime folder is the user's own, so no other user can take the name first.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString path = runtime + QLatin1Char('/') + name;
-    if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()
-        && QFile::encodeName(path).size() <= kLongestSocketPath)
-        return path;
-    return name;
+    return serverNameOf(canonicalPath(storePath));
 }
 
 SingleInstance::Claim SingleInstance::claim()
@@ -79,9 +89,10 @@ SingleInstance::Claim SingleInstance::claim()
     // The store's folder is made first (the store would make it next), so the lock can sit beside the store and
     // every launch resolves the same path.
     QDir().mkpath(QFileInfo(m_storePath).absolutePath());
+    // Resolved once: the lock and the socket are named from the same path.
     m_canonicalPath = canonicalPath(m_storePath);
-    m_lockPath = m_canonicalPath + QStringLiteral(".lock");
-    m_serverName = serverName(m_storePath);
+    m_lockPath = lockPathOf(m_canonicalPath);
+    m_serverName = serverNameOf(m_canonicalPath);
     const QDeadlineTimer socketWait(kConnectWaitMs);
     for (;;) {
         switch (takeLock()) {
