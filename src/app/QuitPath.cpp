@@ -85,8 +85,9 @@ void QuitPath::quit(QWidget *from)
         m_box->activateWindow();
         return;
     }
-    if (const std::optional<QString> sentence = save())
-        ask(*sentence, from);
+    QString details;
+    if (const std::optional<QString> sentence = save(&details))
+        ask(*sentence, details, from);
     else
         end();
 }
@@ -100,7 +101,7 @@ void QuitPath::quitFromSignal()
     end();
 }
 
-std::optional<QString> QuitPath::save()
+std::optional<QString> QuitPath::save(QString *details)
 {
     QString description;
     {
@@ -109,7 +110,8 @@ std::optional<QString> QuitPath::save()
         if (m_store.save(&description))
             return std::nullopt;
     }
-    m_details = description;
+    if (details)
+        *details = description;
     QStringList names;
     for (const auto &account : m_store.accounts()) {
         if (m_store.hasChanges(*account))
@@ -118,7 +120,7 @@ std::optional<QString> QuitPath::save()
     return unsavedSentence(names);
 }
 
-void QuitPath::ask(const QString &sentence, QWidget *from)
+void QuitPath::ask(const QString &sentence, const QString &details, QWidget *from)
 {
     // Over the window the request came from: a sheet or a question stays where it is, under the box.
     QWidget *over = from ? from->window() : nullptr;
@@ -136,7 +138,7 @@ void QuitPath::ask(const QString &sentence, QWidget *from)
     m_box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tallyvane"), sentence, QMessageBox::NoButton, over);
     m_box->setObjectName(QStringLiteral("quitSaveFailure"));
     m_box->setInformativeText(kInformativeText);
-    m_box->setDetailedText(m_details);
+    m_box->setDetailedText(details);
     m_box->setAccessibleName(QStringLiteral("Changes could not be saved before quitting"));
     QPushButton *quitAnyway = m_box->addButton(kQuitAnyway, QMessageBox::DestructiveRole);
     quitAnyway->setObjectName(QStringLiteral("quitAnyway"));

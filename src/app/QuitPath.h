@@ -59,15 +59,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Saves every pending change; answers nothing when all are on disk, otherwise the sentence to tell.
-    std::optional<QString> save();
-    void ask(const QString &sentence, QWidget *from);
+    // Saves every pending change; answers nothing when all are on disk, otherwise the sentence to tell, with the
+    // store's own description of the failure in `details`.
+    std::optional<QString> save(QString *details = nullptr);
+    void ask(const QString &sentence, const QString &details, QWidget *from);
     void end();
 
     AccountStore &m_store;
     std::function<QWidget *()> m_window;
     std::function<void()> m_end;
-    QString m_details;
     QPointer<QMessageBox> m_box;
     bool m_ended = false;
 };
