@@ -31,12 +31,10 @@ SettingsWindow::SettingsWindow(UserSettings &settings, std::function<void(const 
     // The form has one fixed size, so the window offers nothing to maximize or resize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
         | Qt::WindowMinimizeButtonHint);
-    // Closed the way desktop settings windows are: Escape, or Ctrl+W (and the platform's own close key). Escape is
-    // taken only when no child used it (see keyPressEvent): as a shortcut it would also close the window when it
-    // had just closed an open pop-up.
+    // Closed the way desktop settings windows are: Ctrl+W (and the platform's own close keys) as shortcuts, and
+    // Escape in keyPressEvent, which sees it only when no child used it: as a shortcut it would also close the window
+    // when it had just closed an open pop-up.
     for (const QKeySequence &key : closeKeys()) {
-        if (key == QKeySequence(Qt::Key_Escape))
-            continue;
         auto *shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
@@ -62,9 +60,10 @@ void SettingsWindow::keyPressEvent(QKeyEvent *event)
 
 QList<QKeySequence> SettingsWindow::closeKeys()
 {
-    QList<QKeySequence> keys { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) };
+    QList<QKeySequence> keys { QKeySequence(Qt::CTRL | Qt::Key_W) };
     for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Close)) {
-        if (!keys.contains(key))
+        // Escape is no shortcut here (see the constructor), whatever the platform binds.
+        if (!keys.contains(key) && key != QKeySequence(Qt::Key_Escape))
             keys.append(key);
     }
     return keys;

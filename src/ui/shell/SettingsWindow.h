@@ -22,7 +22,8 @@ public:
 
     SettingsView *view() const { return m_view; }
 
-    // The keys that close the window: Escape, Ctrl+W and the platform's standard close keys.
+    // The shortcuts that close the window: Ctrl+W and the platform's standard close keys. Escape closes it too, when
+    // no child of the window used it.
     static QList<QKeySequence> closeKeys();
 
 protected:
