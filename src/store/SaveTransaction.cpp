@@ -1,6 +1,5 @@
 #include "store/SaveTransaction.h"
 
-#include "domain/JsonCodec.h"
 #include "store/DailyTrends.h"
 #include "store/StoreSchema.h"
 #include "store/StoreSql.h"
@@ -209,24 +208,21 @@ bool SaveTransaction::writeHistory(
 
 bool SaveTransaction::deriveTrends(qint64 pk, QString &reason)
 {
+    constexpr auto kRead = ProviderAccount::HistoryRead::everything;
     QSqlQuery rows(m_db);
     rows.setForwardOnly(true);
-    rows.prepare(
-        QStringLiteral("SELECT points, typeof(points), data FROM %1 WHERE account = ? AND %2 ORDER BY position")
-            .arg(StoreSchema::kHistoryTable, AccountRowCodec::readableHistoryCondition()));
+    rows.prepare(AccountRowCodec::historySelectSql(StoreSchema::kHistoryTable, kRead));
     rows.addBindValue(pk);
     if (!run(rows, reason))
         return false;
     DailyTrends trends;
     while (rows.next()) {
-        std::optional<DailyTrends::Contribution> points;
-        if (rows.value(1).toString() == QLatin1String("blob"))
-            points = DailyTrends::decodeContribution(rows.value(0).toByteArray());
-        if (!points) {
-            const std::optional<UsageSnapshot> snapshot = JsonCodec::decode<UsageSnapshot>(rows.value(2).toByteArray());
-            points = snapshot ? DailyTrends::contribution(*snapshot) : DailyTrends::Contribution {};
-        }
-        trends.add(*points);
+        const std::optional<ProviderAccount::HistoryEntry> entry = AccountRowCodec::readHistoryRow(rows, kRead);
+        if (!entry)
+            continue;
+        // Points that cannot be read are derived from the snapshot itself.
+        const std::optional<DailyTrends::Contribution> points = DailyTrends::decodeContribution(entry->points);
+        trends.add(points ? *points : DailyTrends::contributionOf(entry->data.value_or(QByteArray())));
     }
     if (rows.lastError().isValid()) {
         reason = StoreSql::reason(rows.lastError());

@@ -134,9 +134,7 @@ bool moveHistories(QSqlDatabase &db, const QString &next, QSqlError &error)
         DailyTrends trends;
         qint64 position = 0;
         for (const QByteArray &entry : entries) {
-            const std::optional<UsageSnapshot> snapshot = JsonCodec::decode<UsageSnapshot>(entry);
-            const DailyTrends::Contribution points
-                = snapshot ? DailyTrends::contribution(*snapshot) : DailyTrends::Contribution {};
+            const DailyTrends::Contribution points = DailyTrends::contributionOf(entry);
             trends.add(points);
             insert.addBindValue(pk);
             insert.addBindValue(position++);
