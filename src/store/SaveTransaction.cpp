@@ -183,7 +183,7 @@ bool SaveTransaction::writeHistory(
     const auto unsaved = static_cast<qint64>(
         std::count_if(entries.begin(), entries.end(), [](const auto &entry) { return !entry.stored; }));
     if (highest && *highest > std::numeric_limits<qint64>::max() - unsaved) {
-        if (!renumberHistory(pk, highest, reason))
+        if (!renumberHistory(pk, stored, highest, reason))
             return false;
         if (highest && *highest > std::numeric_limits<qint64>::max() - unsaved) {
             reason = QStringLiteral("no history position is left");
@@ -251,11 +251,9 @@ bool SaveTransaction::integerPositions(qint64 pk, std::vector<std::pair<qint64, 
     return complete;
 }
 
-bool SaveTransaction::renumberHistory(qint64 pk, std::optional<qint64> &highest, QString &reason)
+bool SaveTransaction::renumberHistory(
+    qint64 pk, const std::vector<std::pair<qint64, bool>> &rows, std::optional<qint64> &highest, QString &reason)
 {
-    std::vector<std::pair<qint64, bool>> rows;
-    if (!integerPositions(pk, rows, reason))
-        return false;
     std::unordered_set<qint64> taken;
     for (const auto &[position, readable] : rows) {
         if (!readable)
