@@ -107,8 +107,6 @@ public:
     explicit ProviderAccount(const Parameters &parameters);
     // Materialises a stored record; every value comes from the store.
     explicit ProviderAccount(ProviderAccountValues stored);
-    // A detached record with these attributes and this history (as `setSnapshotHistoryData` takes it).
-    ProviderAccount(ProviderAccountValues stored, const std::optional<QByteArray> &snapshotHistoryData);
     // A detached record with these attributes and these history entries, oldest first, each kept as given.
     ProviderAccount(ProviderAccountValues stored, const std::vector<QByteArray> &historyEntries);
     ~ProviderAccount();
