@@ -40,8 +40,9 @@ class AccountStore;
 // trimmed entry's leave) and are stored with the account, so reading a trend never reads the history. An account taken
 // out of its store keeps its history in memory; one whose store is closed reads only what it had already read.
 //
-// The snapshot, the trends and the history of a loaded account are each on disk, read, or unreadable (LazyValue): a
-// save writes only what changed, and a read the store could not answer is never taken as an empty value.
+// The snapshot, the trends and the history of a loaded account are each on disk or read (LazyValue), and one the store
+// could not hand over stays on disk: a save writes only what changed, and a read the store could not answer is never
+// taken as an empty value.
 class ProviderAccount {
 public:
     // The stored attributes, in schema order.
