@@ -299,8 +299,9 @@ public:
         const std::vector<HistoryEntry> &history;
     };
     PendingWrite pendingWrite(StoreKey) const;
-    // The save of `pendingWrite()` has committed: nothing of it is unsaved any more.
-    void markSaved(StoreKey);
+    // The save of `pendingWrite()` has committed: nothing of it is unsaved any more. `writtenSummary` is the summary
+    // that save wrote (its `summaryData`).
+    void markSaved(StoreKey, const std::optional<QByteArray> &writtenSummary);
 
 private:
     template <typename T> struct CachedDecode {
