@@ -128,7 +128,7 @@ bool moveHistories(QSqlDatabase &db, const QString &next, QSqlError &error)
     while (histories.next()) {
         const qint64 pk = histories.value(0).toLongLong();
         const QByteArray json = histories.value(1).toByteArray();
-        const std::vector<QByteArray> entries = StoredList::split(json).value_or(std::vector<QByteArray> { json });
+        const std::vector<QByteArray> entries = StoredList::entriesOf(json);
         if (entries.empty())
             continue;
         DailyTrends trends;
