@@ -169,10 +169,7 @@ bool AccountEditorSession::save()
     if (edit.historyChanged)
         account->setHistoryEntries(edit.history);
     // The form says when this fails; the app-wide notice would say it a second time, and not truly.
-    const bool storeSaved = [this] {
-        const WatchedSave watched(m_store);
-        return m_store.save();
-    }();
+    const bool storeSaved = WatchedSave::save(m_store);
     // Another account that could not be saved does not make this one unsaved.
     if (!storeSaved && m_store.hasChanges(*account)) {
         // Nothing of the attempt may ride along with a later save of the store.
