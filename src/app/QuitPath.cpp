@@ -104,12 +104,9 @@ void QuitPath::quitFromSignal()
 std::optional<QString> QuitPath::save(QString *details)
 {
     QString description;
-    {
-        // The question below tells of a failure; the app-wide notice need not.
-        const WatchedSave watched(m_store);
-        if (m_store.save(&description))
-            return std::nullopt;
-    }
+    // The question below tells of a failure; the app-wide notice need not.
+    if (WatchedSave::save(m_store, &description))
+        return std::nullopt;
     if (details)
         *details = description;
     QStringList names;

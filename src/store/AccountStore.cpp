@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <utility>
 
 namespace tallyvane {
 
@@ -270,7 +271,8 @@ bool AccountStore::save(QString *errorDescription)
     }
 
     std::unordered_map<const ProviderAccount *, qint64> insertedRows;
-    std::vector<ProviderAccount *> written;
+    // Each written account with the summary written of it.
+    std::vector<std::pair<ProviderAccount *, std::optional<QByteArray>>> written;
     for (auto account = m_accounts.begin(); !transaction.isLost() && account != m_accounts.end(); ++account) {
         ProviderAccount *raw = account->get();
         if (!m_dirty.contains(raw))
@@ -290,16 +292,16 @@ bool AccountStore::save(QString *errorDescription)
             continue;
         if (row == m_rowIds.end())
             insertedRows[raw] = pk;
-        written.push_back(raw);
+        written.emplace_back(raw, write.summaryData);
     }
 
     if (!transaction.finish())
         return failed(transaction.failure());
     // Row ids are only taken over once the transaction has committed.
     m_rowIds.insert(insertedRows.begin(), insertedRows.end());
-    for (ProviderAccount *account : written) {
+    for (const auto &[account, summary] : written) {
         m_dirty.erase(account);
-        account->markSaved({});
+        account->markSaved({}, summary);
     }
     for (const qint64 pk : deletedRows) {
         m_keptTexts.erase(m_deletedAccounts.at(pk).get());

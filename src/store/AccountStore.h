@@ -16,6 +16,7 @@
 #include <vector>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace tallyvane {
 
@@ -112,6 +113,9 @@ private:
     // The readable history rows of the account, in position order.
     bool readHistory(const ProviderAccount &account, ProviderAccount::HistoryRead what,
         std::vector<ProviderAccount::HistoryEntry> &entries) const;
+    // `sql`, prepared to run forward only with the primary key of the account's row bound; nothing when the account
+    // has no row on disk.
+    std::optional<QSqlQuery> rowQuery(const ProviderAccount &account, const QString &sql) const;
     // Notes how a read of `value` went: `failure` is SQLite's reason, nothing when it succeeded.
     void noteRead(const ProviderAccount &account, const QString &value, const std::optional<QString> &failure) const;
 

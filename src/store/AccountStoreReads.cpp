@@ -41,6 +41,18 @@ void AccountStore::noteRead(
             .arg(value, account.displayName(), where, reason) });
 }
 
+std::optional<QSqlQuery> AccountStore::rowQuery(const ProviderAccount &account, const QString &sql) const
+{
+    const auto row = m_rowIds.find(&account);
+    if (row == m_rowIds.end())
+        return std::nullopt;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    query.addBindValue(row->second);
+    return query;
+}
+
 namespace {
 
 // Runs a prepared query over one account's rows; on failure (the statement or a step) `reason` says why.
@@ -61,15 +73,13 @@ bool readRows(QSqlQuery &query, const std::function<void()> &each, QString &reas
 
 std::optional<AccountStore::StoredSnapshot> AccountStore::readSnapshot(const ProviderAccount &account) const
 {
-    const auto row = m_rowIds.find(&account);
-    if (row == m_rowIds.end())
+    std::optional<QSqlQuery> rows = rowQuery(account,
+        QStringLiteral("SELECT snapshotData, typeof(snapshotData), snapshotSummary, typeof(snapshotSummary) "
+                       "FROM %1 WHERE pk = ?")
+            .arg(StoreSchema::kAccountTable));
+    if (!rows)
         return std::nullopt;
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT snapshotData, typeof(snapshotData), snapshotSummary, typeof(snapshotSummary) "
-                                 "FROM %1 WHERE pk = ?")
-                      .arg(StoreSchema::kAccountTable));
-    query.addBindValue(row->second);
+    QSqlQuery &query = *rows;
     std::optional<StoredSnapshot> stored;
     QString failure;
     const bool read = readRows(
@@ -95,14 +105,11 @@ std::optional<AccountStore::StoredSnapshot> AccountStore::readSnapshot(const Pro
 
 std::optional<QByteArray> AccountStore::readTrendData(const ProviderAccount &account) const
 {
-    const auto row = m_rowIds.find(&account);
-    if (row == m_rowIds.end())
-        return std::nullopt;
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(
+    std::optional<QSqlQuery> rows = rowQuery(account,
         QStringLiteral("SELECT trendData, typeof(trendData) FROM %1 WHERE pk = ?").arg(StoreSchema::kAccountTable));
-    query.addBindValue(row->second);
+    if (!rows)
+        return std::nullopt;
+    QSqlQuery &query = *rows;
     std::optional<QByteArray> trends;
     QString failure;
     const bool read = readRows(
@@ -122,14 +129,12 @@ bool AccountStore::readHistory(const ProviderAccount &account, ProviderAccount::
     std::vector<ProviderAccount::HistoryEntry> &entries) const
 {
     entries.clear();
-    const auto row = m_rowIds.find(&account);
+    std::optional<QSqlQuery> rows
+        = rowQuery(account, AccountRowCodec::historySelectSql(StoreSchema::kHistoryTable, what));
     // A row not written yet has no history on disk.
-    if (row == m_rowIds.end())
+    if (!rows)
         return true;
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(AccountRowCodec::historySelectSql(StoreSchema::kHistoryTable, what));
-    query.addBindValue(row->second);
+    QSqlQuery &query = *rows;
     QString failure;
     const bool read = readRows(
         query,

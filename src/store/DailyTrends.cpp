@@ -1,5 +1,6 @@
 #include "store/DailyTrends.h"
 
+#include "domain/JsonCodec.h"
 #include "domain/LocalDays.h"
 #include "store/PackedValues.h"
 
@@ -75,6 +76,12 @@ bool getPoints(PackedReader &reader, std::vector<UsagePoint> &points)
 DailyTrends::Contribution DailyTrends::contribution(const UsageSnapshot &snapshot)
 {
     return { snapshot.history, snapshot.billingHistory };
+}
+
+DailyTrends::Contribution DailyTrends::contributionOf(const QByteArray &snapshotData)
+{
+    const std::optional<UsageSnapshot> snapshot = JsonCodec::decode<UsageSnapshot>(snapshotData);
+    return snapshot ? contribution(*snapshot) : Contribution {};
 }
 
 QByteArray DailyTrends::encode(const Contribution &contribution)

@@ -38,6 +38,8 @@ public:
         bool operator==(const Contribution &) const = default;
     };
     static Contribution contribution(const UsageSnapshot &snapshot);
+    // The points a stored snapshot contributes: none when its bytes do not decode.
+    static Contribution contributionOf(const QByteArray &snapshotData);
     static QByteArray encode(const Contribution &contribution);
     static std::optional<Contribution> decodeContribution(const QByteArray &bytes);
 

@@ -8,24 +8,22 @@ namespace tallyvane {
 class LazyValue {
 public:
     enum class State {
-        // Only on disk; read when first needed.
+        // Only on disk; read when first needed, or again after a read that failed.
         onDisk,
         // In memory, as stored or as changed since.
         read,
-        // The last read failed; read again when next needed.
-        unreadable,
     };
 
     // A value made in memory is read (there is nothing on disk to read).
     LazyValue() = default;
     static LazyValue onDisk() { return LazyValue(State::onDisk); }
 
-    State state() const { return m_state; }
     bool isRead() const { return m_state == State::read; }
     bool changed() const { return m_changed; }
 
     void readSucceeded() { m_state = State::read; }
-    void readFailed() { m_state = State::unreadable; }
+    // The store could not hand it over: it is unreadable for now, which is on disk as far as the account goes.
+    void readFailed() { m_state = State::onDisk; }
     // Set in memory: read, and to be written by the next save.
     void change()
     {

@@ -81,12 +81,6 @@ ProviderAccount::ProviderAccount(ProviderAccountValues stored)
 {
 }
 
-ProviderAccount::ProviderAccount(ProviderAccountValues stored, const std::optional<QByteArray> &snapshotHistoryData)
-    : m_values(std::move(stored))
-{
-    replaceHistory(StoredList::entriesOf(snapshotHistoryData));
-}
-
 ProviderAccount::ProviderAccount(ProviderAccountValues stored, const std::vector<QByteArray> &historyEntries)
     : m_values(std::move(stored))
 {

@@ -40,8 +40,9 @@ class AccountStore;
 // trimmed entry's leave) and are stored with the account, so reading a trend never reads the history. An account taken
 // out of its store keeps its history in memory; one whose store is closed reads only what it had already read.
 //
-// The snapshot, the trends and the history of a loaded account are each on disk, read, or unreadable (LazyValue): a
-// save writes only what changed, and a read the store could not answer is never taken as an empty value.
+// The snapshot, the trends and the history of a loaded account are each on disk or read (LazyValue), and one the store
+// could not hand over stays on disk: a save writes only what changed, and a read the store could not answer is never
+// taken as an empty value.
 class ProviderAccount {
 public:
     // The stored attributes, in schema order.
@@ -107,8 +108,6 @@ public:
     explicit ProviderAccount(const Parameters &parameters);
     // Materialises a stored record; every value comes from the store.
     explicit ProviderAccount(ProviderAccountValues stored);
-    // A detached record with these attributes and this history (as `setSnapshotHistoryData` takes it).
-    ProviderAccount(ProviderAccountValues stored, const std::optional<QByteArray> &snapshotHistoryData);
     // A detached record with these attributes and these history entries, oldest first, each kept as given.
     ProviderAccount(ProviderAccountValues stored, const std::vector<QByteArray> &historyEntries);
     ~ProviderAccount();
@@ -300,8 +299,9 @@ public:
         const std::vector<HistoryEntry> &history;
     };
     PendingWrite pendingWrite(StoreKey) const;
-    // The save of `pendingWrite()` has committed: nothing of it is unsaved any more.
-    void markSaved(StoreKey);
+    // The save of `pendingWrite()` has committed: nothing of it is unsaved any more. `writtenSummary` is the summary
+    // that save wrote (its `summaryData`).
+    void markSaved(StoreKey, const std::optional<QByteArray> &writtenSummary);
 
 private:
     template <typename T> struct CachedDecode {

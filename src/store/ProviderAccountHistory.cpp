@@ -17,8 +17,7 @@ namespace {
 // What one history entry adds to the trends: nothing when it does not decode.
 QByteArray pointsOf(const QByteArray &data)
 {
-    const std::optional<UsageSnapshot> snapshot = JsonCodec::decode<UsageSnapshot>(data);
-    return DailyTrends::encode(snapshot ? DailyTrends::contribution(*snapshot) : DailyTrends::Contribution {});
+    return DailyTrends::encode(DailyTrends::contributionOf(data));
 }
 
 using Entries = std::vector<ProviderAccount::HistoryEntry>;

@@ -64,10 +64,10 @@ bool ProviderAccount::summaryToWrite() const
     return m_snapshot.changed() || (m_snapshot.isRead() && !SnapshotSummary::decode(m_summaryData));
 }
 
-void ProviderAccount::markSaved(StoreKey)
+void ProviderAccount::markSaved(StoreKey, const std::optional<QByteArray> &writtenSummary)
 {
-    if (summaryToWrite())
-        m_summaryData = summaryData();
+    if (writtenSummary)
+        m_summaryData = *writtenSummary;
     m_snapshot.saved();
     m_trends.saved();
     if (!m_historyState.changed())

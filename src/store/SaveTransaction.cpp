@@ -1,6 +1,5 @@
 #include "store/SaveTransaction.h"
 
-#include "domain/JsonCodec.h"
 #include "store/DailyTrends.h"
 #include "store/StoreSchema.h"
 #include "store/StoreSql.h"
@@ -184,7 +183,7 @@ bool SaveTransaction::writeHistory(
     const auto unsaved = static_cast<qint64>(
         std::count_if(entries.begin(), entries.end(), [](const auto &entry) { return !entry.stored; }));
     if (highest && *highest > std::numeric_limits<qint64>::max() - unsaved) {
-        if (!renumberHistory(pk, highest, reason))
+        if (!renumberHistory(pk, stored, highest, reason))
             return false;
         if (highest && *highest > std::numeric_limits<qint64>::max() - unsaved) {
             reason = QStringLiteral("no history position is left");
@@ -209,24 +208,21 @@ bool SaveTransaction::writeHistory(
 
 bool SaveTransaction::deriveTrends(qint64 pk, QString &reason)
 {
+    constexpr auto kRead = ProviderAccount::HistoryRead::everything;
     QSqlQuery rows(m_db);
     rows.setForwardOnly(true);
-    rows.prepare(
-        QStringLiteral("SELECT points, typeof(points), data FROM %1 WHERE account = ? AND %2 ORDER BY position")
-            .arg(StoreSchema::kHistoryTable, AccountRowCodec::readableHistoryCondition()));
+    rows.prepare(AccountRowCodec::historySelectSql(StoreSchema::kHistoryTable, kRead));
     rows.addBindValue(pk);
     if (!run(rows, reason))
         return false;
     DailyTrends trends;
     while (rows.next()) {
-        std::optional<DailyTrends::Contribution> points;
-        if (rows.value(1).toString() == QLatin1String("blob"))
-            points = DailyTrends::decodeContribution(rows.value(0).toByteArray());
-        if (!points) {
-            const std::optional<UsageSnapshot> snapshot = JsonCodec::decode<UsageSnapshot>(rows.value(2).toByteArray());
-            points = snapshot ? DailyTrends::contribution(*snapshot) : DailyTrends::Contribution {};
-        }
-        trends.add(*points);
+        const std::optional<ProviderAccount::HistoryEntry> entry = AccountRowCodec::readHistoryRow(rows, kRead);
+        if (!entry)
+            continue;
+        // Points that cannot be read are derived from the snapshot itself.
+        const std::optional<DailyTrends::Contribution> points = DailyTrends::decodeContribution(entry->points);
+        trends.add(points ? *points : DailyTrends::contributionOf(entry->data.value_or(QByteArray())));
     }
     if (rows.lastError().isValid()) {
         reason = StoreSql::reason(rows.lastError());
@@ -255,11 +251,9 @@ bool SaveTransaction::integerPositions(qint64 pk, std::vector<std::pair<qint64, 
     return complete;
 }
 
-bool SaveTransaction::renumberHistory(qint64 pk, std::optional<qint64> &highest, QString &reason)
+bool SaveTransaction::renumberHistory(
+    qint64 pk, const std::vector<std::pair<qint64, bool>> &rows, std::optional<qint64> &highest, QString &reason)
 {
-    std::vector<std::pair<qint64, bool>> rows;
-    if (!integerPositions(pk, rows, reason))
-        return false;
     std::unordered_set<qint64> taken;
     for (const auto &[position, readable] : rows) {
         if (!readable)

@@ -66,9 +66,10 @@ private:
     bool countRow();
     // The account's history rows with an integer position, in position order, and whether each can be read.
     bool integerPositions(qint64 pk, std::vector<std::pair<qint64, bool>> &positions, QString &reason);
-    // Numbers the readable rows again from the first position, around the rows that cannot be read; answers the
-    // highest position then taken.
-    bool renumberHistory(qint64 pk, std::optional<qint64> &highest, QString &reason);
+    // Numbers the readable rows again from the first position, around the rows that cannot be read; `rows` are the
+    // account's rows as `integerPositions` gives them. Answers the highest position then taken.
+    bool renumberHistory(
+        qint64 pk, const std::vector<std::pair<qint64, bool>> &rows, std::optional<qint64> &highest, QString &reason);
     bool insertHistoryRow(qint64 pk, qint64 position, const ProviderAccount::HistoryEntry &entry, QString &reason);
     // Stores the trends derived from the account's readable history rows.
     bool deriveTrends(qint64 pk, QString &reason);

@@ -347,12 +347,15 @@ QString StoreFile::damaged(const QString &path)
     return QStringLiteral("%1 is damaged.").arg(path);
 }
 
-QString StoreFile::full(const QString &path)
+namespace {
+
+QString full(const QString &path)
 {
     return QStringLiteral("%1 could not be opened because the disk that holds it is full.").arg(path);
 }
 
-bool StoreFile::lacksRoom(const QString &path)
+// The folder of `path` cannot take a few pages more.
+bool lacksRoom(const QString &path)
 {
     // Enough for SQLite's shared index and a few pages of its log.
     constexpr qint64 kRoom = 64 * 1024;
@@ -367,6 +370,8 @@ bool StoreFile::lacksRoom(const QString &path)
     const QByteArray block(kRoom, '\0');
     return probe.write(block) != block.size() || !probe.flush();
 }
+
+} // namespace
 
 QString StoreFile::failure(const QString &what, const QString &path, const QSqlError &error)
 {

@@ -42,11 +42,8 @@ public:
     static QString damaged(const QString &path);
     // The file could not be read: damage, a full disk, or SQLite's reason.
     static QString unreadable(const QString &path, const QSqlError &error);
-    static QString full(const QString &path);
     // `what` (no full stop) with SQLite's reason, or the full-disk sentence when the disk has no room left.
     static QString failure(const QString &what, const QString &path, const QSqlError &error);
-    // The folder of `path` cannot take a few pages more.
-    static bool lacksRoom(const QString &path);
 };
 
 } // namespace tallyvane

@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -60,14 +59,11 @@ bool readOldColumns(QSqlDatabase &db, int version, OldColumns &columns, QSqlErro
     taken.insert(taken.end(), layout.begin(), layout.end());
     taken.push_back({ QStringLiteral("pk"), QStringLiteral("INTEGER") });
     for (const StoreSchema::FileColumn &column : present) {
-        const auto same = [&column](const StoreSchema::FileColumn &other) {
-            return other.name.compare(column.name, Qt::CaseInsensitive) == 0;
-        };
         // The history blob leaves the row for rows of its own.
-        if (std::any_of(layout.begin(), layout.end(), same)) {
+        if (StoreSchema::hasColumn(layout, column.name)) {
             if (column.name.compare(QStringLiteral("snapshotHistoryData"), Qt::CaseInsensitive) != 0)
                 columns.moved << StoreSchema::quoted(column.name);
-        } else if (!std::any_of(taken.begin(), taken.end(), same)) {
+        } else if (!StoreSchema::hasColumn(taken, column.name)) {
             columns.unknown.push_back(column);
             columns.moved << StoreSchema::quoted(column.name);
         }
@@ -88,13 +84,8 @@ bool moveRows(QSqlDatabase &db, const QString &next, const OldColumns &columns, 
         error = query.lastError();
         return false;
     }
-    for (const StoreSchema::FileColumn &column : columns.unknown) {
-        if (!query.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                            .arg(next, StoreSchema::quoted(column.name), column.type))) {
-            error = query.lastError();
-            return false;
-        }
-    }
+    if (!StoreSchema::addMissingColumns(db, next, columns.unknown, error))
+        return false;
     const QString moved = columns.moved.join(QStringLiteral(", "));
     if (query.exec(QStringLiteral("INSERT INTO %1 (pk, %2) SELECT pk, %2 FROM %3 WHERE NOT (%4)")
                        .arg(next, moved, StoreSchema::kAccountTable, missingValueCondition()))) {
@@ -128,15 +119,13 @@ bool moveHistories(QSqlDatabase &db, const QString &next, QSqlError &error)
     while (histories.next()) {
         const qint64 pk = histories.value(0).toLongLong();
         const QByteArray json = histories.value(1).toByteArray();
-        const std::vector<QByteArray> entries = StoredList::split(json).value_or(std::vector<QByteArray> { json });
+        const std::vector<QByteArray> entries = StoredList::entriesOf(json);
         if (entries.empty())
             continue;
         DailyTrends trends;
         qint64 position = 0;
         for (const QByteArray &entry : entries) {
-            const std::optional<UsageSnapshot> snapshot = JsonCodec::decode<UsageSnapshot>(entry);
-            const DailyTrends::Contribution points
-                = snapshot ? DailyTrends::contribution(*snapshot) : DailyTrends::Contribution {};
+            const DailyTrends::Contribution points = DailyTrends::contributionOf(entry);
             trends.add(points);
             insert.addBindValue(pk);
             insert.addBindValue(position++);

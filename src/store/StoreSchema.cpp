@@ -97,6 +97,37 @@ bool StoreSchema::initialize(QSqlDatabase &db, const QString &path, QString *err
     return StoreSql::exec(db, QStringLiteral("PRAGMA journal_mode = WAL"), errorDescription, what);
 }
 
+namespace {
+
+// Adds back the account table's columns that a store of this layout lacks, in one transaction.
+bool repairColumns(QSqlDatabase &db, const QString &path, QString *errorDescription)
+{
+    QSqlError error;
+    const std::vector<StoreSchema::FileColumn> present
+        = StoreSchema::fileColumns(db, StoreSchema::kAccountTable, error);
+    const std::vector<StoreSchema::FileColumn> wanted = StoreSchema::layoutColumns();
+    const bool whole = !error.isValid()
+        && std::all_of(wanted.begin(), wanted.end(),
+            [&present](const StoreSchema::FileColumn &column) { return StoreSchema::hasColumn(present, column.name); });
+    if (whole)
+        return true;
+    const QString what = QStringLiteral("%1 could not be repaired").arg(path);
+    if (!error.isValid() && db.transaction()) {
+        if (StoreSchema::addMissingColumns(db, StoreSchema::kAccountTable, wanted, error)) {
+            if (db.commit())
+                return true;
+            error = db.lastError();
+        }
+        db.rollback();
+    } else if (!error.isValid()) {
+        error = db.lastError();
+    }
+    StoreSql::setError(errorDescription, StoreFile::failure(what, path, error));
+    return false;
+}
+
+} // namespace
+
 bool StoreSchema::verify(QSqlDatabase &db, const QString &path, QString *errorDescription)
 {
     QSqlError error;
@@ -174,6 +205,12 @@ std::vector<StoreSchema::FileColumn> StoreSchema::layoutColumns()
     return columns;
 }
 
+bool StoreSchema::hasColumn(const std::vector<FileColumn> &columns, const QString &name)
+{
+    return std::any_of(columns.begin(), columns.end(),
+        [&name](const FileColumn &column) { return column.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
 QString StoreSchema::quoted(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -187,11 +224,9 @@ bool StoreSchema::addMissingColumns(
         return false;
     QSqlQuery query(db);
     for (const FileColumn &column : wanted) {
-        const bool found = std::any_of(present.begin(), present.end(),
-            [&column](const FileColumn &had) { return had.name.compare(column.name, Qt::CaseInsensitive) == 0; });
         // Added without NOT NULL, which SQLite allows only with a default: the rows that lack a required value are
         // then named as unreadable and left as they are.
-        if (!found
+        if (!hasColumn(present, column.name)
             && !query.exec(
                 QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, quoted(column.name), column.type))) {
             error = query.lastError();
@@ -199,33 +234,6 @@ bool StoreSchema::addMissingColumns(
         }
     }
     return true;
-}
-
-bool StoreSchema::repairColumns(QSqlDatabase &db, const QString &path, QString *errorDescription)
-{
-    QSqlError error;
-    const std::vector<FileColumn> present = fileColumns(db, kAccountTable, error);
-    const std::vector<FileColumn> wanted = layoutColumns();
-    const bool whole
-        = !error.isValid() && std::all_of(wanted.begin(), wanted.end(), [&present](const FileColumn &column) {
-              return std::any_of(present.begin(), present.end(),
-                  [&column](const FileColumn &had) { return had.name.compare(column.name, Qt::CaseInsensitive) == 0; });
-          });
-    if (whole)
-        return true;
-    const QString what = QStringLiteral("%1 could not be repaired").arg(path);
-    if (!error.isValid() && db.transaction()) {
-        if (addMissingColumns(db, kAccountTable, wanted, error)) {
-            if (db.commit())
-                return true;
-            error = db.lastError();
-        }
-        db.rollback();
-    } else if (!error.isValid()) {
-        error = db.lastError();
-    }
-    StoreSql::setError(errorDescription, StoreFile::failure(what, path, error));
-    return false;
 }
 
 QStringList StoreSchema::missingValueTests()

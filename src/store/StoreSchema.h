@@ -90,15 +90,16 @@ public:
     };
     // The columns of `table` that take values, in the file's order; on failure leaves SQLite's reason in `error`.
     static std::vector<FileColumn> fileColumns(QSqlDatabase &db, const QString &table, QSqlError &error);
-    // The account table's columns besides "pk", in this layout's order.
+    // The account table's columns besides "pk": the attributes' in attribute order, then "snapshotSummary" and
+    // "trendData" (not the order the table lays them out in).
     static std::vector<FileColumn> layoutColumns();
+    // Whether `columns` hold one named `name`; SQLite's column names ignore case.
+    static bool hasColumn(const std::vector<FileColumn> &columns, const QString &name);
     // A column name as an SQL identifier.
     static QString quoted(const QString &name);
     // Adds each of `wanted` that `table` lacks (a hand edit or another tool took it out), without a constraint.
     static bool addMissingColumns(
         QSqlDatabase &db, const QString &table, const std::vector<FileColumn> &wanted, QSqlError &error);
-    // Adds back the account table's columns that a store of this layout lacks, in one transaction.
-    static bool repairColumns(QSqlDatabase &db, const QString &path, QString *errorDescription);
     // One sentence per row of an older layout that could not be moved to this one and was kept aside.
     static QStringList keptRows(QSqlDatabase &db);
 

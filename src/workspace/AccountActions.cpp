@@ -122,10 +122,7 @@ std::optional<QUuid> AccountActions::createOnboardingAccount(const OnboardingDra
 
     m_store.insert(account);
     // The wizard says when this fails; the app-wide notice would say it a second time, and not truly.
-    const bool storeSaved = [this] {
-        const WatchedSave watched(m_store);
-        return m_store.save();
-    }();
+    const bool storeSaved = WatchedSave::save(m_store);
     // Another account that could not be saved does not make this one unsaved.
     if (!storeSaved && m_store.hasChanges(*account)) {
         if (draft.connectionMode == ConnectionMode::apiKey)

@@ -1,5 +1,7 @@
 #include "workspace/WatchedSave.h"
 
+#include "store/AccountStore.h"
+
 #include <unordered_map>
 
 namespace tallyvane {
@@ -31,6 +33,12 @@ WatchedSave::~WatchedSave()
 bool WatchedSave::isWatched(const AccountStore &store)
 {
     return watches().contains(&store);
+}
+
+bool WatchedSave::save(AccountStore &store, QString *errorDescription)
+{
+    const WatchedSave watched(store);
+    return store.save(errorDescription);
 }
 
 } // namespace tallyvane

@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace tallyvane {
 
 class AccountStore;
@@ -17,6 +19,8 @@ public:
 
     // Whether a save of this store now is one the user is looking at.
     static bool isWatched(const AccountStore &store);
+    // Saves `store` as a save the user is looking at; answers as `AccountStore::save` does.
+    static bool save(AccountStore &store, QString *errorDescription = nullptr);
 
 private:
     const AccountStore &m_store;

@@ -771,8 +771,6 @@ TEST_F(AccountStoreTest, ALoadedAccountReadsItsSnapshotWhenFirstNeededAndASaveLe
     EXPECT_EQ(reopened->accounts()[0]->snapshot(), std::optional<UsageSnapshot>(snapshotAt(kNow + 180.0)));
 }
 
-} // namespace
-
 TEST_F(AccountStoreTest, ReleasedTrendsAndSnapshotAreReadAgainFromTheFileAndUnsavedOnesStay)
 {
     const auto adopt = [](ProviderAccount &account, Instant at, double value) {
@@ -855,3 +853,5 @@ TEST_F(AccountStoreTest, ReleasedTrendsAndSnapshotAreReadAgainFromTheFileAndUnsa
         EXPECT_EQ(detached->snapshot()->capturedAt, 90000.0);
     }
 }
+
+} // namespace

@@ -305,7 +305,9 @@ TEST_F(StoreMigrationTest, AColumnTheFileLacksIsAddedBackAndTheStoreSavesAgain)
             ASSERT_TRUE(store->accounts()[0]->adoptSnapshot(snapshot(at, {}, { point(at, 3.0) }), at));
             EXPECT_TRUE(store->save(&error)) << error.toStdString();
         }
-        EXPECT_EQ(columnOrder(path).split(QStringLiteral(", ")).size(), kThisLayout.split(QStringLiteral(", ")).size());
+        const QStringList columns = columnOrder(path).split(QStringLiteral(", "));
+        EXPECT_EQ(columns.size(), kThisLayout.split(QStringLiteral(", ")).size());
+        EXPECT_TRUE(columns.contains(QLatin1String(column))) << columnOrder(path).toStdString();
         const auto reopened = openStore(path);
         ASSERT_EQ(reopened->accounts().size(), 1u);
         EXPECT_EQ(reopened->accounts()[0]->snapshotHistory().size(), 3u);

@@ -169,10 +169,7 @@ bool AccountEditorSession::save()
     if (edit.historyChanged)
         account->setHistoryEntries(edit.history);
     // The form says when this fails; the app-wide notice would say it a second time, and not truly.
-    const bool storeSaved = [this] {
-        const WatchedSave watched(m_store);
-        return m_store.save();
-    }();
+    const bool storeSaved = WatchedSave::save(m_store);
     // Another account that could not be saved does not make this one unsaved.
     if (!storeSaved && m_store.hasChanges(*account)) {
         // Nothing of the attempt may ride along with a later save of the store.
@@ -202,8 +199,7 @@ void AccountEditorSession::refreshConnection()
         testConnection();
         return;
     }
-    m_form.testMessage = kNoLiveConnectorMessage;
-    m_form.testFailed = false;
+    m_form.setTestMessage(kNoLiveConnectorMessage);
     emit formChanged();
 }
 
@@ -214,28 +210,24 @@ void AccountEditorSession::testConnection()
     if (key && key->isEmpty() && account)
         key = AccountEditPlan::cleanKey(KeychainStore::read(account->secretReference()).value_or(QString()));
     if (!key) {
-        m_form.testMessage = AccountEditPlan::kKeyLineBreakMessage;
-        m_form.testFailed = false;
+        m_form.setTestMessage(AccountEditPlan::kKeyLineBreakMessage);
         emit formChanged();
         return;
     }
     if (key->isEmpty()) {
-        m_form.testMessage = kEnterKeyMessage;
-        m_form.testFailed = false;
+        m_form.setTestMessage(kEnterKeyMessage);
         emit formChanged();
         return;
     }
     if (m_form.provider != AIProvider::openAI) {
-        m_form.testMessage = kNoAdapterMessage;
-        m_form.testFailed = false;
+        m_form.setTestMessage(kNoAdapterMessage);
         emit formChanged();
         return;
     }
 
     m_form.isTestingConnection = true;
     m_form.detectedMetadata.reset();
-    m_form.testMessage = kCheckingMessage;
-    m_form.testFailed = false;
+    m_form.setTestMessage(kCheckingMessage);
     emit formChanged();
 
     ConnectionTest::Request request;
@@ -260,19 +252,15 @@ void AccountEditorSession::testFinished(const StartedTest &started, const Connec
     if (stale) {
         // Nothing is being checked any more; the answer itself goes nowhere.
         if (m_form.testMessage == kCheckingMessage)
-            m_form.testMessage.reset();
+            m_form.clearTestMessage();
+    } else if (outcome.kind == ConnectionTest::Outcome::Kind::connected) {
+        m_form.detectedMetadata = outcome.metadata;
+        m_form.setTestMessage(outcome.metadata ? kConnectedMessage : kAcceptedMessage);
+    } else if (outcome.ranOutOfTime()) {
+        // Qt's own words for a request that ran out of time are "Operation canceled".
+        m_form.setTestMessage(ConnectionTest::kTimedOutMessage, true);
     } else {
-        const bool connected = outcome.kind == ConnectionTest::Outcome::Kind::connected;
-        m_form.testFailed = !connected;
-        if (connected) {
-            m_form.detectedMetadata = outcome.metadata;
-            m_form.testMessage = outcome.metadata ? kConnectedMessage : kAcceptedMessage;
-        } else if (outcome.ranOutOfTime()) {
-            // Qt's own words for a request that ran out of time are "Operation canceled".
-            m_form.testMessage = ConnectionTest::kTimedOutMessage;
-        } else {
-            m_form.testMessage = outcome.errorDescription();
-        }
+        m_form.setTestMessage(outcome.errorDescription(), true);
     }
     emit formChanged();
 }

@@ -50,6 +50,18 @@ struct EditorForm {
     bool isTestingConnection = false;
     bool browserAuthOpened = false;
 
+    // Shows `message` under the connection test, as a failed check when `failed`.
+    void setTestMessage(const QString &message, bool failed = false)
+    {
+        testMessage = message;
+        testFailed = failed;
+    }
+    void clearTestMessage()
+    {
+        testMessage.reset();
+        testFailed = false;
+    }
+
     bool operator==(const EditorForm &) const = default;
 };
 

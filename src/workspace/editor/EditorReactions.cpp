@@ -15,13 +15,13 @@ void EditorReactions::follow(const EditorForm &before, EditorForm &form)
             form.secretInput.clear();
         form.detectedMetadata.reset();
         if (form.connectionMode != ConnectionMode::browser) {
-            form.testMessage.reset();
+            form.clearTestMessage();
             form.browserAuthOpened = false;
         }
     }
     if (before.provider != form.provider) {
         form.detectedMetadata.reset();
-        form.testMessage.reset();
+        form.clearTestMessage();
         form.browserAuthOpened = false;
     }
 }
@@ -50,9 +50,8 @@ void EditorReactions::openProviderPage(EditorForm &form)
     form.connectionMode = ConnectionMode::browser;
     form.browserAuthOpened = true;
     form.sampleDataEnabled = false;
-    form.testFailed = false;
-    form.testMessage = QStringLiteral("Opened the official ") + shortName(form.provider)
-        + QStringLiteral(" page for reference. No browser credentials were imported.");
+    form.setTestMessage(QStringLiteral("Opened the official ") + shortName(form.provider)
+        + QStringLiteral(" page for reference. No browser credentials were imported."));
     follow(before, form);
 }
 
@@ -65,8 +64,7 @@ void EditorReactions::signOut(EditorForm &form)
     form.browserAuthOpened = false;
     follow(before, form);
     // Set after the mode reaction so the sign-out's own sentence is what the form shows.
-    form.testMessage = kSignedOutMessage;
-    form.testFailed = false;
+    form.setTestMessage(kSignedOutMessage);
 }
 
 } // namespace tallyvane

@@ -8,7 +8,6 @@
 #include "workspace/editor/AccountEditPlan.h"
 #include "workspace/editor/EditorReactions.h"
 #include "workspace/editor/ManualAllowanceRule.h"
-#include "workspace/onboarding/OnboardingPageRules.h"
 
 #include "support/AppFixture.h"
 #include "support/HttpTestServer.h"
@@ -500,7 +499,9 @@ TEST_F(AccountEditorSessionTest, ATestThatRunsOutOfTimeSaysSoAsTheWizardDoes)
     EXPECT_FALSE(session->form().testFailed) << "checking is no failure";
     ASSERT_TRUE(waitUntilIdle(*session));
     EXPECT_EQ(session->form().testMessage, ConnectionTest::kTimedOutMessage);
-    EXPECT_EQ(session->form().testMessage, OnboardingPageRules::kUnreachable);
+    // The wizard's sentence, word for word.
+    EXPECT_EQ(session->form().testMessage,
+        QStringLiteral("We couldn’t reach OpenAI in 12 seconds. Try again or choose manual setup."));
     EXPECT_TRUE(session->form().testFailed);
 }
 
