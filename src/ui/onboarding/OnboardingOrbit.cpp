@@ -296,13 +296,10 @@ void OnboardingOrbit::paint(QPainter &painter, const QRectF &square, qreal rotat
 const OnboardingOrbit::Still &OnboardingOrbit::still()
 {
     const qreal ratio = devicePixelRatioF();
-    const QRgb colours[2] = { Palette::cyan().rgba(), Palette::accent().rgba() };
-    if (m_still.size == size() && m_still.devicePixelRatio == ratio
-        && std::equal(std::begin(colours), std::end(colours), std::begin(m_still.colours)))
+    if (m_still.size == size() && m_still.devicePixelRatio == ratio)
         return m_still;
     m_still.size = size();
     m_still.devicePixelRatio = ratio;
-    std::copy(std::begin(colours), std::end(colours), std::begin(m_still.colours));
     const QRectF square = this->square();
     m_still.behind = layer(size(), ratio);
     QPainter behind(&m_still.behind);
