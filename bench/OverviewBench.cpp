@@ -16,6 +16,7 @@
 // overview shown and scrolled to the end and back once. At 200 accounts its slowest notch costs at most
 // kFirstPassNotchRatio times its median one (over kFreshProcesses processes, each notch at its least); at 200 and at
 // 1,000 accounts resident memory back at the top is at most kMemoryRatio times what it was before the scroll.
+#include "BenchStatistics.h"
 #include "MeanTimeReporter.h"
 #include "SeededStore.h"
 #include "store/AccountStore.h"
@@ -151,13 +152,7 @@ void deliverPosted()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 double mean(const std::vector<double> &values)
 {

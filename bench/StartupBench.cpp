@@ -9,6 +9,7 @@
 // at 200; with the 200 accounts' store left with a pending write-ahead log (as any kill leaves it), the first frame
 // within kAllowedLogRatio of the one without, as the look before opening reads the log, not the whole store. The app
 // with one account is measured too, for reference.
+#include "BenchStatistics.h"
 #include "MeanTimeReporter.h"
 #include "SeededStore.h"
 #include "app/Application.h"
@@ -30,7 +31,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -434,13 +434,7 @@ void startUp(benchmark::State &state, const char *kind)
     }
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 // - Reading the whole accessibility tree as a screen reader does, a node per turn of the event loop (name,
 //   description, role, state, place and children), takes at most kWalkRatio times the CPU time it takes with motion
 //   off (the median walk of each, taken in turns).
+#include "BenchStatistics.h"
 #include "MeanTimeReporter.h"
 #include "domain/SystemClock.h"
 #include "platform/UserSettings.h"
@@ -48,10 +49,12 @@ constexpr int kWalkRounds = 10;
 constexpr int kWalksPerRound = 100;
 constexpr int kSettleMilliseconds = 200;
 
-double processSeconds()
+// CPU time so far by the given clock: the whole process's (CLOCK_PROCESS_CPUTIME_ID) or this thread's
+// (CLOCK_THREAD_CPUTIME_ID).
+double cpuSeconds(clockid_t clock)
 {
     timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
@@ -107,6 +110,13 @@ struct Wizard {
     std::unique_ptr<OnboardingDialog> dialog;
 };
 
+void runFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 std::unique_ptr<Wizard> openWizard(bool reduceMotion, const QUrl &server = {})
 {
     auto wizard = std::make_unique<Wizard>();
@@ -127,18 +137,8 @@ std::unique_ptr<Wizard> openWizard(bool reduceMotion, const QUrl &server = {})
         context, options);
     wizard->dialog->show();
     // The first frames and the first layouts, as they are when the user first looks at the page.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    runFor(500);
     return wizard;
-}
-
-void runFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Leaves the wizard alone and reports the share of a core it took, and the frames and pool wake-ups.
@@ -148,12 +148,12 @@ void rest(benchmark::State &state, OnboardingDialog &dialog, QWidget *moving)
     moving->installEventFilter(&counter);
     for (auto _ : state) {
         const long wakesBefore = poolWakes();
-        const double cpuBefore = processSeconds();
+        const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         QElapsedTimer wall;
         wall.start();
         runFor(kRestSeconds * 1000);
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
-        const double share = (processSeconds() - cpuBefore) / seconds;
+        const double share = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) / seconds;
         const long wakes = poolWakes() - wakesBefore;
         state.SetIterationTime(seconds);
         state.counters["core %"] = share * 100;
@@ -194,18 +194,7 @@ int walk(QWidget *window)
     return read;
 }
 
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using bench::median;
 
 // Walks of a wizard with motion off and of one with the orbit turning, in turns, each alone on screen (so the other
 // one's orbit stands still): both see the same phases of a busy machine. Each walk counts by the CPU time of the
@@ -229,9 +218,9 @@ void compareWalks(benchmark::State &state)
                 turning = turning && (wizard == still.get() || wizard->dialog->welcomePage()->orbit()->isTurning());
                 std::vector<double> &walks = wizard == still.get() ? stillWalks : movingWalks;
                 for (int index = 0; index < kWalksPerRound; ++index) {
-                    const double start = threadSeconds();
+                    const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
                     read = walk(wizard->dialog.get());
-                    walks.push_back(threadSeconds() - start);
+                    walks.push_back(cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
                 }
             }
         }

@@ -2,51 +2,22 @@
 
 #include "domain/DisplayFormatters.h"
 
-#include <QByteArray>
 #include <QLocale>
 
 #include <array>
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 
 namespace tallyvane {
 
 namespace {
-
-// The process locale may use a decimal comma; numbers typed into the editor are always read the C way.
-locale_t cLocale()
-{
-    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
 
 QLocale typedLocale()
 {
     return QLocale(DisplayFormatters::numberLocaleName());
 }
 
-bool isCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 } // namespace
-
-std::optional<double> NumberText::parse(QStringView text)
-{
-    const QByteArray bytes = text.toUtf8();
-    // strtod would skip leading white space on its own; the text must be the number and nothing else.
-    if (bytes.isEmpty() || isCSpace(bytes.front()))
-        return std::nullopt;
-    char *end = nullptr;
-    const double value = ::strtod_l(bytes.constData(), &end, cLocale());
-    // An embedded NUL stops the conversion early and so fails here as well.
-    if (end != bytes.constData() + bytes.size())
-        return std::nullopt;
-    return value;
-}
 
 QString NumberText::format(double value)
 {

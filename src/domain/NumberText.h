@@ -7,17 +7,11 @@
 
 namespace tallyvane {
 
-// The two directions between a double and its text: independent of the locale (parse, format), and as the user
-// types and reads numbers (parseTyped, formatTyped).
+// A double as text: written the same under every locale (format), and read and written as the user types and reads
+// numbers (parseTyped, formatTyped).
 class NumberText {
 public:
     NumberText() = delete;
-
-    // The whole text read as a C-locale floating-point number (sign, digits, fraction, exponent, and the infinity,
-    // not-a-number and hexadecimal forms). Nothing is trimmed: any other character, leading white space included,
-    // gives nothing. Infinity and not-a-number are returned as read, so callers decide what they accept; a
-    // magnitude beyond the double range reads as infinity.
-    static std::optional<double> parse(QStringView text);
 
     // The shortest decimal text that reads back as exactly the same value. Plain form always carries a fraction
     // ("60.0", "0.5"); magnitudes from 1e16 up and below 1e-4 take exponent form ("1e+16", "1e-05").

@@ -11,57 +11,7 @@
 namespace tallyvane {
 namespace {
 
-struct ParseCase {
-    const char16_t *text;
-    std::optional<double> expected;
-};
-
-class NumberTextParse : public ::testing::TestWithParam<ParseCase> { };
-
-TEST_P(NumberTextParse, ReadsTheWholeTextTheCWay)
-{
-    const ParseCase &c = GetParam();
-    const std::optional<double> value = NumberText::parse(QStringView(c.text));
-    ASSERT_EQ(value.has_value(), c.expected.has_value()) << QString::fromUtf16(c.text).toStdString();
-    if (c.expected) {
-        EXPECT_EQ(*value, *c.expected) << QString::fromUtf16(c.text).toStdString();
-    }
-}
-
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-INSTANTIATE_TEST_SUITE_P(Texts, NumberTextParse,
-    ::testing::Values(ParseCase { u"1e3", 1000.0 }, ParseCase { u"42.5", 42.5 }, ParseCase { u"+7", 7.0 },
-        ParseCase { u"7.0", 7.0 }, ParseCase { u"-0.25", -0.25 }, ParseCase { u".5", 0.5 }, ParseCase { u"0x10", 16.0 },
-        ParseCase { u"inf", kInf }, ParseCase { u"-Infinity", -kInf }, ParseCase { u"1e400", kInf },
-        ParseCase { u" 5", std::nullopt }, ParseCase { u"5 ", std::nullopt }, ParseCase { u"\t5", std::nullopt },
-        ParseCase { u"1,5", std::nullopt }, ParseCase { u"", std::nullopt }, ParseCase { u"abc", std::nullopt },
-        ParseCase { u"5abc", std::nullopt }, ParseCase { u"\u00A05", std::nullopt },
-        ParseCase { u"\uFF15", std::nullopt }));
-
-TEST(NumberTextParse, RefusesAnEmbeddedNul)
-{
-    const char16_t text[] = { u'5', u'\0', u'1' };
-    EXPECT_EQ(NumberText::parse(QStringView(text, 3)), std::nullopt);
-}
-
-TEST(NumberTextParse, ReadsNotANumberAsSuch)
-{
-    const std::optional<double> value = NumberText::parse(u"nan");
-    ASSERT_TRUE(value.has_value());
-    EXPECT_TRUE(std::isnan(*value));
-}
-
-TEST(NumberTextParse, IgnoresTheProcessLocale)
-{
-    const char *previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    // A locale with a decimal comma, when the machine has one; the rule must not notice either way.
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    EXPECT_EQ(NumberText::parse(u"1.5"), 1.5);
-    EXPECT_EQ(NumberText::parse(u"1,5"), std::nullopt);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-}
 
 struct FormatCase {
     double value;
@@ -75,7 +25,7 @@ TEST_P(NumberTextFormat, WritesTheShortestTextThatReadsBack)
     const FormatCase &c = GetParam();
     const QString text = NumberText::format(c.value);
     EXPECT_EQ(text.toStdString(), c.expected);
-    EXPECT_EQ(NumberText::parse(text), c.value);
+    EXPECT_EQ(NumberText::parseTyped(text), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, NumberTextFormat,
@@ -112,12 +62,34 @@ TEST(NumberTextParseTyped, ReadsTheNumberAsTypedInTheUsersLocaleOrNotAtAll)
         { "en_US", u"5 ", std::nullopt },
         { "en_US", u"5 tokens", std::nullopt },
         { "en_US", u"", std::nullopt },
+        { "en_US", u"\t5", std::nullopt },
+        { "en_US", u"\u00A05", std::nullopt },
+        { "en_US", u"\uFF15", std::nullopt },
+        { "en_US", u"abc", std::nullopt },
+        { "en_US", u"5abc", std::nullopt },
+        { "en_US", u"inf", kInf },
+        { "en_US", u"1e400", kInf },
     };
     for (const TypedCase &c : cases) {
         const test::ScopedEnvironment environment(test::kDefaultTimeZone, c.locale);
         const QString text = QString::fromUtf16(c.text);
         EXPECT_EQ(NumberText::parseTyped(text), c.expected) << c.locale << " " << text.toStdString();
     }
+}
+
+TEST(NumberTextParseTyped, RefusesAnEmbeddedNul)
+{
+    const test::ScopedEnvironment environment(test::kDefaultTimeZone, "en_US");
+    const char16_t text[] = { u'5', u'\0', u'1' };
+    EXPECT_EQ(NumberText::parseTyped(QStringView(text, 3)), std::nullopt);
+}
+
+TEST(NumberTextParseTyped, ReadsNotANumberAsSuch)
+{
+    const test::ScopedEnvironment environment(test::kDefaultTimeZone, "en_US");
+    const std::optional<double> value = NumberText::parseTyped(u"nan");
+    ASSERT_TRUE(value.has_value());
+    EXPECT_TRUE(std::isnan(*value));
 }
 
 TEST(NumberTextParseTyped, AFieldsTextReadsBackAsTheSameValue)

@@ -13,6 +13,12 @@ namespace {
 constexpr const char *kKindProperty = "tallyvaneAccessibleKind";
 constexpr const char *kExpandedProperty = "tallyvaneExpanded";
 
+// Collapsed until setExpanded() says otherwise.
+bool isExpanded(const QWidget *disclosure)
+{
+    return disclosure->property(kExpandedProperty).toBool();
+}
+
 QAccessible::Role roleOf(Kind kind)
 {
     switch (kind) {
@@ -126,7 +132,7 @@ void setKind(QWidget *widget, Kind kind)
 
 void setExpanded(QWidget *disclosure, bool expanded)
 {
-    if (disclosure->property(kExpandedProperty).isValid() && isExpanded(disclosure) == expanded)
+    if (isExpanded(disclosure) == expanded)
         return;
     disclosure->setProperty(kExpandedProperty, expanded);
     QAccessible::State changed;
@@ -134,11 +140,6 @@ void setExpanded(QWidget *disclosure, bool expanded)
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(disclosure, changed);
     QAccessible::updateAccessibility(&event);
-}
-
-bool isExpanded(const QWidget *disclosure)
-{
-    return disclosure->property(kExpandedProperty).toBool();
 }
 
 } // namespace tallyvane::AccessibleRoles

@@ -26,9 +26,8 @@ enum class Kind {
 // Give it right after the widget is made, before anything names it: a reader keeps the first description it got.
 void setKind(QWidget *widget, Kind kind);
 
-// A disclosure's state, announced to a reader when it changes.
+// A disclosure's state, announced to a reader when it changes; a disclosure starts collapsed.
 void setExpanded(QWidget *disclosure, bool expanded);
-bool isExpanded(const QWidget *disclosure);
 
 } // namespace AccessibleRoles
 

@@ -19,7 +19,6 @@ CollapsibleGroup::CollapsibleGroup(const QString &title, QWidget *parent)
     , m_contentLayout(new QVBoxLayout(m_content))
 {
     AccessibleRoles::setKind(m_header, AccessibleRoles::Kind::disclosure);
-    AccessibleRoles::setExpanded(m_header, false);
     m_header->setObjectName(QStringLiteral("groupHeader"));
     m_header->setText(ActionText::escaped(title));
     m_header->setAccessibleName(title);

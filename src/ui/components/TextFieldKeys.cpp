@@ -59,6 +59,7 @@ constexpr std::array kReadingKeys {
 constexpr std::array kEditingKeys {
     QKeySequence::DeleteStartOfWord,
     QKeySequence::DeleteEndOfWord,
+    QKeySequence::DeleteEndOfLine,
     QKeySequence::DeleteCompleteLine,
     QKeySequence::Backspace,
     QKeySequence::Delete,

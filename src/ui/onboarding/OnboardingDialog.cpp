@@ -201,9 +201,7 @@ const QImage &OnboardingDialog::background()
     painter.fillRect(rect(), Palette::windowBackground());
     painter.fillRect(rect(), gradient);
     // The card's shadow: its rounded shape, blurred, a little below it.
-    QImage shape(size, QImage::Format_ARGB32_Premultiplied);
-    shape.setDevicePixelRatio(ratio);
-    shape.fill(Qt::transparent);
+    QImage shape = SoftShadow::clearImage(this->size(), ratio);
     QPainter shapePainter(&shape);
     shapePainter.setRenderHint(QPainter::Antialiasing);
     shapePainter.setPen(Qt::NoPen);

@@ -127,9 +127,7 @@ QRectF markFrame(const QRectF &square)
 // The mark's glow: the shadow of the mark drawn alone on the orbit's square.
 QImage glowOf(const QRectF &square, qreal devicePixelRatio)
 {
-    QImage mark((square.size() * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    mark.setDevicePixelRatio(devicePixelRatio);
-    mark.fill(Qt::transparent);
+    QImage mark = SoftShadow::clearImage(square.size(), devicePixelRatio);
     QPainter painter(&mark);
     AppBrandMark::paint(painter, markFrame(QRectF(QPointF(0, 0), square.size())), devicePixelRatio);
     painter.end();
@@ -147,14 +145,6 @@ void paintFront(QPainter &painter, const QRectF &square, qreal devicePixelRatio)
     PaintBands::draw(
         painter, square.toAlignedRect(), PaintBands::kFillRows, [&] { painter.drawImage(square.topLeft(), glow); });
     AppBrandMark::paint(painter, markFrame(square), devicePixelRatio);
-}
-
-QImage layer(const QSize &size, qreal devicePixelRatio)
-{
-    QImage image((QSizeF(size) * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    return image;
 }
 
 } // namespace
@@ -296,20 +286,17 @@ void OnboardingOrbit::paint(QPainter &painter, const QRectF &square, qreal rotat
 const OnboardingOrbit::Still &OnboardingOrbit::still()
 {
     const qreal ratio = devicePixelRatioF();
-    const QRgb colours[2] = { Palette::cyan().rgba(), Palette::accent().rgba() };
-    if (m_still.size == size() && m_still.devicePixelRatio == ratio
-        && std::equal(std::begin(colours), std::end(colours), std::begin(m_still.colours)))
+    if (m_still.size == size() && m_still.devicePixelRatio == ratio)
         return m_still;
     m_still.size = size();
     m_still.devicePixelRatio = ratio;
-    std::copy(std::begin(colours), std::end(colours), std::begin(m_still.colours));
     const QRectF square = this->square();
-    m_still.behind = layer(size(), ratio);
+    m_still.behind = SoftShadow::clearImage(size(), ratio);
     QPainter behind(&m_still.behind);
     behind.setRenderHint(QPainter::Antialiasing);
     paintOuterRing(behind, square);
     behind.end();
-    m_still.front = layer(size(), ratio);
+    m_still.front = SoftShadow::clearImage(size(), ratio);
     QPainter front(&m_still.front);
     front.setRenderHint(QPainter::Antialiasing);
     paintFront(front, square, ratio);

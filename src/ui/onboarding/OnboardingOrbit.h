@@ -11,9 +11,9 @@ namespace tallyvane {
 // a gap in it makes the turn visible. Read out as one image, "Tallyvane".
 //
 // Only the middle ring moves, so only it is drawn per frame: what lies behind it (the outer ring) and in front of it
-// (the disc and the mark with its glow, which reaches over the ring) are painted once per size, scale and colours
-// into two pictures, and a turn repaints the part of the ring around its gap, as often as the turn moves the ring by
-// a device pixel.
+// (the disc and the mark with its glow, which reaches over the ring) are painted once per size and scale into two
+// pictures, and a turn repaints the part of the ring around its gap, as often as the turn moves the ring by a device
+// pixel.
 // Every frame is laid down as pictures, which Qt blends on the painting thread without waking its thread pool.
 class OnboardingOrbit : public QWidget {
     Q_OBJECT
@@ -69,7 +69,6 @@ private:
         QImage front;
         QSize size;
         qreal devicePixelRatio = 0;
-        QRgb colours[2] = {};
     };
 
     QRectF square() const;

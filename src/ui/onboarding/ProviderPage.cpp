@@ -60,7 +60,6 @@ ProviderPage::ProviderPage(const Input &input, Callbacks callbacks, QWidget *par
     m_disclosure = new QToolButton(this);
     // Read as a button that opens the hint, expanded or collapsed, rather than as the check box it is underneath.
     AccessibleRoles::setKind(m_disclosure, AccessibleRoles::Kind::disclosure);
-    AccessibleRoles::setExpanded(m_disclosure, false);
     m_disclosure->setObjectName(QStringLiteral("notSureDisclosure"));
     m_disclosure->setText(QStringLiteral("I\u2019m not sure"));
     m_disclosure->setAccessibleName(QStringLiteral("I\u2019m not sure"));

@@ -73,9 +73,7 @@ const QImage &ReadyCheckMark::picture()
     const int side = kSide + 2 * margin;
     const QRectF disc(margin, margin, kSide, kSide);
     const QColor green = Palette::green();
-    QImage shape(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    shape.setDevicePixelRatio(ratio);
-    shape.fill(Qt::transparent);
+    QImage shape = SoftShadow::clearImage(QSizeF(side, side), ratio);
     QPainter shapePainter(&shape);
     shapePainter.setRenderHint(QPainter::Antialiasing);
     shapePainter.setPen(Qt::NoPen);

@@ -31,14 +31,6 @@ constexpr int kAddButtonPaddingH = 12;
 constexpr int kAddButtonPaddingV = 10;
 constexpr int kMenuIconSize = 16;
 
-// Keys the search field keeps for itself rather than letting the window's shortcuts have them: deleting a word
-// (Ctrl+Backspace is also "Delete Selected Account") and the line editing keys Qt does not claim on its own.
-bool isEditingKey(const QKeyEvent *event)
-{
-    return event->matches(QKeySequence::DeleteStartOfWord) || event->matches(QKeySequence::DeleteEndOfWord)
-        || event->matches(QKeySequence::DeleteEndOfLine);
-}
-
 } // namespace
 
 SidebarView::SidebarView(Callbacks callbacks, QWidget *parent)
@@ -195,8 +187,9 @@ bool SidebarView::searchFieldEvent(QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
     if (event->type() == QEvent::ShortcutOverride) {
-        // Claimed here, the key reaches the field instead of triggering a window shortcut.
-        if (isEditingKey(key) || (escape && !m_searchField->text().isEmpty()))
+        // Claimed here, Escape reaches the field instead of triggering a window shortcut. The window's TextFieldKeys
+        // keeps the field's editing keys (Ctrl+Backspace deletes a word there, not the selected account).
+        if (escape && !m_searchField->text().isEmpty())
             event->accept();
         return false;
     }

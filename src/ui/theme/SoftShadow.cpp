@@ -80,4 +80,12 @@ QImage cast(const QImage &drawing, const QColor &color, qreal radius)
     return shadow;
 }
 
+QImage clearImage(const QSizeF &size, qreal devicePixelRatio)
+{
+    QImage image((size * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 } // namespace tallyvane::SoftShadow

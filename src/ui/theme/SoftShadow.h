@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QSizeF>
 
 namespace tallyvane::SoftShadow {
 
@@ -14,5 +15,9 @@ inline constexpr qreal kReach = 1.5;
 // fainter shadow. The result has the drawing's size and scale; the drawing needs kReach radii of clear room around
 // it. Three box blurs stand in for the Gaussian: linear in the size of the image, whatever the radius.
 QImage cast(const QImage &drawing, const QColor &color, qreal radius);
+
+// A transparent image of the given size in logical pixels at the given scale, to draw a shadow's shape or a kept
+// layer into.
+QImage clearImage(const QSizeF &size, qreal devicePixelRatio);
 
 } // namespace tallyvane::SoftShadow

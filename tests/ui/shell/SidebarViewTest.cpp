@@ -2,6 +2,7 @@
 
 #include "ui/UiTestSupport.h"
 #include "ui/components/FlatTitleButton.h"
+#include "ui/components/TextFieldKeys.h"
 #include "ui/shell/SidebarDelegate.h"
 #include "ui/shell/SidebarModel.h"
 #include "ui/theme/Palette.h"
@@ -525,6 +526,8 @@ protected:
         remove->setShortcutContext(Qt::WindowShortcut);
         QObject::connect(remove, &QAction::triggered, &window, [this] { ++deleteCommands; });
         window.addAction(remove);
+        // As the main window does, so a text field's editing keys stay the field's.
+        TextFieldKeys::install(&window);
         window.resize(300, 600);
     }
 
