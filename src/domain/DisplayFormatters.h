@@ -13,7 +13,8 @@ namespace tallyvane {
 struct UsageWindow;
 
 // The one place where amounts, dates, relative times and reset countdowns become text.
-// Numbers and dates go through ICU in its default locale, so ties round half to even (0.125 USD reads "0.12 USD").
+// Numbers and dates go through ICU in the format locale (FormatLocale), so ties round half to even (0.125 USD reads
+// "0.12 USD"); relative times are worded in the messages locale, ICU's default.
 // Dates and relative times use the system time zone as Qt reads it at each call, so they agree with the day
 // arithmetic of the rest of the app even after the zone changes while the app runs.
 class DisplayFormatters {
