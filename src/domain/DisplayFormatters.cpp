@@ -216,6 +216,11 @@ QString DisplayFormatters::metric(std::optional<double> amount, UsageUnit unit)
     return formatNumber(*amount, fractionDigits) + QLatin1Char(' ') + title(unit);
 }
 
+QString DisplayFormatters::count(qint64 count)
+{
+    return formatNumber(static_cast<double>(count), 0);
+}
+
 QString DisplayFormatters::remaining(const UsageWindow &window)
 {
     const std::optional<double> value = window.remaining();

@@ -22,6 +22,8 @@ public:
     DisplayFormatters() = delete;
 
     static QString metric(std::optional<double> amount, UsageUnit unit);
+    // A count of things (accounts, agents, signals), in the same locale's digits and grouping as every amount.
+    static QString count(qint64 count);
     // The name of the locale numbers are shown in ("de_DE"), so numbers the user types are read the same way.
     static QString numberLocaleName();
     static QString remaining(const UsageWindow &window);

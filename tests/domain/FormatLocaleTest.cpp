@@ -94,6 +94,7 @@ TEST_F(MixedDesktopLocale, NumbersMoneyAndDatesReadGerman)
 {
     EXPECT_EQ(DisplayFormatters::metric(68240.5, UsageUnit::tokens), QStringLiteral("68.240,5 tokens"));
     EXPECT_EQ(DisplayFormatters::metric(1234.5, UsageUnit::dollars), QStringLiteral("1.234,50 USD"));
+    EXPECT_EQ(DisplayFormatters::count(12345), QStringLiteral("12.345"));
     const Instant date = instantFromDateTime(QDateTime(QDate(2025, 1, 5), QTime(15, 4), QTimeZone::utc()));
     EXPECT_EQ(DisplayFormatters::dateTime(date, QTimeZone::utc()), QStringLiteral("05.01.2025, 15:04"));
 }

@@ -65,8 +65,7 @@ TEST(LocaleRoundTrip, AShownNumberTypedBackReadsAsTheSameNumberInEveryIcuLocale)
         for (const Shown &value : shown) {
             const QString text = shownNumber(value.amount, value.unit);
             const std::optional<double> read = NumberText::parseTyped(text);
-            ASSERT_TRUE(read.has_value()) << locale << " shows " << value.amount << " as " << text.toStdString();
-            EXPECT_EQ(*read, value.amount) << locale << " shows " << value.amount << " as " << text.toStdString();
+            EXPECT_EQ(read, value.amount) << locale << " shows " << value.amount << " as " << text.toStdString();
         }
     }
 }
@@ -79,8 +78,8 @@ TEST(LocaleRoundTrip, NoLocaleReadsAShownDecimalAsAThousandfoldValue)
         for (const double amount : { 1.5, 0.125, 1.25 }) {
             const QString text = shownNumber(amount, UsageUnit::dollars);
             const std::optional<double> read = NumberText::parseTyped(text);
-            ASSERT_TRUE(read.has_value()) << locale << " " << text.toStdString();
-            EXPECT_LT(*read, 10.0) << locale << " reads " << text.toStdString() << " as " << *read;
+            EXPECT_TRUE(read.has_value()) << locale << " does not read " << text.toStdString();
+            EXPECT_LT(read.value_or(0.0), 10.0) << locale << " reads " << text.toStdString() << " as " << read.value_or(0.0);
         }
         // A field's own text for a value with three fraction digits: the shape a grouping separator would misread.
         const QString field = NumberText::formatTyped(0.125);
@@ -99,9 +98,8 @@ TEST(LocaleRoundTrip, AFieldsTextReadsBackAsItsValueInEveryIcuLocale)
             // Plain positional notation: no exponent, whatever sign the locale gives one.
             EXPECT_FALSE(text.contains(u'E') || text.contains(u'e') || text.contains(QChar(0x00D7)))
                 << locale << " writes " << value << " as " << text.toStdString();
-            const std::optional<double> read = NumberText::parseTyped(text);
-            ASSERT_TRUE(read.has_value()) << locale << " writes " << value << " as " << text.toStdString();
-            EXPECT_EQ(*read, value) << locale << " writes " << value << " as " << text.toStdString();
+            EXPECT_EQ(NumberText::parseTyped(text), value)
+                << locale << " writes " << value << " as " << text.toStdString();
         }
     }
 }
