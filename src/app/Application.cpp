@@ -10,6 +10,7 @@
 #include "app/TerminationSignals.h"
 #include "domain/AppIdentity.h"
 #include "domain/DisplayFormatters.h"
+#include "domain/FormatLocale.h"
 #include "domain/SystemClock.h"
 #include "platform/FreedesktopNotifier.h"
 #include "platform/KeychainStore.h"
@@ -104,6 +105,8 @@ int Application::run(int argc, char **argv)
     // A session's logout or Ctrl+C during start-up waits for the event loop and then quits as any other time.
     TerminationSignals::catchEarly();
     QApplication app(argc, argv);
+    // Numbers and dates follow the desktop's format settings, which may differ from its messages language.
+    FormatLocale::useEnvironment();
     // ICU reads its locale, zone and collation data on first use, which the first window would wait for: read it on
     // a spare core meanwhile. Joined when run() returns.
     const std::jthread localeData([now = SystemClock().now()] {

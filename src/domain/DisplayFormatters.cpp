@@ -1,5 +1,6 @@
 #include "domain/DisplayFormatters.h"
 
+#include "domain/FormatLocale.h"
 #include "domain/UsageWindow.h"
 
 #include <unicode/calendar.h>
@@ -46,27 +47,43 @@ UDate icuDate(Instant instant)
     return (instant + kReferenceDateUnixOffset) * 1000.0;
 }
 
-// The user's locale for numbers. The C (POSIX) locale, which ICU reads as en_US_POSIX, writes numbers without
-// grouping ("68340"); there amounts read as neutral English writes them ("68,340").
-icu::Locale numberLocale()
+// The C (POSIX) locale, which ICU reads as en_US_POSIX, writes numbers without grouping ("68340"); there amounts
+// read as neutral English writes them ("68,340").
+icu::Locale shownLocale(const QByteArray &name)
 {
-    const icu::Locale &locale = icu::Locale::getDefault();
+    const icu::Locale locale(name.constData());
     const bool posix = std::strcmp(locale.getVariant(), "POSIX") == 0 || std::strcmp(locale.getLanguage(), "c") == 0;
     return posix ? icu::Locale::getEnglish() : locale;
 }
 
+icu::Locale numberLocale()
+{
+    return shownLocale(FormatLocale::current().numbers);
+}
+
+icu::Locale dateLocale()
+{
+    return shownLocale(FormatLocale::current().dates);
+}
+
 // ICU's formatters cost far more to make than to use (a number formatter is even compiled only once it has been used
-// a few times), and a card shows a dozen figures and dates. Each thread keeps the ones it made, for the locale they
-// were made in: they are remade when the default locale changes.
-template <typename Formatters> Formatters &formattersFor(const icu::Locale &locale)
+// a few times), and a card shows a dozen figures and dates. Each thread keeps the ones it made, for the locales they
+// were made in: they are remade when a locale changes.
+template <typename Formatters> Formatters &formattersFor(const std::string &locales)
 {
     thread_local std::string madeFor;
     thread_local Formatters formatters;
-    if (madeFor != locale.getName()) {
+    if (madeFor != locales) {
         formatters = Formatters();
-        madeFor = locale.getName();
+        madeFor = locales;
     }
     return formatters;
+}
+
+// Dates are shown in the format locale, relative times worded in the messages locale (ICU's default).
+std::string dateLocales()
+{
+    return std::string(dateLocale().getName()) + '|' + icu::Locale::getDefault().getName();
 }
 
 struct NumberFormatters {
@@ -76,7 +93,7 @@ struct NumberFormatters {
 QString formatNumber(double amount, int fractionDigits)
 {
     const icu::Locale locale = numberLocale();
-    auto &byFractionDigits = formattersFor<NumberFormatters>(locale).byFractionDigits;
+    auto &byFractionDigits = formattersFor<NumberFormatters>(locale.getName()).byFractionDigits;
     auto formatter = byFractionDigits.find(fractionDigits);
     if (formatter == byFractionDigits.end()) {
         formatter = byFractionDigits
@@ -122,13 +139,13 @@ struct DateFormatters {
     std::unique_ptr<icu::Calendar> calendar;
 };
 
-// In the default locale and the given time zone.
+// In the date locale and the given time zone.
 QString formatDateTime(Instant date, std::unique_ptr<icu::TimeZone> zone)
 {
-    std::unique_ptr<icu::DateFormat> &format
-        = formattersFor<DateFormatters>(icu::Locale::getDefault()).mediumDateShortTime;
+    std::unique_ptr<icu::DateFormat> &format = formattersFor<DateFormatters>(dateLocales()).mediumDateShortTime;
     if (!format)
-        format.reset(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
+        format.reset(
+            icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, dateLocale()));
     if (!format)
         return QString();
     format->adoptTimeZone(zone.release());
@@ -160,7 +177,7 @@ RelativeOffset relativeOffset(UDate date, UDate now, std::unique_ptr<icu::TimeZo
         { UCAL_SECOND, UDAT_REL_UNIT_SECOND },
     } };
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> &calendar = formattersFor<DateFormatters>(icu::Locale::getDefault()).calendar;
+    std::unique_ptr<icu::Calendar> &calendar = formattersFor<DateFormatters>(dateLocales()).calendar;
     if (!calendar) {
         calendar.reset(icu::Calendar::createInstance(status));
         if (U_FAILURE(status))
@@ -199,6 +216,11 @@ QString DisplayFormatters::metric(std::optional<double> amount, UsageUnit unit)
     return formatNumber(*amount, fractionDigits) + QLatin1Char(' ') + title(unit);
 }
 
+QString DisplayFormatters::count(qint64 count)
+{
+    return formatNumber(static_cast<double>(count), 0);
+}
+
 QString DisplayFormatters::remaining(const UsageWindow &window)
 {
     const std::optional<double> value = window.remaining();
@@ -229,7 +251,7 @@ QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)
         return QStringLiteral("Never");
     const RelativeOffset offset = relativeOffset(icuDate(*date), icuDate(now), systemZone(now));
     UErrorCode status = U_ZERO_ERROR;
-    DateFormatters &formatters = formattersFor<DateFormatters>(icu::Locale::getDefault());
+    DateFormatters &formatters = formattersFor<DateFormatters>(dateLocales());
     if (!formatters.relative) {
         formatters.relative = std::make_unique<icu::RelativeDateTimeFormatter>(
             icu::Locale::getDefault(), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);

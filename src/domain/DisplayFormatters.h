@@ -13,7 +13,8 @@ namespace tallyvane {
 struct UsageWindow;
 
 // The one place where amounts, dates, relative times and reset countdowns become text.
-// Numbers and dates go through ICU in its default locale, so ties round half to even (0.125 USD reads "0.12 USD").
+// Numbers and dates go through ICU in the format locale (FormatLocale), so ties round half to even (0.125 USD reads
+// "0.12 USD"); relative times are worded in the messages locale, ICU's default.
 // Dates and relative times use the system time zone as Qt reads it at each call, so they agree with the day
 // arithmetic of the rest of the app even after the zone changes while the app runs.
 class DisplayFormatters {
@@ -21,6 +22,8 @@ public:
     DisplayFormatters() = delete;
 
     static QString metric(std::optional<double> amount, UsageUnit unit);
+    // A count of things (accounts, agents, signals), in the same locale's digits and grouping as every amount.
+    static QString count(qint64 count);
     // The name of the locale numbers are shown in ("de_DE"), so numbers the user types are read the same way.
     static QString numberLocaleName();
     static QString remaining(const UsageWindow &window);

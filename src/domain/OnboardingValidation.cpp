@@ -21,6 +21,13 @@ QString normalizedForComparison(const QString &label)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
+// Text that is there but reads as no number at all, which a reminder of the locale's number form may help.
+bool unread(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return !trimmed.isEmpty() && !NumberText::parseTyped(trimmed).has_value();
+}
+
 struct ManualRow {
     const QString &used;
     const QString &limit;
@@ -69,8 +76,11 @@ std::optional<QString> OnboardingValidation::manualMessage(const QString &shortU
                 + QStringLiteral(", or leave both blank.");
         const std::optional<double> used = number(row.used);
         const std::optional<double> limit = number(row.limit);
-        if (!used || *used < 0 || !limit || !(*limit > 0))
-            return QStringLiteral("Use numbers of 0 or more, with a limit greater than 0.");
+        if (!used || *used < 0 || !limit || !(*limit > 0)) {
+            const QString sentence = QStringLiteral("Use numbers of 0 or more, with a limit greater than 0.");
+            return unread(row.used) || unread(row.limit) ? sentence + QLatin1Char(' ') + NumberText::expectedForm()
+                                                         : sentence;
+        }
         if (*used > *limit && !overageConfirmed)
             return QStringLiteral("Used is above the limit. Confirm this is an overage to continue.");
     }

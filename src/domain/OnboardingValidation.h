@@ -20,7 +20,8 @@ public:
     static bool canSubmitAPI(const QString &key, bool verified);
 
     // The texts are the four fields exactly as typed. Gives the message of the first rule that fails,
-    // or nothing when the entry is acceptable.
+    // or nothing when the entry is acceptable. A text that is no number at all adds the form numbers take in the
+    // user's locale to the message.
     static std::optional<QString> manualMessage(const QString &shortUsed, const QString &shortLimit,
         const QString &weeklyUsed, const QString &weeklyLimit, OnboardingResetMode shortResetMode,
         Instant shortResetDate, OnboardingResetMode weeklyResetMode, Instant weeklyResetDate, bool overageConfirmed,

@@ -67,8 +67,26 @@ TEST(NumberTextParseTyped, ReadsTheNumberAsTypedInTheUsersLocaleOrNotAtAll)
         { "en_US", u"\uFF15", std::nullopt },
         { "en_US", u"abc", std::nullopt },
         { "en_US", u"5abc", std::nullopt },
-        { "en_US", u"inf", kInf },
+        { "en_US", u"\u221E", kInf },
+        { "en_US", u"inf", std::nullopt },
         { "en_US", u"1e400", kInf },
+        { "en_US", u"1,00", std::nullopt },
+        { "en_US", u"+7", 7.0 },
+        { "en_US", u"+.5", 0.5 },
+        { "en_US", u"+-7", std::nullopt },
+        { "en_US", u"++7", std::nullopt },
+        { "en_US", u"+", std::nullopt },
+        { "en_US", u"5%", std::nullopt },
+        // The locale's own digits and signs read, as do ASCII digits.
+        { "ar_EG", u"\u0661\u066B\u0665", 1.5 },
+        { "ar_EG", u"1\u066B5", 1.5 },
+        { "fa_IR", u"\u06F2\u066B\u06F5", 2.5 },
+        { "sv_SE", u"\u22122,5", -2.5 },
+        { "sv_SE", u"-2,5", -2.5 },
+        { "hi_IN", u"12,34,567.5", 1234567.5 },
+        // A decimal comma the data shows is never read as grouping: one and a half, not fifteen hundred.
+        { "cv_RU", u"1,500", 1.5 },
+        { "cv_RU", u"0,125", 0.125 },
     };
     for (const TypedCase &c : cases) {
         const test::ScopedEnvironment environment(test::kDefaultTimeZone, c.locale);
@@ -104,7 +122,14 @@ TEST(NumberTextParseTyped, AFieldsTextReadsBackAsTheSameValue)
         { "de_DE", 0.25, u"0,25" },
         { "de_DE", -2.5, u"-2,5" },
         { "en_US", 1000.0, u"1000.0" },
-        { "en_US", 1e16, u"1e+16" },
+        { "en_US", 1e16, u"10000000000000000.0" },
+        { "en_US", 5e-05, u"0.00005" },
+        { "sv_SE", 5e-05, u"0,00005" },
+        { "sv_SE", -2.5, u"\u22122,5" },
+        { "ar_EG", 1e16,
+            u"\u0661\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660"
+            u"\u066B\u0660" },
+        { "fa_IR", 0.5, u"\u06F0\u066B\u06F5" },
     };
     for (const FormatTypedCase &c : cases) {
         const test::ScopedEnvironment environment(test::kDefaultTimeZone, c.locale);

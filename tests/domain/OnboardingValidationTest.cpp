@@ -11,6 +11,9 @@ const QString kAddOne = QStringLiteral("Add at least one limit, or choose the sa
 const QString kHalfCurrent = QStringLiteral("Add both Used and Limit for the current window, or leave both blank.");
 const QString kHalfWeekly = QStringLiteral("Add both Used and Limit for the weekly window, or leave both blank.");
 const QString kNumbers = QStringLiteral("Use numbers of 0 or more, with a limit greater than 0.");
+// When a text is no number at all, in the pinned US English.
+const QString kNumbersTyped
+    = kNumbers + QStringLiteral(" Write numbers with a period as the decimal mark, as in \"2.5\".");
 const QString kOverage = QStringLiteral("Used is above the limit. Confirm this is an overage to continue.");
 const QString kOverdue
     = QStringLiteral("A reset time has passed. Confirm that this window is already overdue, or choose a future time.");
@@ -102,6 +105,17 @@ TEST(OnboardingValidation, NumberRuleReadsTheUsersLocale)
     EXPECT_FALSE(OnboardingValidation::number(QStringLiteral("2.5")).has_value());
 }
 
+TEST(OnboardingValidation, ANumberThatDoesNotReadNamesTheFormInTheUsersLocale)
+{
+    tallyvane::test::ScopedEnvironment env("Europe/Berlin", "de_DE");
+    EXPECT_EQ(OnboardingValidation::manualMessage(QStringLiteral("1"), QStringLiteral("2.5"), QString(), QString(),
+                  OnboardingResetMode::later, kNow, OnboardingResetMode::later, kNow, false, false, kNow),
+        kNumbers + QStringLiteral(" Write numbers with a comma as the decimal mark, as in \"2,5\"."));
+    EXPECT_EQ(OnboardingValidation::manualMessage(QStringLiteral("1"), QStringLiteral("2,5"), QString(), QString(),
+                  OnboardingResetMode::later, kNow, OnboardingResetMode::later, kNow, false, false, kNow),
+        std::nullopt);
+}
+
 TEST(OnboardingValidation, ManualMessage)
 {
     using R = OnboardingResetMode;
@@ -125,15 +139,15 @@ TEST(OnboardingValidation, ManualMessage)
         { "weekly half", "", "", "4", "", R::later, kNow, R::later, kNow, false, false, kHalfWeekly },
         { "spaces only", "  ", " ", "", "", R::later, kNow, R::later, kNow, false, false, kNumbers },
         { "only weekly, valid", "", "", "3", "10", R::later, kNow, R::later, kNow, false, false, std::nullopt },
-        { "current row wins", "x", "5", "7", "", R::later, kNow, R::later, kNow, false, false, kNumbers },
+        { "current row wins", "x", "5", "7", "", R::later, kNow, R::later, kNow, false, false, kNumbersTyped },
         { "half pair first", "1", "", "x", "y", R::later, kNow, R::later, kNow, false, false, kHalfCurrent },
         { "used 0", "0", "5", "", "", R::later, kNow, R::later, kNow, false, false, std::nullopt },
         { "limit 0", "5", "0", "", "", R::later, kNow, R::later, kNow, false, false, kNumbers },
         { "negative used", "-1", "5", "", "", R::later, kNow, R::later, kNow, false, false, kNumbers },
         { "negative limit", "1", "-5", "", "", R::later, kNow, R::later, kNow, false, false, kNumbers },
-        { "decimal comma", "1,5", "5", "", "", R::later, kNow, R::later, kNow, false, false, kNumbers },
+        { "decimal comma", "1,5", "5", "", "", R::later, kNow, R::later, kNow, false, false, kNumbersTyped },
         { "spaces and exponent", " 3 ", "1e1", "", "", R::later, kNow, R::later, kNow, false, false, std::nullopt },
-        { "inf", "inf", "5", "", "", R::later, kNow, R::later, kNow, false, false, kNumbers },
+        { "inf", "inf", "5", "", "", R::later, kNow, R::later, kNow, false, false, kNumbersTyped },
         { "nan limit", "1", "nan", "", "", R::later, kNow, R::later, kNow, false, false, kNumbers },
         { "used equals limit", "5", "5", "", "", R::later, kNow, R::later, kNow, false, false, std::nullopt },
         { "overage", "6", "5", "", "", R::later, kNow, R::later, kNow, false, false, kOverage },

@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "domain/FormatLocale.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -24,6 +26,8 @@ void setLocale(const char *localeId)
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale(localeId), status);
     QLocale::setDefault(QLocale(QString::fromLatin1(localeId)));
+    const QByteArray formats = FormatLocale::icuName(localeId);
+    FormatLocale::set({ formats, formats });
 }
 
 ScopedEnvironment::ScopedEnvironment(const char *timeZone, const char *locale)

@@ -10,7 +10,7 @@ namespace tallyvane::test {
 // (an IANA id such as "Europe/Berlin").
 void setTimeZone(const char *ianaId);
 
-// Switches the default locale for Qt and ICU (e.g. "en_US", "de_DE").
+// Switches the default locale for Qt and ICU and the format locale for numbers and dates (e.g. "en_US", "de_DE").
 void setLocale(const char *localeId);
 
 // The values the test main pins before any test runs.

@@ -1,5 +1,7 @@
 #include "ui/components/TrendChart.h"
 
+#include "domain/FormatLocale.h"
+
 #include "ui/theme/Labels.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Typography.h"
@@ -11,7 +13,6 @@
 #include <QGraphicsLayout>
 #include <QLabel>
 #include <QLineSeries>
-#include <QLocale>
 #include <QScatterSeries>
 #include <QSet>
 #include <QSplineSeries>
@@ -99,7 +100,7 @@ std::vector<TrendChart::DateMark> TrendChart::dateMarks(const std::vector<UsageP
     const QString format = marks.size() > kMarksWithMonthNames ? QStringLiteral("M/d") : QStringLiteral("MMM d");
     QSet<QString> used;
     for (DateMark &mark : marks) {
-        QString label = QLocale().toString(dateTimeFromInstant(mark.at).date(), format);
+        QString label = FormatLocale::qtDates().toString(dateTimeFromInstant(mark.at).date(), format);
         // The axis wants distinct labels; the same date in another year gets an invisible tie-breaker.
         while (used.contains(label))
             label.append(kZeroWidthSpace);
@@ -218,8 +219,8 @@ void TrendChart::rebuildChart(const std::vector<UsagePoint> &points)
     // Plain grouped numbers with as many decimals as the tick step needs: "1,200,000", never "1.2e+06".
     const double step = (valueAxis->max() - valueAxis->min()) / std::max(1, valueAxis->tickCount() - 1);
     valueAxis->setLabelFormat(QStringLiteral("%.%1f").arg(valueLabelDecimals(step)));
-    // The C locale writes its numbers ungrouped; there the labels read as neutral English writes them.
-    chart->setLocale(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    // In the locale the cards show their numbers in.
+    chart->setLocale(FormatLocale::qtNumbers());
     chart->setLocalizeNumbers(true);
     styleAxis(valueAxis);
 

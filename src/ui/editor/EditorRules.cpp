@@ -1,5 +1,7 @@
 #include "ui/editor/EditorRules.h"
 
+#include "domain/DisplayFormatters.h"
+
 #include <algorithm>
 
 namespace tallyvane {
@@ -25,7 +27,7 @@ QString EditorRules::signalLine(int limitedWindows)
 {
     if (limitedWindows == 0)
         return QStringLiteral("No quota ceiling was exposed by the provider.");
-    return QString::number(limitedWindows) + QStringLiteral(" provider-reported quota ")
+    return DisplayFormatters::count(limitedWindows) + QStringLiteral(" provider-reported quota ")
         + (limitedWindows == 1 ? QStringLiteral("signal") : QStringLiteral("signals"));
 }
 

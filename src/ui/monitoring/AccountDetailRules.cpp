@@ -67,7 +67,7 @@ std::vector<AccountHeaderView::Tag> AccountDetailRules::scopeTags(const Provider
     if (const QString agents = account.agentScopeText(); !agents.isEmpty())
         tags.push_back({ agents, QStringLiteral("person.crop.circle.badge.checkmark") });
     if (const qint64 count = account.configuredAgentCount(); count >= 1)
-        tags.push_back({ QString::number(count) + QObject::tr(" agents"), QStringLiteral("person.3.fill") });
+        tags.push_back({ DisplayFormatters::count(count) + QObject::tr(" agents"), QStringLiteral("person.3.fill") });
     return tags;
 }
 

@@ -171,13 +171,14 @@ std::vector<OverviewRules::Tile> OverviewRules::tiles(const AccountList &account
     const bool overdue = earliestReset && *earliestReset <= now;
 
     std::vector<Tile> result;
-    result.push_back({ QObject::tr("Accounts"), QString::number(accounts.size()),
+    result.push_back({ QObject::tr("Accounts"), DisplayFormatters::count(static_cast<qint64>(accounts.size())),
         QObject::tr("independent connections"), QStringLiteral("person.2.fill"), TileAccent::accent });
-    result.push_back({ QObject::tr("Current"), QString::number(current),
+    result.push_back({ QObject::tr("Current"), DisplayFormatters::count(current),
         current == 1 ? QObject::tr("fresh snapshot") : QObject::tr("fresh snapshots"),
         QStringLiteral("checkmark.circle.fill"), TileAccent::accent });
-    result.push_back({ QObject::tr("Attention"), QString::number(urgent + watch),
-        QObject::tr("%1 urgent · %2 watch").arg(urgent).arg(watch), QStringLiteral("exclamationmark.triangle.fill"),
+    result.push_back({ QObject::tr("Attention"), DisplayFormatters::count(urgent + watch),
+        QObject::tr("%1 urgent · %2 watch").arg(DisplayFormatters::count(urgent), DisplayFormatters::count(watch)),
+        QStringLiteral("exclamationmark.triangle.fill"),
         urgent > 0 ? TileAccent::red : (watch > 0 ? TileAccent::orange : TileAccent::green) });
     result.push_back({ overdue ? QObject::tr("Overdue reset") : QObject::tr("Next reset"),
         DisplayFormatters::resetCountdown(earliestReset, now),

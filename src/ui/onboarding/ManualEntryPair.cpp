@@ -1,6 +1,7 @@
 #include "ui/onboarding/ManualEntryPair.h"
 
 #include "domain/EnumRaw.h"
+#include "domain/FormatLocale.h"
 #include "ui/components/FocusedWheel.h"
 #include "ui/components/LabelledComboBox.h"
 #include "ui/theme/Labels.h"
@@ -52,6 +53,8 @@ ManualEntryPair::ManualEntryPair(const Input &input, Callbacks callbacks, QWidge
     m_dateRow = new QWidget(this);
     m_date = new QDateTimeEdit(m_dateRow);
     m_date->setObjectName(QStringLiteral("resetDatePicker"));
+    // Dates are typed and shown in the format locale, as every date the app shows.
+    m_date->setLocale(FormatLocale::qtDates());
     m_date->setCalendarPopup(true);
     FocusedWheel::install(m_date);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));

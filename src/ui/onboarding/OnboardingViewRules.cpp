@@ -186,7 +186,7 @@ QString OnboardingViewRules::ceilingLine(const ProviderConnectionMetadata &metad
         metadata.windows.cbegin(), metadata.windows.cend(), [](const UsageWindow &w) { return w.limit.has_value(); });
     if (count == 0)
         return QStringLiteral("No quota ceiling was exposed by the provider yet.");
-    return QString::number(count) + QStringLiteral(" quota ")
+    return DisplayFormatters::count(count) + QStringLiteral(" quota ")
         + (count == 1 ? QStringLiteral("signal") : QStringLiteral("signals"))
         + QStringLiteral(" detected. Refresh will fill in current usage.");
 }

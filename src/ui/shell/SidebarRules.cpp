@@ -1,5 +1,7 @@
 #include "ui/shell/SidebarRules.h"
 
+#include "domain/DisplayFormatters.h"
+
 #include <QLocale>
 #include <QObject>
 #include <QStringList>
@@ -69,7 +71,7 @@ int SidebarRules::providerCount(const std::vector<SidebarEntry> &entries, AIProv
 
 QString SidebarRules::providerCountText(int count)
 {
-    return count > 0 ? QString::number(count) : QString();
+    return count > 0 ? DisplayFormatters::count(count) : QString();
 }
 
 QString SidebarRules::caption(const SidebarEntry &entry)

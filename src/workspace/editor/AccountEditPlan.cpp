@@ -80,7 +80,7 @@ std::variant<QString, AccountEdit> AccountEditPlan::make(
     // Checks first, in the order their sentences take precedence; none of them needs the account.
     const std::optional<std::vector<AgentBudget>> budgets = AgentBudgetLines::parse(form.agentBudgetText);
     if (!budgets)
-        return kBudgetLinesMessage;
+        return AgentBudgetLines::unreadAmount(form.agentBudgetText).value_or(kBudgetLinesMessage);
     std::optional<QString> keyToStore;
     if (form.connectionMode == ConnectionMode::apiKey) {
         const std::optional<QString> key = cleanKey(form.secretInput);

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <cmath>
+#include <utility>
+#include <variant>
 
 namespace tallyvane {
 
@@ -48,18 +50,66 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-// Absent for an empty field or one that is not a number; an error (nothing at the outer level) for a number the
-// budget cannot hold.
+// Absent for an empty field; an error (nothing at the outer level) for text that is not a number or a number the
+// budget cannot hold. Dropping unread text as absent would erase what the user typed.
 std::optional<std::optional<double>> amount(const QString &field)
 {
     if (field.isEmpty())
         return std::optional<double> {};
     const std::optional<double> value = NumberText::parseTyped(field);
-    if (!value)
-        return std::optional<double> {};
-    if (!std::isfinite(*value) || *value < 0.0)
+    if (!value || !std::isfinite(*value) || *value < 0.0)
         return std::nullopt;
     return value;
+}
+
+// Why a line was refused: its number among the lines of the text (from 1, blank lines counted), and the amount
+// that did not read as a number, when that was the reason.
+struct Refusal {
+    int lineNumber = 0;
+    QString name;
+    std::optional<QString> unreadAmount;
+};
+
+std::variant<Refusal, std::vector<AgentBudget>> read(const QString &text)
+{
+    std::vector<AgentBudget> budgets;
+    int lineNumber = 0;
+    for (const QString &rawLine : splitLines(text)) {
+        ++lineNumber;
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty())
+            continue;
+        QStringList fields = line.split(u'|', Qt::KeepEmptyParts);
+        if (fields.size() != kFieldCount)
+            return Refusal { lineNumber, QString(), std::nullopt };
+        for (QString &field : fields)
+            field = field.trimmed();
+        if (fields.at(0).isEmpty())
+            return Refusal { lineNumber, QString(), std::nullopt };
+        const std::optional<UsageUnit> unit = fromRaw<UsageUnit>(fields.at(1));
+        if (!unit)
+            return Refusal { lineNumber, fields.at(0), std::nullopt };
+        std::optional<double> amounts[4];
+        for (int index = 0; index < 4; ++index) {
+            const QString &field = fields.at(index + 2);
+            const auto read = amount(field);
+            if (!read) {
+                const bool unread = !NumberText::parseTyped(field).has_value();
+                return Refusal { lineNumber, fields.at(0), unread ? std::optional<QString>(field) : std::nullopt };
+            }
+            // Negative zero counts as zero.
+            amounts[index] = *read ? std::optional<double>(**read + 0.0) : std::nullopt;
+        }
+        AgentBudget budget;
+        budget.name = fields.at(0);
+        budget.unit = *unit;
+        budget.shortUsed = amounts[0];
+        budget.shortLimit = amounts[1];
+        budget.weeklyUsed = amounts[2];
+        budget.weeklyLimit = amounts[3];
+        budgets.push_back(budget);
+    }
+    return budgets;
 }
 
 } // namespace
@@ -77,39 +127,21 @@ QString AgentBudgetLines::format(const std::vector<AgentBudget> &budgets)
 
 std::optional<std::vector<AgentBudget>> AgentBudgetLines::parse(const QString &text)
 {
-    std::vector<AgentBudget> budgets;
-    for (const QString &rawLine : splitLines(text)) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty())
-            continue;
-        QStringList fields = line.split(u'|', Qt::KeepEmptyParts);
-        if (fields.size() != kFieldCount)
-            return std::nullopt;
-        for (QString &field : fields)
-            field = field.trimmed();
-        if (fields.at(0).isEmpty())
-            return std::nullopt;
-        const std::optional<UsageUnit> unit = fromRaw<UsageUnit>(fields.at(1));
-        if (!unit)
-            return std::nullopt;
-        std::optional<double> amounts[4];
-        for (int index = 0; index < 4; ++index) {
-            const auto read = amount(fields.at(index + 2));
-            if (!read)
-                return std::nullopt;
-            // Negative zero counts as zero.
-            amounts[index] = *read ? std::optional<double>(**read + 0.0) : std::nullopt;
-        }
-        AgentBudget budget;
-        budget.name = fields.at(0);
-        budget.unit = *unit;
-        budget.shortUsed = amounts[0];
-        budget.shortLimit = amounts[1];
-        budget.weeklyUsed = amounts[2];
-        budget.weeklyLimit = amounts[3];
-        budgets.push_back(budget);
-    }
-    return budgets;
+    auto result = read(text);
+    if (std::holds_alternative<Refusal>(result))
+        return std::nullopt;
+    return std::get<std::vector<AgentBudget>>(std::move(result));
+}
+
+std::optional<QString> AgentBudgetLines::unreadAmount(const QString &text)
+{
+    const auto result = read(text);
+    const Refusal *refusal = std::get_if<Refusal>(&result);
+    if (!refusal || !refusal->unreadAmount)
+        return std::nullopt;
+    return QStringLiteral("Agent budget line %1 (%2): \"%3\" is not a number. ")
+               .arg(QString::number(refusal->lineNumber), refusal->name, *refusal->unreadAmount)
+        + NumberText::expectedForm();
 }
 
 } // namespace tallyvane

@@ -19,9 +19,13 @@ public:
     static QString format(const std::vector<AgentBudget> &budgets);
 
     // Blank lines are ignored and every line and field is trimmed. Nothing when any line is malformed (not six
-    // fields, an empty name, an unknown unit, or an amount that is negative, infinite or not a number); an amount
-    // that is not a number at all reads as absent. Every budget gets a fresh id.
+    // fields, an empty name, an unknown unit, or an amount that is not a number typed in the user's locale, or is
+    // negative, infinite or not-a-number); an empty amount is absent. Every budget gets a fresh id.
     static std::optional<std::vector<AgentBudget>> parse(const QString &text);
+
+    // When the first line parse refuses is refused for an amount that does not read as a number, the sentence that
+    // names that line, the amount and the form numbers take; nothing otherwise.
+    static std::optional<QString> unreadAmount(const QString &text);
 };
 
 } // namespace tallyvane

@@ -44,6 +44,19 @@ bool hasInput(const TypedWindow &typed)
     return !typed.limit.trimmed().isEmpty() || !typed.used.trimmed().isEmpty();
 }
 
+bool unread(const QString &text)
+{
+    return !text.trimmed().isEmpty() && !NumberText::parseTyped(text).has_value();
+}
+
+// The window's sentence, followed by how numbers are typed here when one of its texts is no number at all.
+QString refusal(const QString &sentence, const TypedWindow &typed)
+{
+    if (unread(typed.limit) || unread(typed.used))
+        return sentence + QLatin1Char(' ') + NumberText::expectedForm();
+    return sentence;
+}
+
 ManualAllowance::Entry entry(std::optional<double> used, std::optional<double> limit, const TypedWindow &typed)
 {
     return { used, limit, typed.hasReset ? std::optional<Instant>(typed.reset) : std::nullopt,
@@ -77,10 +90,10 @@ std::variant<QString, std::vector<UsageWindow>> ManualAllowanceRule::windows(con
     };
     const auto [shortLimit, shortUsed] = pair(shortTerm);
     if (hasInput(shortTerm) && (!shortLimit || !shortUsed))
-        return kShortNumbers;
+        return refusal(kShortNumbers, shortTerm);
     const auto [weeklyLimit, weeklyUsed] = pair(weekly);
     if (hasInput(weekly) && (!weeklyLimit || !weeklyUsed))
-        return kWeeklyNumbers;
+        return refusal(kWeeklyNumbers, weekly);
     // A pair without input has neither number, so it makes no window.
     return ManualAllowance::windows(
         form.manualUnit, entry(shortUsed, shortLimit, shortTerm), entry(weeklyUsed, weeklyLimit, weekly), texts());

@@ -26,12 +26,13 @@ public:
     static const QString kShortNumbers;
     static const QString kWeeklyNumbers;
 
-    // The number check of the manual fields: the whole text as a C-locale number (no trimming), finite and not
-    // below `minimum`.
+    // The number check of the manual fields: the whole text as a number typed in the user's locale (no trimming),
+    // finite and not below `minimum`.
     static std::optional<double> validNumber(const QString &text, double minimum);
 
     // The first failing check's sentence (reset times first, then the short-term and the weekly numbers), or the
-    // zero to two windows, short-term first. A pair with nothing typed gives no window.
+    // zero to two windows, short-term first. A pair with nothing typed gives no window. A numbers sentence ends with
+    // the form numbers take in the user's locale when a text of the pair is no number at all.
     static std::variant<QString, std::vector<UsageWindow>> windows(const EditorForm &form, Instant now);
 
     // The one-point snapshot of source manual built from one or two windows.

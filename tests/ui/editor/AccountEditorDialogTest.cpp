@@ -441,7 +441,9 @@ TEST_F(AccountEditorDialogTest, FailedSaveBringsItsMessageIntoViewAndSaysIt)
 
     auto *message = child<QLabel>(dialog.get(), u"errorMessage"_qs);
     EXPECT_EQ(message->text(),
-        u"Short-term limit and used values must be finite numbers, with a limit greater than zero."_qs);
+        u"Short-term limit and used values must be finite numbers, with a limit greater than zero. Write numbers with "
+        u"a "
+        u"period as the decimal mark, as in \"2.5\"."_qs);
     const auto *scroll = child<QScrollArea>(dialog.get(), u"editorScroll"_qs);
     const QRect onScreen(message->mapTo(scroll->viewport(), QPoint(0, 0)), message->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(onScreen)) << "the message is scrolled into view";

@@ -255,6 +255,20 @@ TEST(OverviewRules, SummaryTilesForAccountSets)
     }
 }
 
+TEST(OverviewRules, TileCountsAndAmountsUseTheFormatLocalesDigits)
+{
+    const test::ScopedEnvironment arabic(test::kDefaultTimeZone, "ar_EG");
+    const MonitoredAccount urgent = MonitoredAccount(QStringLiteral("Urgent")).usage(95);
+    const MonitoredAccount watch = MonitoredAccount(QStringLiteral("Watch")).usage(75);
+    const std::vector<OverviewRules::Tile> tiles
+        = OverviewRules::tiles({ urgent.build(), watch.build(), watch.build() }, kNow);
+    ASSERT_EQ(tiles.size(), 5u);
+    // Arabic-Indic digits, as the cards show their amounts.
+    EXPECT_EQ(tiles[0].value, QStringLiteral("\u0663"));
+    EXPECT_EQ(tiles[0].value, DisplayFormatters::count(3));
+    EXPECT_EQ(tiles[2].detail, QStringLiteral("\u0661 urgent \u00B7 \u0662 watch"));
+}
+
 TEST(OverviewRules, TileSymbols)
 {
     std::vector<QString> icons;

@@ -1,4 +1,5 @@
 #include "workspace/editor/AccountEditPlan.h"
+#include "workspace/editor/AgentBudgetLines.h"
 
 #include "store/ProviderAccount.h"
 #include "workspace/editor/ManualAllowanceRule.h"
@@ -137,8 +138,12 @@ TEST(AccountEditPlan, ChecksBudgetsFirstThenTheKeyThenTheManualFields)
     form.agentBudgetText = u"broken"_qs;
     form.manualShortLimit = u"x"_qs;
     EXPECT_EQ(refused(form), AccountEditPlan::kBudgetLinesMessage);
+    // A budget amount that is no number has its own sentence, still ahead of the manual fields.
+    form.agentBudgetText = u"Atlas|tokens|1|2,5||"_qs;
+    EXPECT_EQ(refused(form), AgentBudgetLines::unreadAmount(form.agentBudgetText));
     form.agentBudgetText.clear();
-    EXPECT_EQ(refused(form), ManualAllowanceRule::kShortNumbers);
+    EXPECT_EQ(refused(form),
+        ManualAllowanceRule::kShortNumbers + u" Write numbers with a period as the decimal mark, as in \"2.5\"."_qs);
     // Sample data in manual mode skips the manual checks.
     form.sampleDataEnabled = true;
     EXPECT_EQ(accountOf(planned(form)).snapshot()->source, UsageSource::mock);

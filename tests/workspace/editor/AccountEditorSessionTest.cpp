@@ -118,7 +118,9 @@ TEST_F(AccountEditorSessionTest, ALimitTypedInTheUsersLocaleIsReadAsMeantOrRefus
         EXPECT_EQ(session->save(), c.saved.has_value()) << typed.toStdString();
         if (!c.saved) {
             // Not a German number: the editor says so and nothing is stored as another value.
-            EXPECT_EQ(session->form().errorMessage, ManualAllowanceRule::kShortNumbers);
+            EXPECT_EQ(session->form().errorMessage,
+                ManualAllowanceRule::kShortNumbers
+                    + u" Write numbers with a comma as the decimal mark, as in \"2,5\"."_qs);
             EXPECT_TRUE(saved.isEmpty());
             continue;
         }

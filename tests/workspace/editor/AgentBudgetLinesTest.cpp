@@ -1,6 +1,10 @@
 #include "workspace/editor/AgentBudgetLines.h"
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace tallyvane {
 namespace {
@@ -71,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, AgentBudgetLinesAccepted,
         AcceptedCase { "one line", u"Docs agent|tokens|1200|5000|8000|20000"_qs, { kDocs } },
         AcceptedCase { "spaces around", u"   Docs agent | tokens |1200 | 5000|8000 |  20000  "_qs, { kDocs } },
         AcceptedCase { "no numbers", u"Atlas|messages||||"_qs, { kBare } },
-        AcceptedCase { "not a number reads as absent", u"Atlas|messages|1,5|many|\u00A0|0x"_qs, { kBare } },
+        AcceptedCase { "no-break spaces are trimmed", u"Atlas|messages|\u00A0|||"_qs, { kBare } },
         AcceptedCase {
             "carriage returns", u"Atlas|messages||||\r\rDocs agent|tokens|1200|5000|8000|20000"_qs, { kBare, kDocs } },
         AcceptedCase { "other breaks", u"Atlas|messages||||\u2028Docs agent|tokens|1200|5000|8000|20000\u0085"_qs,
@@ -93,7 +97,45 @@ TEST_P(AgentBudgetLinesRejected, RefusesTheWholeText)
 INSTANTIATE_TEST_SUITE_P(Lines, AgentBudgetLinesRejected,
     ::testing::Values(u"Atlas|messages|||"_qs, u"Atlas|messages|||||"_qs, u"Atlas|USD||||"_qs, u"Atlas|Messages||||"_qs,
         u"   |messages||||"_qs, u"Atlas|messages|-1|||"_qs, u"Atlas|messages||inf||"_qs, u"Atlas|messages|||nan|"_qs,
-        u"Atlas|messages||||1e400"_qs, u"Atlas"_qs));
+        u"Atlas|messages||||1e400"_qs, u"Atlas"_qs, u"Atlas|messages|1,5|||"_qs, u"Atlas|messages||many||"_qs,
+        u"Atlas|messages||||0x"_qs));
+
+TEST(AgentBudgetLines, AnAmountThatDoesNotReadIsRefusedWithItsLineNamed)
+{
+    const test::ScopedEnvironment german(test::kDefaultTimeZone, "de_DE");
+    const QString text = u"Docs agent|tokens|1200|5000|8000|20000\n\nWriter|credits|1|2.5||"_qs;
+    EXPECT_EQ(AgentBudgetLines::parse(text), std::nullopt);
+    EXPECT_EQ(AgentBudgetLines::unreadAmount(text),
+        u"Agent budget line 3 (Writer): \"2.5\" is not a number. Write numbers with a comma as the decimal mark, as in "
+        u"\"2,5\"."_qs);
+    // The same amount in German form reads.
+    const auto read = AgentBudgetLines::parse(u"Writer|credits|1|2,5||"_qs);
+    ASSERT_TRUE(read);
+    expectSameBudgets(*read, { budget(u"Writer"_qs, UsageUnit::credits, 1.0, 2.5, std::nullopt, std::nullopt) });
+}
+
+TEST(AgentBudgetLines, OtherRefusalsKeepTheGeneralSentence)
+{
+    for (const QString &text : { u"Atlas|messages|||"_qs, u"Atlas|USD||||"_qs, u"Atlas|messages|-1|||"_qs,
+             u"Atlas|messages||1e400||"_qs, u"Docs agent|tokens|1200|5000|8000|20000"_qs }) {
+        EXPECT_EQ(AgentBudgetLines::unreadAmount(text), std::nullopt) << text.toStdString();
+    }
+}
+
+TEST(AgentBudgetLines, ReadsBackWhatItWritesInLocalesWithTheirOwnDigitsAndSigns)
+{
+    const std::vector<AgentBudget> budgets {
+        budget(u"Tiny"_qs, UsageUnit::dollars, 5e-05, 1e16, 0.000001, 1.5e300),
+        budget(u"Plain"_qs, UsageUnit::tokens, 1200, 0.25, 42.25, std::numeric_limits<double>::denorm_min()),
+    };
+    for (const char *locale : { "sv_SE", "ar_EG", "fa_IR", "cv_RU", "de_DE", "hi_IN", "en_US" }) {
+        const test::ScopedEnvironment environment(test::kDefaultTimeZone, locale);
+        const QString text = AgentBudgetLines::format(budgets);
+        const auto read = AgentBudgetLines::parse(text);
+        ASSERT_TRUE(read) << locale << " " << text.toStdString();
+        expectSameBudgets(*read, budgets);
+    }
+}
 
 TEST(AgentBudgetLines, GivesFreshIDsOnEveryReading)
 {

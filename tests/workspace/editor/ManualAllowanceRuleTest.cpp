@@ -77,6 +77,12 @@ TEST_P(ManualAllowanceChecks, GiveTheFirstFailingSentenceOrTheWindows)
 
 const QString &kShort = ManualAllowanceRule::kShortNumbers;
 const QString &kWeekly = ManualAllowanceRule::kWeeklyNumbers;
+// The sentences when a text is no number at all, in the pinned US English. Made when the cases are (the constants
+// they extend live in another file).
+QString typed(const QString &sentence)
+{
+    return sentence + QStringLiteral(" Write numbers with a period as the decimal mark, as in \"2.5\".");
+}
 const QString &kShortReset = ManualAllowanceRule::kShortResetPassed;
 const QString &kWeeklyReset = ManualAllowanceRule::kWeeklyResetPassed;
 const QString kS = QStringLiteral("manual-short");
@@ -94,14 +100,15 @@ INSTANTIATE_TEST_SUITE_P(Fields, ManualAllowanceChecks,
         RuleCase { "limit too small", { u"0.0000001"_qs, u"0"_qs }, kShort, {} },
         RuleCase { "used negative", { u"10"_qs, u"-1"_qs }, kShort, {} },
         RuleCase { "limit only", { u"10"_qs, {} }, kShort, {} },
-        RuleCase { "space before", { u" 10"_qs, u"1"_qs }, kShort, {} },
-        RuleCase { "space after", { u"10"_qs, u"1 "_qs }, kShort, {} },
-        RuleCase { "decimal comma", { u"1,5"_qs, u"1"_qs }, kShort, {} },
-        RuleCase { "infinite", { u"inf"_qs, u"1"_qs }, kShort, {} },
+        RuleCase { "space before", { u" 10"_qs, u"1"_qs }, typed(kShort), {} },
+        RuleCase { "space after", { u"10"_qs, u"1 "_qs }, typed(kShort), {} },
+        RuleCase { "decimal comma", { u"1,5"_qs, u"1"_qs }, typed(kShort), {} },
+        RuleCase { "infinite", { u"inf"_qs, u"1"_qs }, typed(kShort), {} },
+        RuleCase { "infinity sign", { u"\u221E"_qs, u"1"_qs }, kShort, {} },
         RuleCase { "not a number", { u"10"_qs, u"nan"_qs }, kShort, {} },
         RuleCase { "overflow", { u"1e400"_qs, u"1"_qs }, kShort, {} },
-        RuleCase { "weekly invalid", { u"10"_qs, u"1"_qs, u"x"_qs, u"1"_qs }, kWeekly, {} },
-        RuleCase { "short before weekly", { u"x"_qs, u"1"_qs, u"x"_qs, u"1"_qs }, kShort, {} },
+        RuleCase { "weekly invalid", { u"10"_qs, u"1"_qs, u"x"_qs, u"1"_qs }, typed(kWeekly), {} },
+        RuleCase { "short before weekly", { u"x"_qs, u"1"_qs, u"x"_qs, u"1"_qs }, typed(kShort), {} },
         RuleCase { "past short reset with nothing typed", { {}, {}, {}, {}, kNow - 1.0 }, kShortReset, {} },
         RuleCase { "reset equal to now", { u"10"_qs, u"1"_qs, {}, {}, kNow }, kShortReset, {} },
         RuleCase { "past weekly reset", { u"10"_qs, u"1"_qs, {}, {}, std::nullopt, kNow }, kWeeklyReset, {} },

@@ -36,6 +36,8 @@ const QString kNoLimit = QStringLiteral("Add at least one limit, or choose the s
 const QString kHalfCurrent = QStringLiteral("Add both Used and Limit for the current window, or leave both blank.");
 const QString kHalfWeekly = QStringLiteral("Add both Used and Limit for the weekly window, or leave both blank.");
 const QString kNumbers = QStringLiteral("Use numbers of 0 or more, with a limit greater than 0.");
+const QString kNumbersTyped
+    = kNumbers + QStringLiteral(" Write numbers with a period as the decimal mark, as in \"2.5\".");
 const QString kOverage = QStringLiteral("Used is above the limit. Confirm this is an overage to continue.");
 const QString kOverdue
     = QStringLiteral("A reset time has passed. Confirm that this window is already overdue, or choose a future time.");
@@ -92,7 +94,7 @@ const std::vector<CheckCase> kCheckCases {
                 f.shortUsed = "1,5";
                 f.shortLimit = "5";
             }),
-        false, false, kNumbers, Focus::weeklyUsed },
+        false, false, kNumbersTyped, Focus::weeklyUsed },
     { "manualZeroLimit", OnboardingPage::connection,
         mode(ConnectionMode::manual,
             [](auto &f) {
