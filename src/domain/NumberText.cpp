@@ -81,6 +81,20 @@ bool digitsKnown(QStringView text, const icu::DecimalFormatSymbols &symbols)
     return true;
 }
 
+// ICU's strict parser still takes a period or a comma the locale does not use as an equivalent grouping or decimal
+// mark: a French "1.500" read as fifteen hundred where the typist may have meant one and a half. Where the locale
+// uses one of the two for neither, it is refused rather than guessed at.
+bool marksKnown(QStringView text, const icu::DecimalFormatSymbols &symbols)
+{
+    const QString decimal = toQString(symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+    const QString grouping = toQString(symbols.getConstSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+    for (const QChar mark : { QChar(u'.'), QChar(u',') }) {
+        if (text.contains(mark) && decimal != mark && grouping != mark)
+            return false;
+    }
+    return true;
+}
+
 QString decimalMarkName(const QString &mark)
 {
     if (mark == QStringLiteral(","))
@@ -115,7 +129,8 @@ std::optional<double> NumberText::parseTyped(QStringView text)
     if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
         return std::nullopt;
     const TypedNumbers &numbers = typedNumbers();
-    if (!numbers.parser || !numbers.symbols || !digitsKnown(text, *numbers.symbols))
+    if (!numbers.parser || !numbers.symbols || !digitsKnown(text, *numbers.symbols)
+        || !marksKnown(text, *numbers.symbols))
         return std::nullopt;
     icu::UnicodeString typed = toUnicode(text);
     // The strict parser takes a plus sign only where the locale's pattern shows one, which none does; a typed plus

@@ -87,6 +87,13 @@ TEST(NumberTextParseTyped, ReadsTheNumberAsTypedInTheUsersLocaleOrNotAtAll)
         // A decimal comma the data shows is never read as grouping: one and a half, not fifteen hundred.
         { "cv_RU", u"1,500", 1.5 },
         { "cv_RU", u"0,125", 0.125 },
+        // A mark the locale uses for nothing is refused, never taken as grouping.
+        { "fr_FR", u"1.500", std::nullopt },
+        { "fr_FR", u"1,5", 1.5 },
+        { "fr_FR", u"1\u202F500,5", 1500.5 },
+        { "de_CH", u"1,500", std::nullopt },
+        { "de_CH", u"1.5", 1.5 },
+        { "ar_EG", u"2,5", std::nullopt },
     };
     for (const TypedCase &c : cases) {
         const test::ScopedEnvironment environment(test::kDefaultTimeZone, c.locale);
