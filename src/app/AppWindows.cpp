@@ -54,8 +54,8 @@ MainWindow *AppWindows::openWindow(const QWidget *opener)
 {
     // The settings command names its own window, so the settings open over the window they were asked from.
     auto self = std::make_shared<QPointer<MainWindow>>();
-    auto *window = new MainWindow(
-        m_refresh, m_store, m_settings, m_clock, m_notifier, [this, self] { openSettings(*self); });
+    auto *window
+        = new MainWindow(m_refresh, m_store, m_settings, m_clock, m_notifier, [this, self] { openSettings(*self); });
     *self = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setNewWindowHandler([this, self] { openWindow(*self); });

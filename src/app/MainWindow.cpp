@@ -16,7 +16,7 @@ namespace tallyvane {
 MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
     std::shared_ptr<Notifier> notifier, std::function<void()> openSettings, QWidget *parent)
     : MainWindow(new MainWindowController(store, settings, std::move(clock), std::move(notifier)),
-          std::move(openSettings), parent)
+        std::move(openSettings), parent)
 {
 }
 
@@ -24,7 +24,7 @@ MainWindow::MainWindow(RefreshCoordinator &sharedRefresh, AccountStore &store, U
     std::shared_ptr<const Clock> clock, std::shared_ptr<Notifier> notifier, std::function<void()> openSettings,
     QWidget *parent)
     : MainWindow(new MainWindowController(sharedRefresh, store, settings, std::move(clock), std::move(notifier)),
-          std::move(openSettings), parent)
+        std::move(openSettings), parent)
 {
 }
 

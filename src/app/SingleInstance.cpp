@@ -43,8 +43,8 @@ QString serverNameOf(const QString &canonicalStorePath)
         return {};
     const QByteArray hash
         = QCryptographicHash::hash(canonicalStorePath.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    const QString path
-        = folder + QLatin1Char('/') + QString::fromLatin1(AppIdentity::kId) + QLatin1Char('-') + QString::fromLatin1(hash);
+    const QString path = folder + QLatin1Char('/') + QString::fromLatin1(AppIdentity::kId) + QLatin1Char('-')
+        + QString::fromLatin1(hash);
     if (QFile::encodeName(path).size() <= kLongestSocketPath)
         return path;
     // A runtime folder too deep for a socket path: the per-user one then serves.
@@ -183,8 +183,7 @@ SingleInstance::Lock SingleInstance::takeLock()
             ::close(fd);
             if (error == EWOULDBLOCK)
                 return Lock::busy;
-            return refuse(
-                QStringLiteral("could not be locked (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+            return refuse(QStringLiteral("could not be locked (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
         }
         // A copy that ended meanwhile removes the file it held; a lock on that removed file holds nothing.
         struct stat named { };

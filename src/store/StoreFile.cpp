@@ -1,8 +1,8 @@
 #include "store/StoreFile.h"
 
+#include "store/StorePath.h"
 #include "store/StoreSchema.h"
 #include "store/StoreSql.h"
-#include "store/StorePath.h"
 
 #include <QDir>
 #include <QFile>

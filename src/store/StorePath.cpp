@@ -64,8 +64,8 @@ QString StorePath::resolve(const QString &path)
             resolved = parentOf(resolved);
             continue;
         }
-        const QString next = resolved == QLatin1String("/") ? QString(resolved + part)
-                                                            : QString(resolved + QLatin1Char('/') + part);
+        const QString next
+            = resolved == QLatin1String("/") ? QString(resolved + part) : QString(resolved + QLatin1Char('/') + part);
         // Below a part that does not exist nothing can be a link.
         const std::optional<QString> target = missing ? std::nullopt : linkTarget(next);
         if (!target || links >= kMostLinks) {

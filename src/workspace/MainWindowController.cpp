@@ -15,7 +15,7 @@ namespace tallyvane {
 MainWindowController::MainWindowController(AccountStore &store, UserSettings &settings,
     std::shared_ptr<const Clock> clock, std::shared_ptr<Notifier> notifier, QObject *parent)
     : MainWindowController(std::make_unique<RefreshCoordinator>(store, settings, clock, notifier), nullptr, store,
-          settings, clock, notifier, parent)
+        settings, clock, notifier, parent)
 {
 }
 

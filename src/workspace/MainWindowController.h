@@ -59,8 +59,9 @@ public:
     bool isOnboardingDismissible() const;
 
     // Runs once, when the window is first shown: converts provider-page accounts, sets the automatic refresh's
-    // baseline to now and starts its tick (unless another window on the store started it), asks for notification permission when notices are on, and decides about
-    // onboarding (the wizard is requested on the next turn of the event loop, so the window is on screen first).
+    // baseline to now and starts its tick (unless another window on the store started it), asks for notification
+    // permission when notices are on, and decides about onboarding (the wizard is requested on the next turn of the
+    // event loop, so the window is on screen first).
     void startUp();
     bool hasStarted() const { return m_started; }
 
