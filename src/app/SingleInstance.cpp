@@ -167,9 +167,14 @@ SingleInstance::Lock SingleInstance::takeLock()
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (fd < 0) {
             const int error = errno;
-            return refuse(error == ELOOP
-                    ? QStringLiteral("is a symbolic link")
-                    : QStringLiteral("could not be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+            // The kernel may refuse another user's link or file in a shared folder before it says what it is.
+            struct stat found { };
+            const bool exists = ::lstat(path.constData(), &found) == 0;
+            if (exists && S_ISLNK(found.st_mode))
+                return refuse(QStringLiteral("is a symbolic link"));
+            if (exists && found.st_uid != ::geteuid())
+                return refuse(QStringLiteral("belongs to another user"));
+            return refuse(QStringLiteral("could not be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
         }
         struct stat opened { };
         if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {

@@ -107,6 +107,14 @@ TEST_F(OneRunningCopyTest, ALockFileNotTheUsersOwnIsRefusedByName)
                 return held >= 0 && ::fchown(held, kOtherUser, kOtherUser) == 0 && ::flock(held, LOCK_EX) == 0;
             },
             "belongs to another user" },
+        // The kernel refuses to open another user's link in a shared folder (sticky and open to all) at all.
+        { "another user's link in a shared folder",
+            [&] {
+                return ::chmod(QFile::encodeName(directory.path()).constData(), 01777) == 0
+                    && QFile::link(elsewhere, lock)
+                    && ::lchown(QFile::encodeName(lock).constData(), kOtherUser, kOtherUser) == 0;
+            },
+            "is a symbolic link" },
     };
     QStringList skipped;
     for (const auto &c : cases) {
