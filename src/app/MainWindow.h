@@ -21,8 +21,8 @@ class UserSettings;
 
 // The main window: the product name as title, the content view, and the menus. It builds the window's controller
 // from the store, settings, clock and notifier (and the refresh coordinator the store's windows share, when given)
-// and hands it to the content view. The account commands go to this
-// window's controller only, also when given in one of its sheets; other open windows do not see them.
+// and hands it to the content view. The account commands go to this window's controller only, also when given in one
+// of its sheets; other open windows do not see them.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 

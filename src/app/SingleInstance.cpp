@@ -99,7 +99,7 @@ QString SingleInstance::serverName(const QString &storePath)
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    // Resolved once: the lock, the socket and the store itself are named from the same path.
+    // Resolved once: the lock and the socket are named from the real path the store's first look also resolves.
     m_canonicalPath = canonicalPath(m_storePath);
     m_lockPath = lockPathOf(m_canonicalPath);
     m_serverName = serverNameOf(m_canonicalPath);
