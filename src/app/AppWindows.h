@@ -47,8 +47,6 @@ public:
     // The main window last active, else the newest one; null when none is open.
     MainWindow *frontmost() const;
     SettingsWindow *settingsWindow() const;
-    // The store's refresh coordinator, which every main window uses.
-    RefreshCoordinator &refresh() { return m_refresh; }
 
 private:
     AccountStore &m_store;
@@ -56,7 +54,7 @@ private:
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<Notifier> m_notifier;
     std::function<void(const QUrl &)> m_openUrl;
-    // Outlives the windows, which refer to it.
+    // The store's one refresh coordinator, which every main window uses; it outlives them.
     RefreshCoordinator m_refresh;
     std::vector<QPointer<MainWindow>> m_windows;
     QPointer<MainWindow> m_lastActive;
