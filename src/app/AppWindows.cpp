@@ -31,6 +31,7 @@ AppWindows::AppWindows(AccountStore &store, UserSettings &settings, std::shared_
     , m_clock(std::move(clock))
     , m_notifier(std::move(notifier))
     , m_openUrl(std::move(openUrl))
+    , m_refresh(store, settings, m_clock, m_notifier)
 {
     // Which main window is in front when the app is not: the one the user was last in.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
@@ -53,7 +54,8 @@ MainWindow *AppWindows::openWindow(const QWidget *opener)
 {
     // The settings command names its own window, so the settings open over the window they were asked from.
     auto self = std::make_shared<QPointer<MainWindow>>();
-    auto *window = new MainWindow(m_store, m_settings, m_clock, m_notifier, [this, self] { openSettings(*self); });
+    auto *window
+        = new MainWindow(m_refresh, m_store, m_settings, m_clock, m_notifier, [this, self] { openSettings(*self); });
     *self = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setNewWindowHandler([this, self] { openWindow(*self); });

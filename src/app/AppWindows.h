@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/Clock.h"
+#include "workspace/RefreshCoordinator.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,8 +21,9 @@ class Notifier;
 class SettingsWindow;
 class UserSettings;
 
-// The app's windows: any number of main windows on the one store, each with its own selection and detail, and the
-// one settings window, made when first asked for and raised when asked again. Each opens whole on its screen: a new
+// The app's windows: any number of main windows on the one store, each with its own selection and detail but all
+// refreshing through the store's one refresh coordinator (one automatic refresh, one notice per urgent episode), and
+// the one settings window, made when first asked for and raised when asked again. Each opens whole on its screen: a new
 // main window a step off the one it was opened from, the settings window over the main window that asked for it.
 class AppWindows : public QObject {
     Q_OBJECT
@@ -52,6 +54,8 @@ private:
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<Notifier> m_notifier;
     std::function<void(const QUrl &)> m_openUrl;
+    // The store's one refresh coordinator, which every main window uses; it outlives them.
+    RefreshCoordinator m_refresh;
     std::vector<QPointer<MainWindow>> m_windows;
     QPointer<MainWindow> m_lastActive;
     QPointer<SettingsWindow> m_settingsWindow;

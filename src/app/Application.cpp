@@ -102,8 +102,6 @@ void Application::installIdentity()
 
 int Application::run(int argc, char **argv)
 {
-    // A session's logout or Ctrl+C during start-up waits for the event loop and then quits as any other time.
-    TerminationSignals::catchEarly();
     QApplication app(argc, argv);
     // Numbers and dates follow the desktop's format settings, which may differ from its messages language.
     FormatLocale::useEnvironment();
@@ -115,13 +113,20 @@ int Application::run(int argc, char **argv)
             QCollator(locale).compare(QStringLiteral("a"), QStringLiteral("b"));
     });
     installIdentity();
-    // One running copy per store: a later launch on it shows the running copy's window and ends.
+    // One running copy per store: a later launch on it shows the running copy's window and ends. Until the store is
+    // held there is nothing to save, so Ctrl+C or a logout while a launch waits for the running copy takes the
+    // signal's own action at once.
     SingleInstance instance(AccountStore::defaultPath());
     if (const SingleInstance::Claim claim = instance.claim(); claim != SingleInstance::Claim::held) {
         if (claim == SingleInstance::Claim::unreachable)
             std::fprintf(stderr, "%s\n", instance.inUseMessage().toLocal8Bit().constData());
+        if (claim == SingleInstance::Claim::refused)
+            std::fprintf(stderr, "%s\n", instance.refusalMessage().toLocal8Bit().constData());
         return claim == SingleInstance::Claim::shown ? 0 : 1;
     }
+    // From here on a session's logout or Ctrl+C during start-up waits for the event loop and then quits as any other
+    // time, saving what is pending.
+    TerminationSignals::catchEarly();
 
     // Qt lists the system's fonts once, before the first text is measured, and fontconfig reads its configuration
     // for that: about as long as the store takes to load. Both are the same for every thread (and Qt guards its font

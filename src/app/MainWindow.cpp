@@ -15,10 +15,25 @@ namespace tallyvane {
 
 MainWindow::MainWindow(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
     std::shared_ptr<Notifier> notifier, std::function<void()> openSettings, QWidget *parent)
+    : MainWindow(new MainWindowController(store, settings, std::move(clock), std::move(notifier)),
+        std::move(openSettings), parent)
+{
+}
+
+MainWindow::MainWindow(RefreshCoordinator &sharedRefresh, AccountStore &store, UserSettings &settings,
+    std::shared_ptr<const Clock> clock, std::shared_ptr<Notifier> notifier, std::function<void()> openSettings,
+    QWidget *parent)
+    : MainWindow(new MainWindowController(sharedRefresh, store, settings, std::move(clock), std::move(notifier)),
+        std::move(openSettings), parent)
+{
+}
+
+MainWindow::MainWindow(MainWindowController *controller, std::function<void()> openSettings, QWidget *parent)
     : QMainWindow(parent)
-    , m_controller(new MainWindowController(store, settings, std::move(clock), std::move(notifier), this))
+    , m_controller(controller)
     , m_content(new ContentView(*m_controller))
 {
+    m_controller->setParent(this);
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Tallyvane"));
     setCentralWidget(m_content);

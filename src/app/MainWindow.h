@@ -16,17 +16,24 @@ class AccountStore;
 class ContentView;
 class MainWindowController;
 class Notifier;
+class RefreshCoordinator;
 class UserSettings;
 
 // The main window: the product name as title, the content view, and the menus. It builds the window's controller
-// from the store, settings, clock and notifier and hands it to the content view. The account commands go to this
-// window's controller only, also when given in one of its sheets; other open windows do not see them.
+// from the store, settings, clock and notifier (and the refresh coordinator the store's windows share, when given)
+// and hands it to the content view. The account commands go to this window's controller only, also when given in one
+// of its sheets; other open windows do not see them.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    // A window alone on its store.
     MainWindow(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
         std::shared_ptr<Notifier> notifier, std::function<void()> openSettings, QWidget *parent = nullptr);
+    // One of the store's windows, refreshing through the coordinator they share.
+    MainWindow(RefreshCoordinator &sharedRefresh, AccountStore &store, UserSettings &settings,
+        std::shared_ptr<const Clock> clock, std::shared_ptr<Notifier> notifier, std::function<void()> openSettings,
+        QWidget *parent = nullptr);
     ~MainWindow() override;
 
     MainWindowController &controller() const { return *m_controller; }
@@ -45,6 +52,8 @@ public:
     void setNewWindowHandler(std::function<void()> handler);
 
 private:
+    MainWindow(MainWindowController *controller, std::function<void()> openSettings, QWidget *parent);
+
     QAction *addCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut);
 
     MainWindowController *m_controller;

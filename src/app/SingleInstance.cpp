@@ -1,6 +1,8 @@
 #include "app/SingleInstance.h"
 
+#include "app/SocketFolder.h"
 #include "domain/AppIdentity.h"
+#include "store/StorePath.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -12,8 +14,10 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +28,7 @@ namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 const QByteArray kShownAnswer = QByteArrayLiteral("shown\n");
 constexpr int kRetryMs = 50;
-// Beyond this a socket path no longer fits `sockaddr_un`; the bare name then lives in Qt's temporary folder.
+// Beyond this a socket path no longer fits `sockaddr_un`.
 constexpr qsizetype kLongestSocketPath = 100;
 
 QString lockPathOf(const QString &canonicalStorePath)
@@ -34,16 +38,30 @@ QString lockPathOf(const QString &canonicalStorePath)
 
 QString serverNameOf(const QString &canonicalStorePath)
 {
+    const QString folder = SocketFolder::find();
+    if (folder.isEmpty())
+        return {};
     const QByteArray hash
         = QCryptographicHash::hash(canonicalStorePath.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    const QString name = QString::fromLatin1(AppIdentity::kId) + QLatin1Char('-') + QString::fromLatin1(hash);
-    // The runtime folder is the user's own, so no other user can take the name first.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString path = runtime + QLatin1Char('/') + name;
-    if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()
-        && QFile::encodeName(path).size() <= kLongestSocketPath)
+    const QString path = folder + QLatin1Char('/') + QString::fromLatin1(AppIdentity::kId) + QLatin1Char('-')
+        + QString::fromLatin1(hash);
+    if (QFile::encodeName(path).size() <= kLongestSocketPath)
         return path;
-    return name;
+    // A runtime folder too deep for a socket path: the per-user one then serves.
+    const QString fallback = SocketFolder::ownFallback();
+    if (fallback.isEmpty() || fallback == folder)
+        return {};
+    return fallback + path.mid(folder.size());
+}
+
+// Whether the process at the other end of `socket` runs as this user.
+bool isOwnUser(const QLocalSocket &socket)
+{
+    struct ucred peer { };
+    socklen_t size = sizeof(peer);
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return false;
+    return peer.uid == ::geteuid();
 }
 
 } // namespace
@@ -66,12 +84,7 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::canonicalPath(const QString &storePath)
 {
-    const QFileInfo info(storePath);
-    const QString file = info.canonicalFilePath();
-    if (!file.isEmpty())
-        return file;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+    return StorePath::resolve(storePath);
 }
 
 QString SingleInstance::lockPath(const QString &storePath)
@@ -86,26 +99,38 @@ QString SingleInstance::serverName(const QString &storePath)
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    // The store's folder is made first (the store would make it next), so the lock can sit beside the store and
-    // every launch resolves the same path.
-    QDir().mkpath(QFileInfo(m_storePath).absolutePath());
-    // Resolved once: the lock and the socket are named from the same path.
+    // Resolved once: the lock and the socket are named from the real path the store's first look also resolves.
     m_canonicalPath = canonicalPath(m_storePath);
     m_lockPath = lockPathOf(m_canonicalPath);
     m_serverName = serverNameOf(m_canonicalPath);
-    const QDeadlineTimer socketWait(kConnectWaitMs);
+    // The store's folder is made first (the store would make it next), so the lock can sit beside the store.
+    QDir().mkpath(QFileInfo(m_canonicalPath).absolutePath());
+    QDeadlineTimer socketWait(kConnectWaitMs);
+    const QDeadlineTimer dropWait(kConnectWaitMs + kAnswerWaitMs);
     for (;;) {
         switch (takeLock()) {
         case Lock::taken:
             listen();
             return Claim::held;
-        case Lock::unavailable:
-            return Claim::held;
+        case Lock::refused:
+            return Claim::refused;
         case Lock::busy:
             break;
         }
-        if (askToShow())
+        // Without a socket folder of the user's own the holder serves none either.
+        if (m_serverName.isEmpty())
+            return Claim::unreachable;
+        switch (askToShow()) {
+        case Answer::shown:
             return Claim::shown;
+        case Answer::dropped:
+            // The holder ended, or is ending, without answering (a long quit save): the store is about to be free.
+            if (!dropWait.hasExpired())
+                socketWait = QDeadlineTimer(kConnectWaitMs);
+            break;
+        case Answer::none:
+            break;
+        }
         // The holder may be between taking the lock and listening, or about to end.
         if (socketWait.hasExpired())
             return Claim::unreachable;
@@ -124,24 +149,50 @@ QString SingleInstance::inUseMessage() const
         .arg(QDir::toNativeSeparators(m_canonicalPath), QString::fromLatin1(AppIdentity::kName));
 }
 
+SingleInstance::Lock SingleInstance::refuse(const QString &reason)
+{
+    m_refusal = QStringLiteral("The store %1 cannot be opened: its lock file %2 %3, so %4 cannot tell whether "
+                               "another copy is using the store.")
+                    .arg(QDir::toNativeSeparators(m_canonicalPath), QDir::toNativeSeparators(m_lockPath), reason,
+                        QString::fromLatin1(AppIdentity::kName));
+    return Lock::refused;
+}
+
 SingleInstance::Lock SingleInstance::takeLock()
 {
     const QByteArray path = QFile::encodeName(m_lockPath);
     for (;;) {
-        // Close-on-exec, so no program the app starts (a browser for a link) keeps the store held after it ends.
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            return Lock::unavailable;
+        // Close-on-exec, so no program the app starts (a browser for a link) keeps the store held after it ends. A
+        // link is not followed: whoever made it would choose the file this copy locks, or makes.
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            // The kernel may refuse another user's link or file in a shared folder before it says what it is.
+            struct stat found { };
+            const bool exists = ::lstat(path.constData(), &found) == 0;
+            if (exists && S_ISLNK(found.st_mode))
+                return refuse(QStringLiteral("is a symbolic link"));
+            if (exists && found.st_uid != ::geteuid())
+                return refuse(QStringLiteral("belongs to another user"));
+            return refuse(QStringLiteral("could not be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+        }
+        struct stat opened { };
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
+            const bool file = S_ISREG(opened.st_mode);
+            ::close(fd);
+            // Another user's file may be held by them, or kept from this user, for as long as they like.
+            return refuse(file ? QStringLiteral("belongs to another user") : QStringLiteral("is not a file"));
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
-            return error == EWOULDBLOCK ? Lock::busy : Lock::unavailable;
+            if (error == EWOULDBLOCK)
+                return Lock::busy;
+            return refuse(QStringLiteral("could not be locked (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
         }
         // A copy that ended meanwhile removes the file it held; a lock on that removed file holds nothing.
-        struct stat opened { };
         struct stat named { };
-        if (::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
-            && opened.st_ino == named.st_ino) {
+        if (::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
             m_lockFd = fd;
             return Lock::taken;
         }
@@ -149,24 +200,29 @@ SingleInstance::Lock SingleInstance::takeLock()
     }
 }
 
-bool SingleInstance::askToShow() const
+SingleInstance::Answer SingleInstance::askToShow() const
 {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(kConnectWaitMs))
-        return false;
+        return Answer::none;
     socket.write(kShowRequest);
     const QDeadlineTimer answerWait(kAnswerWaitMs);
     QByteArray answer;
     while (!answer.contains('\n') && socket.waitForReadyRead(int(answerWait.remainingTime())))
         answer += socket.readAll();
-    return answer == kShownAnswer;
+    answer += socket.readAll();
+    if (answer == kShownAnswer)
+        return Answer::shown;
+    return answerWait.hasExpired() ? Answer::none : Answer::dropped;
 }
 
 void SingleInstance::listen()
 {
     m_server = new QLocalServer();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_serverName.isEmpty())
+        return;
     // A socket left by a copy that was killed; only the lock's holder may remove it.
     QLocalServer::removeServer(m_serverName);
     // Without the socket this copy still holds the store; a later launch then says it is in use.
@@ -178,6 +234,12 @@ void SingleInstance::listen()
 void SingleInstance::serve()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        // Only the user's own launches are answered; another user's is closed unread.
+        if (!isOwnUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (socket->bytesAvailable() < kShowRequest.size())

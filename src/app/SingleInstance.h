@@ -10,25 +10,29 @@ class QLocalServer;
 namespace tallyvane {
 
 // One running copy of the app per store. The copy that opens a store holds an exclusive `flock` on a file beside it
-// (the kernel drops it when the process ends, however it ends) and listens on a user-private local socket named from
-// the app id and the store's path; a later launch on the same store finds the lock taken and asks that copy, through
-// the socket, to show its window instead of opening the store a second time.
+// (the kernel drops it when the process ends, however it ends) and listens on a local socket named from the app id
+// and the store's real path, in a folder only the user can enter; a later launch on the same store finds the lock
+// taken and asks that copy, through the socket, to show its window instead of opening the store a second time. The
+// running copy answers only launches of its own user.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
     enum class Claim {
-        // This copy holds the store (or the platform has no lock to offer, and the store decides for itself).
+        // This copy holds the store.
         held,
         // Another copy holds it and was asked to show its window.
         shown,
         // Another copy holds it and did not answer.
         unreachable,
+        // The lock file cannot be taken as the user's own lock: the store is not opened (refusalMessage says why).
+        refused,
     };
 
     // How long a later launch waits for a running copy's socket to appear and for its answer. The answer may wait
     // for the running copy's start-up to end (a large store's first load or move to a new layout included), as its
-    // event loop only then runs.
+    // event loop only then runs. A copy that drops the request unanswered is ending (a long quit save): its lock is
+    // tried again, for up to both waits in all.
     static constexpr int kConnectWaitMs = 3000;
     static constexpr int kAnswerWaitMs = 15000;
 
@@ -43,18 +47,23 @@ public:
 
     // The line to print when the copy that holds the store did not answer.
     QString inUseMessage() const;
+    // The line to print when the lock file could not be taken: it names the file and why.
+    QString refusalMessage() const { return m_refusal; }
 
-    // The store's path with symlinks resolved (its folder's, when the file is not there yet).
+    // The store's real path (StorePath::resolve), which names the lock and the socket.
     static QString canonicalPath(const QString &storePath);
     static QString lockPath(const QString &storePath);
-    // The local socket's name: the app id and a hash of the store's canonical path, in the user's runtime folder.
+    // The local socket's path: the app id and a hash of the store's real path, in the user's own socket folder;
+    // empty when the user has none.
     static QString serverName(const QString &storePath);
 
 private:
-    enum class Lock { taken, busy, unavailable };
+    enum class Lock { taken, busy, refused };
+    enum class Answer { shown, dropped, none };
 
     Lock takeLock();
-    bool askToShow() const;
+    Lock refuse(const QString &reason);
+    Answer askToShow() const;
     void listen();
     void serve();
 
@@ -62,6 +71,7 @@ private:
     QString m_canonicalPath;
     QString m_lockPath;
     QString m_serverName;
+    QString m_refusal;
     int m_lockFd = -1;
     QLocalServer *m_server = nullptr;
     std::function<void()> m_showHandler;

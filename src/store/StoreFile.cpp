@@ -1,5 +1,6 @@
 #include "store/StoreFile.h"
 
+#include "store/StorePath.h"
 #include "store/StoreSchema.h"
 #include "store/StoreSql.h"
 
@@ -277,8 +278,7 @@ Finding firstLook(const QString &path, const QByteArray &header, QString *detail
 StoreFile::Look StoreFile::look(const QString &path, QString *refusal)
 {
     // SQLite keeps the log and the journal beside the file a link leads to, so that is where they are looked for.
-    const QFileInfo given(path);
-    const QString target = given.exists() ? given.canonicalFilePath() : path;
+    const QString target = StorePath::resolve(path);
     const QFileInfo info(target);
     if (info.exists() && !info.isFile()) {
         StoreSql::setError(refusal, QStringLiteral("%1 is not a file.").arg(path));
@@ -317,8 +317,7 @@ StoreFile::Look StoreFile::look(const QString &path, QString *refusal)
 
 StoreFile::LogKeeper::LogKeeper(const QString &path)
 {
-    const QFileInfo given(path);
-    if (!given.exists() || fileSize(given.canonicalFilePath() + QStringLiteral("-wal")) == 0)
+    if (!QFileInfo::exists(path) || fileSize(StorePath::resolve(path) + QStringLiteral("-wal")) == 0)
         return;
     m_connection = QStringLiteral("tallyvane-keep-") + QUuid::createUuid().toString(QUuid::Id128);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);

@@ -14,6 +14,20 @@ namespace tallyvane {
 
 MainWindowController::MainWindowController(AccountStore &store, UserSettings &settings,
     std::shared_ptr<const Clock> clock, std::shared_ptr<Notifier> notifier, QObject *parent)
+    : MainWindowController(std::make_unique<RefreshCoordinator>(store, settings, clock, notifier), nullptr, store,
+        settings, clock, notifier, parent)
+{
+}
+
+MainWindowController::MainWindowController(RefreshCoordinator &sharedRefresh, AccountStore &store,
+    UserSettings &settings, std::shared_ptr<const Clock> clock, std::shared_ptr<Notifier> notifier, QObject *parent)
+    : MainWindowController(nullptr, &sharedRefresh, store, settings, std::move(clock), std::move(notifier), parent)
+{
+}
+
+MainWindowController::MainWindowController(std::unique_ptr<RefreshCoordinator> ownRefresh,
+    RefreshCoordinator *sharedRefresh, AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
+    std::shared_ptr<Notifier> notifier, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_settings(settings)
@@ -22,8 +36,11 @@ MainWindowController::MainWindowController(AccountStore &store, UserSettings &se
     // Children as well as members, so the window's object tree finds them; members go first, which unparents them.
     , m_windowState(this)
     , m_actions(store, settings, clock)
-    , m_refresh(store, settings, clock, notifier, this)
+    , m_ownRefresh(std::move(ownRefresh))
+    , m_refresh(sharedRefresh ? *sharedRefresh : *m_ownRefresh)
 {
+    if (m_ownRefresh)
+        m_ownRefresh->setParent(this);
     connect(&m_store, &AccountStore::accountsChanged, this, &MainWindowController::accountsChanged);
     connect(&m_store, &AccountStore::accountChanged, this, &MainWindowController::accountChanged);
 

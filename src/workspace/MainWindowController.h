@@ -22,17 +22,23 @@ class ProviderAccount;
 class UrlOpener;
 class UserSettings;
 
-// One main window's state and operations without widgets. It owns the window state, the account actions and the
-// refresh coordinator, runs the start-up steps, answers its own window's menu commands, and joins actions to state: a
-// created account is selected, a deletion returns to the overview. The window's views read everything through it and
-// hand every change back to it; it repeats the store's change signals so they need nothing else.
+// One main window's state and operations without widgets. It owns the window state and the account actions, and uses
+// the store's refresh coordinator, which every window on the store shares (one automatic refresh, one set of refreshes
+// in flight, one memory of urgent notices); it runs the start-up steps, answers its own window's menu commands, and
+// joins actions to state: a created account is selected, a deletion returns to the overview. The window's views read
+// everything through it and hand every change back to it; it repeats the store's change signals so they need nothing
+// else.
 class MainWindowController : public QObject {
     Q_OBJECT
 
 public:
-    // `notifier` may be null: no permission is then asked and nothing is announced.
+    // A window alone on its store, with a refresh coordinator of its own. `notifier` may be null: no permission is
+    // then asked and nothing is announced.
     MainWindowController(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
         std::shared_ptr<Notifier> notifier, QObject *parent = nullptr);
+    // A window beside others on the store, refreshing through their shared coordinator.
+    MainWindowController(RefreshCoordinator &sharedRefresh, AccountStore &store, UserSettings &settings,
+        std::shared_ptr<const Clock> clock, std::shared_ptr<Notifier> notifier, QObject *parent = nullptr);
     ~MainWindowController() override;
 
     WindowState &windowState() { return m_windowState; }
@@ -53,8 +59,9 @@ public:
     bool isOnboardingDismissible() const;
 
     // Runs once, when the window is first shown: converts provider-page accounts, sets the automatic refresh's
-    // baseline to now and starts its tick, asks for notification permission when notices are on, and decides about
-    // onboarding (the wizard is requested on the next turn of the event loop, so the window is on screen first).
+    // baseline to now and starts its tick (unless another window on the store started it), asks for notification
+    // permission when notices are on, and decides about onboarding (the wizard is requested on the next turn of the
+    // event loop, so the window is on screen first).
     void startUp();
     bool hasStarted() const { return m_started; }
 
@@ -91,13 +98,18 @@ signals:
     void onboardingDismissed();
 
 private:
+    MainWindowController(std::unique_ptr<RefreshCoordinator> ownRefresh, RefreshCoordinator *sharedRefresh,
+        AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock,
+        std::shared_ptr<Notifier> notifier, QObject *parent);
+
     AccountStore &m_store;
     UserSettings &m_settings;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<Notifier> m_notifier;
     WindowState m_windowState;
     AccountActions m_actions;
-    RefreshCoordinator m_refresh;
+    std::unique_ptr<RefreshCoordinator> m_ownRefresh;
+    RefreshCoordinator &m_refresh;
     bool m_started = false;
 };
 

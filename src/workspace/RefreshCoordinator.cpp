@@ -64,7 +64,7 @@ RefreshCoordinator::RefreshCoordinator(AccountStore &store, UserSettings &settin
 
 RefreshCoordinator::~RefreshCoordinator()
 {
-    // Outcomes already written to their accounts are kept, even when the window closes while others are out.
+    // Outcomes already written to their accounts are kept, even when the app ends while others are out.
     saveResults();
 }
 
@@ -112,7 +112,7 @@ QCoro::Task<> RefreshCoordinator::runRefresh(std::shared_ptr<ProviderAccount> ac
     } catch (...) {
         error = std::current_exception();
     }
-    // The window may have closed while the request was out: nothing is left to write to.
+    // The windows may have closed while the request was out: nothing is left to write to.
     if (!self)
         co_return;
 
@@ -205,6 +205,9 @@ void RefreshCoordinator::endRefresh(const QUuid &id)
 
 void RefreshCoordinator::startAutoRefresh()
 {
+    // Every window on the store starts it when first shown; the tick that runs already keeps its baseline.
+    if (m_autoRefreshTimer.isActive())
+        return;
     m_lastAutoRefreshAt = m_clock->now();
     m_autoRefreshTimer.start();
 }

@@ -26,7 +26,8 @@ class UserSettings;
 // Brings accounts up to date: one fire-and-forget coroutine per account, accounts concurrently; writes each outcome
 // to its account and saves the outcomes of accounts refreshed together at once, when the last of them ends (or, when
 // one of them is slow, kResultSaveDelayMilliseconds after the first unsaved outcome); announces an account that turned
-// urgent once per episode; and runs the 60-second tick of the automatic refresh. Main thread only.
+// urgent once per episode; and runs the 60-second tick of the automatic refresh. One per store, shared by all its
+// windows. Main thread only.
 class RefreshCoordinator : public QObject {
     Q_OBJECT
 
@@ -34,7 +35,7 @@ public:
     // Chooses the provider that serves an account when its refresh begins; tests point it at a loopback server.
     using ProviderMaker = std::function<std::unique_ptr<UsageProvider>(const std::shared_ptr<ProviderAccount> &)>;
 
-    // The baseline of the automatic refresh before the window is first shown: far enough back that any tick is due.
+    // The baseline of the automatic refresh before a window is first shown: far enough back that any tick is due.
     static constexpr Instant kDistantPast = -63114076800.0;
     static constexpr int kAutoRefreshTickMilliseconds = 60000;
     // The longest an outcome waits unsaved for other refreshes to end: a request that hangs until its timeout holds
@@ -58,7 +59,7 @@ public:
     const QSet<QUuid> &refreshingIDs() const { return m_refreshingIDs; }
     const QSet<QUuid> &notifiedUrgentIDs() const { return m_notifiedUrgentIDs; }
 
-    // Sets the automatic refresh's baseline to now and starts the 60-second tick.
+    // Sets the automatic refresh's baseline to now and starts the 60-second tick, unless the tick runs already.
     void startAutoRefresh();
     Instant lastAutoRefreshAt() const { return m_lastAutoRefreshAt; }
     void setLastAutoRefreshAt(Instant instant) { m_lastAutoRefreshAt = instant; }

@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "app/SingleInstance.h"
 #include "app/StoreSetup.h"
 #include "domain/AppIdentity.h"
@@ -33,50 +34,9 @@
 namespace tallyvane {
 namespace {
 
-constexpr int kExitTimeoutMs = 30000;
+using test::ProgramRun;
 
-// Runs the program with the store at `storePath` on the offscreen platform.
-class ProgramRun {
-public:
-    // Runs the program itself, or `program` with `arguments` (which runs it in turn) in the same environment.
-    // `inChild` runs in the child before the program starts.
-    explicit ProgramRun(const QString &storePath, const QString &home, const QString &program = QString(),
-        const QStringList &arguments = {}, const std::function<void()> &inChild = {})
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TALLYVANE_STORE_PATH"), storePath);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // Settings and the default store of the child never touch the real home.
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        const QString runtime = home + QStringLiteral("/runtime");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        // No desktop services are needed to start; a missing bus is a silent no-op.
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        environment.insert(QStringLiteral("TALLYVANE_EXECUTABLE"), QStringLiteral(TALLYVANE_EXECUTABLE));
-        m_process.setProcessEnvironment(environment);
-        if (inChild)
-            m_process.setChildProcessModifier(inChild);
-        m_process.start(program.isEmpty() ? QStringLiteral(TALLYVANE_EXECUTABLE) : program, arguments);
-    }
-
-    ~ProgramRun()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    QProcess &process() { return m_process; }
-
-private:
-    QProcess m_process;
-};
+constexpr int kExitTimeoutMs = ProgramRun::kExitTimeoutMs;
 
 // The first of these programs, with xvfb-run that every run in a virtual X server needs, that is not on the PATH;
 // empty when all are.
@@ -477,6 +437,9 @@ TEST_F(StartupTest, ASecondLaunchAsksTheRunningCopyToShowItsWindowAndLeavesTheSt
     const QString path = directory.filePath(QStringLiteral("tracker.store"));
     const QString runtime = home.path() + QStringLiteral("/runtime");
     ASSERT_TRUE(QDir().mkpath(runtime));
+    // The user's own: no one else may enter it.
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     const test::ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     {
         SingleInstance holder(path);
