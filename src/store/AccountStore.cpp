@@ -161,6 +161,12 @@ QSqlDatabase AccountStore::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+QString AccountStore::unwritableReason() const
+{
+    QSqlDatabase db = database();
+    return StoreSql::writeLockFailure(db);
+}
+
 std::shared_ptr<ProviderAccount> AccountStore::account(const QUuid &id) const
 {
     const auto found = std::find_if(
@@ -208,6 +214,9 @@ void AccountStore::remove(const std::shared_ptr<ProviderAccount> &reference)
     if (const auto row = m_rowIds.find(account.get()); row != m_rowIds.end()) {
         m_deletedAccounts[row->second] = account;
         m_rowIds.erase(row);
+    } else {
+        // Never on disk, so nothing of it is left to save; its address may be taken by another account.
+        m_saveFailureReasons.erase(account.get());
     }
     emit accountsChanged();
 }
@@ -258,15 +267,26 @@ bool AccountStore::save(QString *errorDescription)
         emit saveFailed(description);
         return false;
     };
+    m_saveFailureReasons.clear();
+    m_lastSaveReason.clear();
     SaveTransaction transaction(database(), m_saveInterruption);
-    if (!transaction.begin())
+    if (!transaction.begin()) {
+        m_lastSaveReason = transaction.transactionReason();
         return failed(transaction.failure());
+    }
+    // Keeps the reason an account's write failed with, for the messages that name it.
+    const auto noting = [this](const ProviderAccount *account, bool written, const QString &reason) {
+        if (!written)
+            m_saveFailureReasons[account] = reason;
+        return written;
+    };
 
     std::vector<qint64> deletedRows;
     for (auto entry = m_deletedAccounts.begin(); !transaction.isLost() && entry != m_deletedAccounts.end(); ++entry) {
         const qint64 pk = entry->first;
+        const ProviderAccount *removed = entry->second.get();
         if (transaction.contain(entry->second->displayName(), "removed",
-                [&](QString &reason) { return transaction.removeAccount(pk, reason); }))
+                [&](QString &reason) { return noting(removed, transaction.removeAccount(pk, reason), reason); }))
             deletedRows.push_back(pk);
     }
 
@@ -282,11 +302,14 @@ bool AccountStore::save(QString *errorDescription)
         qint64 pk = 0;
         const ProviderAccount::PendingWrite write = raw->pendingWrite({});
         const bool saved = transaction.contain(raw->displayName(), "saved", [&](QString &reason) {
-            return transaction.writeAccount(write.values, write.withSnapshot, write.trendData, write.summaryData,
-                       kept == m_keptTexts.end() ? AccountRowCodec::KeptTexts {} : kept->second,
-                       row == m_rowIds.end() ? std::nullopt : std::optional<qint64>(row->second), pk, reason)
-                && (!write.withHistory
-                    || transaction.writeHistory(write.history, write.historyReplaced, write.historyKnown, pk, reason));
+            return noting(raw,
+                transaction.writeAccount(write.values, write.withSnapshot, write.trendData, write.summaryData,
+                    kept == m_keptTexts.end() ? AccountRowCodec::KeptTexts {} : kept->second,
+                    row == m_rowIds.end() ? std::nullopt : std::optional<qint64>(row->second), pk, reason)
+                    && (!write.withHistory
+                        || transaction.writeHistory(
+                            write.history, write.historyReplaced, write.historyKnown, pk, reason)),
+                reason);
         });
         if (!saved)
             continue;
@@ -295,8 +318,10 @@ bool AccountStore::save(QString *errorDescription)
         written.emplace_back(raw, write.summaryData);
     }
 
-    if (!transaction.finish())
+    if (!transaction.finish()) {
+        m_lastSaveReason = transaction.transactionReason();
         return failed(transaction.failure());
+    }
     // Row ids are only taken over once the transaction has committed.
     m_rowIds.insert(insertedRows.begin(), insertedRows.end());
     for (const auto &[account, summary] : written) {
@@ -309,6 +334,25 @@ bool AccountStore::save(QString *errorDescription)
     }
     const QString failure = transaction.failure();
     return failure.isEmpty() || failed(failure);
+}
+
+std::vector<std::shared_ptr<ProviderAccount>> AccountStore::pendingRemovals() const
+{
+    std::vector<std::pair<qint64, std::shared_ptr<ProviderAccount>>> rows(
+        m_deletedAccounts.begin(), m_deletedAccounts.end());
+    std::sort(rows.begin(), rows.end(), [](const auto &left, const auto &right) { return left.first < right.first; });
+    std::vector<std::shared_ptr<ProviderAccount>> removals;
+    removals.reserve(rows.size());
+    for (auto &row : rows)
+        removals.push_back(std::move(row.second));
+    return removals;
+}
+
+QString AccountStore::saveFailureReason(const ProviderAccount &account) const
+{
+    if (const auto found = m_saveFailureReasons.find(&account); found != m_saveFailureReasons.end())
+        return found->second;
+    return hasChanges(account) ? m_lastSaveReason : QString();
 }
 
 } // namespace tallyvane

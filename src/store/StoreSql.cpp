@@ -53,6 +53,19 @@ bool StoreSql::isEmptyDatabase(QSqlDatabase &db)
         && query.value(0).toLongLong() == 0;
 }
 
+QString StoreSql::writeLockFailure(QSqlDatabase &db)
+{
+    constexpr int kBusy = 5;
+    constexpr int kLocked = 6;
+    QSqlQuery begin(db);
+    if (begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return {};
+    }
+    const int code = resultCode(begin.lastError());
+    return code == kBusy || code == kLocked ? QString() : reason(begin.lastError());
+}
+
 std::optional<qint64> StoreSql::pragma(QSqlDatabase &db, const QString &name, QSqlError &error)
 {
     QSqlQuery query(db);
