@@ -301,12 +301,13 @@ TEST(AccountDetailView, ALongNameIsCutOnOneLineAndNothingLeavesThePageAtItsNarro
     page.show();
     QApplication::processEvents();
 
-    auto *name = test::child<ElidedLabel>(&page, QStringLiteral("name"));
+    auto *name = test::child<QLabel>(&page, QStringLiteral("name"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), longName);
-    EXPECT_TRUE(name->visibleText().endsWith(QChar(0x2026))) << "cut with an ellipsis";
     EXPECT_EQ(name->toolTip(), longName);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Name), longName);
+    auto *cut = qobject_cast<ElidedLabel *>(name);
+    EXPECT_TRUE(cut && cut->visibleText().endsWith(QChar(0x2026))) << "cut on one line with an ellipsis";
 
     auto *scroll = test::child<QScrollArea>(&page, QStringLiteral("scroll"));
     ASSERT_NE(scroll, nullptr);
