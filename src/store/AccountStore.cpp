@@ -164,7 +164,7 @@ QSqlDatabase AccountStore::database() const
 QString AccountStore::unwritableReason() const
 {
     QSqlDatabase db = database();
-    return StoreSql::writeLockFailure(db);
+    return StoreSql::writeFailure(db);
 }
 
 std::shared_ptr<ProviderAccount> AccountStore::account(const QUuid &id) const
