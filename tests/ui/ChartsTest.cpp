@@ -430,8 +430,10 @@ TEST(SparklineChart, TheCurveStaysBetweenNeighbouringPointsAndTheAreaMeetsIt)
             ASSERT_GE(y, 0) << "the curve reaches x " << x;
             EXPECT_GE(y, std::min(from.y(), to.y()) - 1e-6) << "between points " << i << " and " << i + 1;
             EXPECT_LE(y, std::max(from.y(), to.y()) + 1e-6) << "between points " << i << " and " << i + 1;
-            EXPECT_TRUE(filled.contains(QPointF(x, y + 0.3))) << "fill just under the line at x " << x;
-            EXPECT_FALSE(filled.contains(QPointF(x, y - 0.3))) << "no fill just over the line at x " << x;
+            // Within the line's own width: where the curve is steep, two flattenings of it differ by a fraction of
+            // a pixel across, which is more than that up and down.
+            EXPECT_TRUE(filled.contains(QPointF(x, y + 1.5))) << "fill just under the line at x " << x;
+            EXPECT_FALSE(filled.contains(QPointF(x, y - 1.5))) << "no fill just over the line at x " << x;
         }
     }
 }

@@ -56,8 +56,14 @@ QPainterPath MonotoneCurve::path(const std::vector<QPointF> &points)
     QPainterPath path;
     if (points.empty())
         return path;
-    const std::vector<double> slope = slopes(points);
     path.moveTo(points.front());
+    extend(path, points);
+    return path;
+}
+
+void MonotoneCurve::extend(QPainterPath &path, const std::vector<QPointF> &points)
+{
+    const std::vector<double> slope = slopes(points);
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const QPointF &from = points[i];
         const QPointF &to = points[i + 1];
@@ -69,7 +75,6 @@ QPainterPath MonotoneCurve::path(const std::vector<QPointF> &points)
         path.cubicTo(QPointF(from.x() + third, from.y() + slope[i] * third),
             QPointF(to.x() - third, to.y() - slope[i + 1] * third), to);
     }
-    return path;
 }
 
 std::vector<QPointF> MonotoneCurve::sample(const std::vector<QPointF> &points, int stepsPerPiece)

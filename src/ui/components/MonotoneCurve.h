@@ -17,6 +17,8 @@ public:
 
     // The curve as a path from the first point to the last.
     static QPainterPath path(const std::vector<QPointF> &points);
+    // Adds the curve to a path whose current position is the first point (an area drawn under it, say).
+    static void extend(QPainterPath &path, const std::vector<QPointF> &points);
     // The same curve as a polyline, each piece cut into `stepsPerPiece` straight steps, the points themselves kept.
     static std::vector<QPointF> sample(const std::vector<QPointF> &points, int stepsPerPiece);
 

@@ -89,7 +89,8 @@ QPainterPath SparklineChart::area(const std::vector<QPointF> &points, qreal base
         return path;
     // Under the same curve the line draws, so the fill meets the line everywhere.
     path.moveTo(points.front().x(), baselineY);
-    path.connectPath(MonotoneCurve::path(points));
+    path.lineTo(points.front());
+    MonotoneCurve::extend(path, points);
     path.lineTo(points.back().x(), baselineY);
     path.closeSubpath();
     return path;
