@@ -161,12 +161,6 @@ QSqlDatabase AccountStore::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-QString AccountStore::unwritableReason() const
-{
-    QSqlDatabase db = database();
-    return StoreSql::writeFailure(db);
-}
-
 std::shared_ptr<ProviderAccount> AccountStore::account(const QUuid &id) const
 {
     const auto found = std::find_if(
@@ -334,25 +328,6 @@ bool AccountStore::save(QString *errorDescription)
     }
     const QString failure = transaction.failure();
     return failure.isEmpty() || failed(failure);
-}
-
-std::vector<std::shared_ptr<ProviderAccount>> AccountStore::pendingRemovals() const
-{
-    std::vector<std::pair<qint64, std::shared_ptr<ProviderAccount>>> rows(
-        m_deletedAccounts.begin(), m_deletedAccounts.end());
-    std::sort(rows.begin(), rows.end(), [](const auto &left, const auto &right) { return left.first < right.first; });
-    std::vector<std::shared_ptr<ProviderAccount>> removals;
-    removals.reserve(rows.size());
-    for (auto &row : rows)
-        removals.push_back(std::move(row.second));
-    return removals;
-}
-
-QString AccountStore::saveFailureReason(const ProviderAccount &account) const
-{
-    if (const auto found = m_saveFailureReasons.find(&account); found != m_saveFailureReasons.end())
-        return found->second;
-    return hasChanges(account) ? m_lastSaveReason : QString();
 }
 
 } // namespace tallyvane
