@@ -130,7 +130,7 @@ std::unique_ptr<Wizard> openWizard(bool reduceMotion, const QUrl &server = {})
         .connector = ConnectionTest::openAIConnector(provider) };
     OnboardingDialog::Options options { .reduceMotion = reduceMotion, .clipboard = {}, .mayDismiss = {} };
     wizard->dialog = std::make_unique<OnboardingDialog>(*wizard->settings,
-        OnboardingSession::Callbacks { .onCreateAccount = [](const OnboardingDraft &) { return true; },
+        OnboardingSession::Callbacks { .onCreateAccount = [](const OnboardingDraft &, QString &) { return true; },
             .onExploreSample = {},
             .onFinish = {},
             .dismiss = {} },

@@ -82,6 +82,19 @@ private:
     std::function<void()> m_task;
 };
 
+// A warning about the store, shown once over the first window.
+void warnAboutStore(QWidget *over, const QString &text, const QString &informative, const QString &details,
+    const QString &accessibleName)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tallyvane"), text, QMessageBox::Ok, over);
+    box->setInformativeText(informative);
+    if (!details.isEmpty())
+        box->setDetailedText(details);
+    box->setAccessibleName(accessibleName);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 } // namespace
 
 void Application::installWindowIcon()
@@ -143,6 +156,10 @@ int Application::run(int argc, char **argv)
     const QString unreadable = StoreSetup::unreadableMessage(*store);
     if (!unreadable.isEmpty())
         std::fprintf(stderr, "%s\n", unreadable.toLocal8Bit().constData());
+    // A store that opens but cannot be written (a read-only file, say) is said once, before anything is lost to it.
+    const QString unwritable = StoreSetup::unwritableDetails(*store);
+    if (!unwritable.isEmpty())
+        std::fprintf(stderr, "%s\n", (StoreSetup::kUnwritableText + u' ' + unwritable).toLocal8Bit().constData());
 
     // Installed for the application's lifetime only, so it never outlives the application object.
     const ScopedInstallation<SecretBackend> secretBackend(std::make_shared<LibsecretBackend>());
@@ -176,13 +193,12 @@ int Application::run(int argc, char **argv)
     // The close button of a window under a sheet (the first-run wizard's included) closes it all the same.
     const BlockedWindowClose blockedWindowClose;
     if (!unreadable.isEmpty()) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tallyvane"),
-            QStringLiteral("Some accounts in the store could not be read."), QMessageBox::Ok, first);
-        box->setInformativeText(QStringLiteral("They are left in the file as they are; the other accounts are shown."));
-        box->setDetailedText(store->errorText());
-        box->setAccessibleName(QStringLiteral("Some accounts could not be read"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        warnAboutStore(first, QStringLiteral("Some accounts in the store could not be read."),
+            QStringLiteral("They are left in the file as they are; the other accounts are shown."), store->errorText(),
+            QStringLiteral("Some accounts could not be read"));
+    }
+    if (!unwritable.isEmpty()) {
+        warnAboutStore(first, StoreSetup::kUnwritableText, unwritable, QString(), StoreSetup::kUnwritableText);
     }
     const int code = app.exec();
     running = false;

@@ -65,15 +65,24 @@ QKeySequence QuitPath::shortcut()
     return platform.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : platform;
 }
 
-QString QuitPath::unsavedSentence(const QStringList &names)
+QString QuitPath::unsavedSentence(const QStringList &changed, const QStringList &removed, const QString &reason)
 {
-    if (names.isEmpty())
-        return QStringLiteral("The removal of accounts could not be saved.");
-    QStringList quoted;
-    for (const QString &name : names)
-        quoted.append(QStringLiteral("“%1”").arg(name));
-    return QStringLiteral("The changes to %1 could not be saved.")
-        .arg(QLocale(QLocale::English).createSeparatedList(quoted));
+    const QLocale english(QLocale::English);
+    const auto quoted = [&english](const QStringList &names) {
+        QStringList marked;
+        for (const QString &name : names)
+            marked.append(QStringLiteral("\u201C%1\u201D").arg(name));
+        return english.createSeparatedList(marked);
+    };
+    QStringList parts;
+    if (!changed.isEmpty())
+        parts.append(QStringLiteral("The changes to %1").arg(quoted(changed)));
+    if (!removed.isEmpty())
+        parts.append((parts.isEmpty() ? QStringLiteral("The removal of %1") : QStringLiteral("the removal of %1"))
+                         .arg(quoted(removed)));
+    const QString subject = parts.isEmpty() ? QStringLiteral("The changes") : parts.join(QStringLiteral(" and "));
+    return reason.isEmpty() ? QStringLiteral("%1 could not be saved.").arg(subject)
+                            : QStringLiteral("%1 could not be saved (%2).").arg(subject, reason);
 }
 
 void QuitPath::quit(QWidget *from)
@@ -109,12 +118,22 @@ std::optional<QString> QuitPath::save(QString *details)
         return std::nullopt;
     if (details)
         *details = description;
-    QStringList names;
+    QStringList changed;
+    QStringList removed;
+    QStringList reasons;
     for (const auto &account : m_store.accounts()) {
-        if (m_store.hasChanges(*account))
-            names.append(account->displayName());
+        if (m_store.hasChanges(*account)) {
+            changed.append(account->displayName());
+            reasons.append(m_store.saveFailureReason(*account));
+        }
     }
-    return unsavedSentence(names);
+    for (const auto &account : m_store.pendingRemovals()) {
+        removed.append(account->displayName());
+        reasons.append(m_store.saveFailureReason(*account));
+    }
+    // One reason for all is said in the sentence; several are in the details, beside each account.
+    reasons.removeDuplicates();
+    return unsavedSentence(changed, removed, reasons.size() == 1 ? reasons.front() : QString());
 }
 
 void QuitPath::ask(const QString &sentence, const QString &details, QWidget *from)

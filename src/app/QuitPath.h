@@ -51,9 +51,10 @@ public:
     // The platform's key for Quit, or Ctrl+Q where it has none.
     static QKeySequence shortcut();
 
-    // The sentence that names the accounts whose changes could not be saved (none named: changes of removed
-    // accounts).
-    static QString unsavedSentence(const QStringList &names);
+    // The sentence that names the accounts whose changes, and those whose removal, could not be saved, with the
+    // store's reason when it gave one.
+    static QString unsavedSentence(
+        const QStringList &changed, const QStringList &removed = {}, const QString &reason = QString());
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

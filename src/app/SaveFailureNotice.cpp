@@ -15,12 +15,18 @@ SaveFailureNotice::SaveFailureNotice(AccountStore &store, std::function<QWidget 
     connect(&store, &AccountStore::saveFailed, this, &SaveFailureNotice::show);
 }
 
+QString SaveFailureNotice::informativeText(const QString &description)
+{
+    return description.isEmpty() ? kInformativeText : description + u' ' + kInformativeText;
+}
+
 void SaveFailureNotice::show(const QString &description)
 {
     std::fprintf(stderr, "%s\n", (kLinePrefix + description).toLocal8Bit().constData());
     if (WatchedSave::isWatched(m_store))
         return;
     if (m_box) {
+        m_box->setInformativeText(informativeText(description));
         m_box->setDetailedText(description);
         return;
     }
@@ -29,7 +35,7 @@ void SaveFailureNotice::show(const QString &description)
         return;
     m_box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tallyvane"), kText, QMessageBox::Ok, window);
     m_box->setObjectName(QStringLiteral("saveFailure"));
-    m_box->setInformativeText(kInformativeText);
+    m_box->setInformativeText(informativeText(description));
     m_box->setDetailedText(description);
     m_box->setAccessibleName(QStringLiteral("Some changes could not be saved"));
     m_box->setAttribute(Qt::WA_DeleteOnClose);

@@ -27,6 +27,10 @@ public:
     static inline const QString kInformativeText
         = QStringLiteral("They stay in Tallyvane and are tried again with the next save, at the latest when you quit.");
 
+    // What the warning says under kText: the store's description of the failure (the accounts and the reason),
+    // then kInformativeText.
+    static QString informativeText(const QString &description);
+
     // `window` answers the window to show the warning over, or null when none is open.
     SaveFailureNotice(AccountStore &store, std::function<QWidget *()> window, QObject *parent = nullptr);
 

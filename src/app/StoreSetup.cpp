@@ -2,6 +2,8 @@
 
 #include "store/AccountStore.h"
 
+#include <QDir>
+
 namespace tallyvane {
 
 std::unique_ptr<AccountStore> StoreSetup::create(QString *failureMessage)
@@ -11,6 +13,16 @@ std::unique_ptr<AccountStore> StoreSetup::create(QString *failureMessage)
     if (!store && failureMessage)
         *failureMessage = kFailurePrefix + description;
     return store;
+}
+
+QString StoreSetup::unwritableDetails(const AccountStore &store)
+{
+    const QString reason = store.unwritableReason();
+    if (reason.isEmpty())
+        return {};
+    return QStringLiteral("\u201C%1\u201D cannot be written (%2). Accounts and changes you make now are not kept "
+                          "after you quit.")
+        .arg(QDir::toNativeSeparators(store.path()), reason);
 }
 
 QString StoreSetup::unreadableMessage(const AccountStore &store)

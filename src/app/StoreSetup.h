@@ -26,6 +26,12 @@ public:
     // The line to print when the store opened but rows of it could not be read (they stay in the file, out of the
     // list); empty when every row was read.
     static QString unreadableMessage(const AccountStore &store);
+
+    static inline const QString kUnwritableText = QStringLiteral("Tallyvane cannot save to its store.");
+
+    // What the warning at start-up and its line on standard error say under kUnwritableText, when the store cannot
+    // be written: the file and SQLite's reason. Empty when it can be written.
+    static QString unwritableDetails(const AccountStore &store);
 };
 
 } // namespace tallyvane

@@ -8,7 +8,7 @@ namespace tallyvane {
 void InMemorySecretBackend::save(const QString &secret, const QString &account)
 {
     if (m_failureStatus)
-        throw KeychainError(*m_failureStatus);
+        throw KeychainError(*m_failureStatus, m_failureCause);
     m_items.insert(account, secret.toUtf8());
 }
 
@@ -25,9 +25,10 @@ void InMemorySecretBackend::remove(const QString &account)
     m_items.remove(account);
 }
 
-void InMemorySecretBackend::failSaves(std::optional<std::int32_t> status)
+void InMemorySecretBackend::failSaves(std::optional<std::int32_t> status, KeychainError::Cause cause)
 {
     m_failureStatus = status;
+    m_failureCause = cause;
 }
 
 void InMemorySecretBackend::setRawItem(const QString &account, const QByteArray &bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KeychainError.h"
 #include "platform/SecretBackend.h"
 
 #include <QByteArray>
@@ -17,8 +18,8 @@ public:
     std::optional<QString> read(const QString &account) override;
     void remove(const QString &account) override;
 
-    // Makes every later save throw KeychainError with this status, until called with nothing.
-    void failSaves(std::optional<std::int32_t> status);
+    // Makes every later save throw KeychainError with this status (and cause), until called with nothing.
+    void failSaves(std::optional<std::int32_t> status, KeychainError::Cause cause = KeychainError::Cause::failed);
     // Puts bytes in place as they are, e.g. bytes that are not UTF-8.
     void setRawItem(const QString &account, const QByteArray &bytes);
     bool contains(const QString &account) const;
@@ -27,6 +28,7 @@ public:
 private:
     QHash<QString, QByteArray> m_items;
     std::optional<std::int32_t> m_failureStatus;
+    KeychainError::Cause m_failureCause = KeychainError::Cause::failed;
 };
 
 } // namespace tallyvane

@@ -6,8 +6,9 @@ namespace {
 constexpr const char *kDescription = "The system keychain operation failed.";
 }
 
-KeychainError::KeychainError(std::int32_t status) noexcept
+KeychainError::KeychainError(std::int32_t status, Cause cause) noexcept
     : m_status(status)
+    , m_cause(cause)
 {
 }
 

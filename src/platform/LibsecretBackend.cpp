@@ -37,6 +37,13 @@ public:
 
     GError **out() { return &m_error; }
     std::int32_t status() const { return m_error ? m_error->code : kUnknownStatus; }
+    // The session bus has no Secret Service and cannot start one.
+    KeychainError::Cause cause() const
+    {
+        const bool noService = m_error && m_error->domain == G_DBUS_ERROR
+            && (m_error->code == G_DBUS_ERROR_SERVICE_UNKNOWN || m_error->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+        return noService ? KeychainError::Cause::noSecretService : KeychainError::Cause::failed;
+    }
 
 private:
     GError *m_error = nullptr;
@@ -68,7 +75,7 @@ void LibsecretBackend::save(const QString &secret, const QString &account)
         accountName.constData(), nullptr);
     secret_value_unref(value);
     if (!stored)
-        throw KeychainError(error.status());
+        throw KeychainError(error.status(), error.cause());
 }
 
 std::optional<QString> LibsecretBackend::read(const QString &account)

@@ -208,6 +208,9 @@ void AccountStore::remove(const std::shared_ptr<ProviderAccount> &reference)
     if (const auto row = m_rowIds.find(account.get()); row != m_rowIds.end()) {
         m_deletedAccounts[row->second] = account;
         m_rowIds.erase(row);
+    } else {
+        // Never on disk, so nothing of it is left to save; its address may be taken by another account.
+        m_saveFailureReasons.erase(account.get());
     }
     emit accountsChanged();
 }
@@ -258,15 +261,26 @@ bool AccountStore::save(QString *errorDescription)
         emit saveFailed(description);
         return false;
     };
+    m_saveFailureReasons.clear();
+    m_lastSaveReason.clear();
     SaveTransaction transaction(database(), m_saveInterruption);
-    if (!transaction.begin())
+    if (!transaction.begin()) {
+        m_lastSaveReason = transaction.transactionReason();
         return failed(transaction.failure());
+    }
+    // Keeps the reason an account's write failed with, for the messages that name it.
+    const auto noting = [this](const ProviderAccount *account, bool written, const QString &reason) {
+        if (!written)
+            m_saveFailureReasons[account] = reason;
+        return written;
+    };
 
     std::vector<qint64> deletedRows;
     for (auto entry = m_deletedAccounts.begin(); !transaction.isLost() && entry != m_deletedAccounts.end(); ++entry) {
         const qint64 pk = entry->first;
+        const ProviderAccount *removed = entry->second.get();
         if (transaction.contain(entry->second->displayName(), "removed",
-                [&](QString &reason) { return transaction.removeAccount(pk, reason); }))
+                [&](QString &reason) { return noting(removed, transaction.removeAccount(pk, reason), reason); }))
             deletedRows.push_back(pk);
     }
 
@@ -282,11 +296,14 @@ bool AccountStore::save(QString *errorDescription)
         qint64 pk = 0;
         const ProviderAccount::PendingWrite write = raw->pendingWrite({});
         const bool saved = transaction.contain(raw->displayName(), "saved", [&](QString &reason) {
-            return transaction.writeAccount(write.values, write.withSnapshot, write.trendData, write.summaryData,
-                       kept == m_keptTexts.end() ? AccountRowCodec::KeptTexts {} : kept->second,
-                       row == m_rowIds.end() ? std::nullopt : std::optional<qint64>(row->second), pk, reason)
-                && (!write.withHistory
-                    || transaction.writeHistory(write.history, write.historyReplaced, write.historyKnown, pk, reason));
+            return noting(raw,
+                transaction.writeAccount(write.values, write.withSnapshot, write.trendData, write.summaryData,
+                    kept == m_keptTexts.end() ? AccountRowCodec::KeptTexts {} : kept->second,
+                    row == m_rowIds.end() ? std::nullopt : std::optional<qint64>(row->second), pk, reason)
+                    && (!write.withHistory
+                        || transaction.writeHistory(
+                            write.history, write.historyReplaced, write.historyKnown, pk, reason)),
+                reason);
         });
         if (!saved)
             continue;
@@ -295,8 +312,10 @@ bool AccountStore::save(QString *errorDescription)
         written.emplace_back(raw, write.summaryData);
     }
 
-    if (!transaction.finish())
+    if (!transaction.finish()) {
+        m_lastSaveReason = transaction.transactionReason();
         return failed(transaction.failure());
+    }
     // Row ids are only taken over once the transaction has committed.
     m_rowIds.insert(insertedRows.begin(), insertedRows.end());
     for (const auto &[account, summary] : written) {

@@ -48,6 +48,9 @@ public:
     ~AccountStore() override;
 
     QString path() const { return m_path; }
+    // Why the file cannot be written now (SQLite's reason, such as "attempt to write a readonly database"), found
+    // without writing anything; empty when it can be.
+    QString unwritableReason() const;
 
     // Every account in the store, oldest `createdAt` first; equal dates keep their insertion order.
     const std::vector<std::shared_ptr<ProviderAccount>> &accounts() const { return m_accounts; }
@@ -74,6 +77,11 @@ public:
     bool hasChanges() const;
     // Whether this account has changes, an insertion or a deletion that no save has written yet.
     bool hasChanges(const ProviderAccount &account) const;
+    // Deleted accounts whose removal no save has written yet, in the order of their rows.
+    std::vector<std::shared_ptr<ProviderAccount>> pendingRemovals() const;
+    // Why the last save did not write this account (or its removal): SQLite's reason, such as "attempt to write a
+    // readonly database"; empty when it was written, or no reason was given.
+    QString saveFailureReason(const ProviderAccount &account) const;
 
     // For tests: called after each row the save writes, with the count so far; answering false fails the save there.
     using SaveInterruption = std::function<bool(int rowsWritten)>;
@@ -141,6 +149,9 @@ private:
     std::unordered_map<qint64, std::shared_ptr<ProviderAccount>> m_deletedAccounts;
 
     SaveInterruption m_saveInterruption;
+    // The reasons the last save gave: per account not written, and for the whole save when it failed as one.
+    std::unordered_map<const ProviderAccount *, QString> m_saveFailureReasons;
+    QString m_lastSaveReason;
     QString m_errorText;
     // Values that could not be read when last asked for, with the sentence that names them.
     struct ReadFailure {

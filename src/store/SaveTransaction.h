@@ -57,6 +57,8 @@ public:
     bool finish();
     // Why the save failed: the whole of it, or the accounts named one by one; empty when everything was written.
     QString failure() const;
+    // SQLite's reason when the whole save failed; empty otherwise (or when none was given).
+    QString transactionReason() const { return m_lost ? m_transactionFailure : QString(); }
 
 private:
     // Runs a statement; on failure `reason` holds SQLite's reason.

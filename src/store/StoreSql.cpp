@@ -53,6 +53,29 @@ bool StoreSql::isEmptyDatabase(QSqlDatabase &db)
         && query.value(0).toLongLong() == 0;
 }
 
+QString StoreSql::writeFailure(QSqlDatabase &db)
+{
+    constexpr int kBusy = 5;
+    constexpr int kLocked = 6;
+    const auto failure = [](const QSqlError &error) {
+        const int code = resultCode(error);
+        return code == kBusy || code == kLocked ? QString() : reason(error);
+    };
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return failure(begin.lastError());
+    // SQLite grants the transaction on a read-only file all the same; only a write tells. The schema version it
+    // already has is written and rolled back, so nothing reaches the file.
+    QSqlError readError;
+    const std::optional<qint64> version = pragma(db, QStringLiteral("user_version"), readError);
+    QSqlQuery write(db);
+    const bool written = version && write.exec(QStringLiteral("PRAGMA user_version = %1").arg(*version));
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    if (!version)
+        return failure(readError);
+    return written ? QString() : failure(write.lastError());
+}
+
 std::optional<qint64> StoreSql::pragma(QSqlDatabase &db, const QString &name, QSqlError &error)
 {
     QSqlQuery query(db);

@@ -28,6 +28,9 @@ public:
     static bool exec(QSqlDatabase &db, const QString &sql, QString *errorDescription, const QString &what);
     // True when the database defines no table, index, view or trigger at all.
     static bool isEmptyDatabase(QSqlDatabase &db);
+    // Tries a write inside a transaction it rolls back, so nothing changes on disk: SQLite's reason when the file
+    // cannot be written (read-only, say), empty when it can. Another writer holding the lock counts as writable.
+    static QString writeFailure(QSqlDatabase &db);
     // Reads a numeric pragma; on failure answers nothing and leaves SQLite's reason in `error`.
     static std::optional<qint64> pragma(QSqlDatabase &db, const QString &name, QSqlError &error);
     // The driver binds a null QByteArray as SQL NULL and reads an empty blob as one: a present value, empty or not,

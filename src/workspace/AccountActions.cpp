@@ -2,11 +2,13 @@
 
 #include "domain/ManualAllowance.h"
 #include "domain/MockDataFactory.h"
+#include "platform/KeychainError.h"
 #include "platform/KeychainStore.h"
 #include "platform/UserSettings.h"
 #include "store/AccountStore.h"
 #include "store/ProviderAccount.h"
 #include "workspace/WatchedSave.h"
+#include "workspace/onboarding/OnboardingPageRules.h"
 
 namespace tallyvane {
 
@@ -93,8 +95,13 @@ void AccountActions::saveIgnoringErrors()
     m_store.save();
 }
 
-std::optional<QUuid> AccountActions::createOnboardingAccount(const OnboardingDraft &draft)
+std::optional<QUuid> AccountActions::createOnboardingAccount(const OnboardingDraft &draft, QString *failure)
 {
+    const auto fail = [failure](const QString &sentence) {
+        if (failure)
+            *failure = sentence;
+        return std::nullopt;
+    };
     const Instant now = m_clock->now();
     ProviderAccount::Parameters parameters;
     parameters.provider = draft.provider;
@@ -112,9 +119,12 @@ std::optional<QUuid> AccountActions::createOnboardingAccount(const OnboardingDra
     if (draft.connectionMode == ConnectionMode::apiKey) {
         try {
             KeychainStore::save(draft.apiKey, account->secretReference());
-        } catch (...) {
+        } catch (const KeychainError &error) {
             // The account never entered the store; the wizard keeps the input and shows its own message.
-            return std::nullopt;
+            return fail(error.cause() == KeychainError::Cause::noSecretService ? KeychainError::kNoSecretServiceMessage
+                                                                               : OnboardingPageRules::kKeyNotSaved);
+        } catch (...) {
+            return fail(OnboardingPageRules::kKeyNotSaved);
         }
     }
 
@@ -125,11 +135,12 @@ std::optional<QUuid> AccountActions::createOnboardingAccount(const OnboardingDra
     const bool storeSaved = WatchedSave::save(m_store);
     // Another account that could not be saved does not make this one unsaved.
     if (!storeSaved && m_store.hasChanges(*account)) {
+        const QString reason = m_store.saveFailureReason(*account);
         if (draft.connectionMode == ConnectionMode::apiKey)
             KeychainStore::remove(account->secretReference());
         // Withdraws the pending insertion so no later save writes a half-reported account.
         m_store.remove(account);
-        return std::nullopt;
+        return fail(OnboardingPageRules::saveFailedMessage(reason));
     }
     return account->id();
 }

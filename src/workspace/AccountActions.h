@@ -26,8 +26,8 @@ public:
     AccountActions(AccountStore &store, UserSettings &settings, std::shared_ptr<const Clock> clock);
 
     // The new account's id when it was saved; on nothing, nothing of the attempt remains: no account in the store
-    // and no key.
-    std::optional<QUuid> createOnboardingAccount(const OnboardingDraft &draft);
+    // and no key, and `failure` gets the wizard's sentence for what failed (the key or the store, with its reason).
+    std::optional<QUuid> createOnboardingAccount(const OnboardingDraft &draft, QString *failure = nullptr);
     static std::vector<UsageWindow> onboardingManualWindows(const OnboardingDraft &draft);
     static QString manualResetNote(OnboardingResetMode mode);
 

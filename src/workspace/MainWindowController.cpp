@@ -85,9 +85,9 @@ void MainWindowController::startUp()
     }
 }
 
-bool MainWindowController::createOnboardingAccount(const OnboardingDraft &draft)
+bool MainWindowController::createOnboardingAccount(const OnboardingDraft &draft, QString *failure)
 {
-    const std::optional<QUuid> created = m_actions.createOnboardingAccount(draft);
+    const std::optional<QUuid> created = m_actions.createOnboardingAccount(draft, failure);
     if (!created)
         return false;
     m_windowState.setSelection(SidebarSelection::ofAccount(*created));

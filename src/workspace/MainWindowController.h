@@ -66,8 +66,8 @@ public:
     bool hasStarted() const { return m_started; }
 
     // Account creation from the onboarding wizard. True when the account was saved, and it is then selected; on
-    // false nothing of the attempt remains.
-    bool createOnboardingAccount(const OnboardingDraft &draft);
+    // false nothing of the attempt remains and `failure` gets the wizard's sentence for it.
+    bool createOnboardingAccount(const OnboardingDraft &draft, QString *failure = nullptr);
     // The wizard's finish: onboarding counts as done and the wizard closes.
     void finishOnboarding();
     // The wizard closed itself without finishing.

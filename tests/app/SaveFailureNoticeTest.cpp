@@ -41,8 +41,10 @@ TEST_F(SaveFailureNoticeTest, AFailedSaveIsShownOverTheWindowOneWarningAtATime)
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
     EXPECT_EQ(box->text(), QStringLiteral("Some changes could not be saved."));
+    // What failed comes first, then what happens to the changes.
     EXPECT_EQ(box->informativeText(),
-        QStringLiteral("They stay in Tallyvane and are tried again with the next save, at the latest when you quit."));
+        QStringLiteral("The save was interrupted. They stay in Tallyvane and are tried again with the next save, at "
+                       "the latest when you quit."));
     EXPECT_EQ(box->detailedText(), first);
 
     // A second failure while the warning is open updates it rather than stacking another.
@@ -98,7 +100,7 @@ TEST_F(SaveFailureNoticeTest, AFailedSaveTheUserIsLookingAtIsToldOnlyByItsOwnMes
     m_store->accounts().front()->setSyncMessage(QStringLiteral("Refresh completed"));
     EXPECT_FALSE(m_store->save());
     ASSERT_NE(notice.box(), nullptr);
-    EXPECT_EQ(notice.box()->informativeText(), SaveFailureNotice::kInformativeText);
+    EXPECT_EQ(notice.box()->informativeText(), SaveFailureNotice::informativeText(notice.box()->detailedText()));
     EXPECT_TRUE(m_store->hasChanges(*m_store->accounts().front()));
     notice.box()->close();
     failSaves(false);

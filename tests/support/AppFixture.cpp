@@ -1,5 +1,8 @@
 #include "support/AppFixture.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 namespace tallyvane::test {
 
 AppFixture::AppFixture()
@@ -44,6 +47,20 @@ std::shared_ptr<ProviderAccount> AppFixture::reopened(const QUuid &id)
             return account;
     }
     return nullptr;
+}
+
+void AppFixture::makeStoreReadOnly(bool readOnly)
+{
+    int found = 0;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen() && db.databaseName() == m_store->path()) {
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(QStringLiteral("PRAGMA query_only = %1").arg(readOnly ? 1 : 0)));
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 1) << "the store's connection";
 }
 
 void AppFixture::failSaves(bool fail)

@@ -41,6 +41,9 @@ public:
 
     // Makes every later save of the store fail (or succeed again).
     void failSaves(bool fail);
+    // Makes the store's own connection refuse every write as a read-only file does ("attempt to write a readonly
+    // database"); file modes cannot, since the tests may run as root.
+    void makeStoreReadOnly(bool readOnly);
 
     QTemporaryDir m_directory;
     std::shared_ptr<FixedClock> m_clock = std::make_shared<FixedClock>(kNow);

@@ -19,7 +19,6 @@
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QSet>
-#include <QSplineSeries>
 #include <QValueAxis>
 
 #include <limits>
@@ -73,19 +72,22 @@ TEST(TrendChart, DrawsAreaLineAndPointsInTheAccentColourAt150High)
         const QList<QAbstractSeries *> series = chart.chartView()->chart()->series();
         ASSERT_EQ(series.size(), 3) << c.name;
         auto *area = qobject_cast<QAreaSeries *>(series.at(0));
-        auto *line = qobject_cast<QSplineSeries *>(series.at(1));
+        auto *line = qobject_cast<QLineSeries *>(series.at(1));
         auto *dots = qobject_cast<QScatterSeries *>(series.at(2));
         ASSERT_TRUE(area && line && dots) << c.name;
         EXPECT_EQ(area->brush().color().rgb(), Palette::accent().rgb());
         EXPECT_NEAR(area->brush().color().alphaF(), 0.12, 0.01);
         EXPECT_EQ(line->pen().color(), Palette::accent());
         EXPECT_EQ(dots->color(), Palette::accent());
-        ASSERT_EQ(line->count(), static_cast<int>(c.points.size()));
-        for (int i = 0; i < line->count(); ++i) {
-            EXPECT_DOUBLE_EQ(line->at(i).x(), c.points[i].date) << "dates as stored";
-            EXPECT_DOUBLE_EQ(line->at(i).y(), c.points[i].value) << "values unscaled";
-            EXPECT_DOUBLE_EQ(area->lowerSeries()->at(i).y(), 0) << "area from a zero baseline";
+        ASSERT_EQ(dots->count(), static_cast<int>(c.points.size()));
+        for (int i = 0; i < dots->count(); ++i) {
+            EXPECT_DOUBLE_EQ(dots->at(i).x(), c.points[i].date) << "dates as stored";
+            EXPECT_DOUBLE_EQ(dots->at(i).y(), c.points[i].value) << "values unscaled";
+            // The line passes through every stored point.
+            EXPECT_TRUE(line->points().contains(dots->at(i))) << c.name << " point " << i;
         }
+        for (const QPointF &at : area->lowerSeries()->points())
+            EXPECT_DOUBLE_EQ(at.y(), 0) << "area from a zero baseline";
         const auto valueAxes = chart.chartView()->chart()->axes(Qt::Vertical);
         ASSERT_EQ(valueAxes.size(), 1);
         EXPECT_EQ(valueAxes.front()->alignment(), Qt::AlignLeft);
@@ -233,13 +235,97 @@ TEST(TrendChart, ValueLabelsKeepTheirGroupingInTheCLocale)
     EXPECT_EQ(labels.toString(0.5, 'f', 1), QStringLiteral("0.5"));
 }
 
-TEST(TrendChart, AreaEdgeRunsStraightWhileTheLineCurves)
+// A low point followed by points close together near the top: a spline through them swings above the highest.
+const std::initializer_list<double> kJumpThenPlateau { 1.5, 72, 73, 71.5, 72.5, 72, 30, 31 };
+
+// The rows of accent-coloured line in each column of the image, from the top.
+std::vector<std::pair<int, int>> lineRowsByColumn(const QImage &image)
 {
-    TrendChart chart({ daily({ 10, 40, 20 }) });
-    auto *area = qobject_cast<QAreaSeries *>(chart.chartView()->chart()->series().at(0));
-    ASSERT_NE(area, nullptr);
-    EXPECT_EQ(qobject_cast<QSplineSeries *>(area->upperSeries()), nullptr) << "linear area edge";
-    EXPECT_NE(qobject_cast<QSplineSeries *>(chart.chartView()->chart()->series().at(1)), nullptr) << "curved line";
+    std::vector<std::pair<int, int>> rows(static_cast<size_t>(image.width()), { -1, -1 });
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            // The line at full strength; the area's pale fill and the grey grid are far from it.
+            if (pixel.red() < 90 && pixel.blue() > 200) {
+                if (rows[static_cast<size_t>(x)].first < 0)
+                    rows[static_cast<size_t>(x)].first = y;
+                rows[static_cast<size_t>(x)].second = y;
+            }
+        }
+    }
+    return rows;
+}
+
+// Where a point is drawn in the rendered chart.
+QPointF drawnAt(const TrendChart &chart, const UsagePoint &point)
+{
+    QChart *drawn = chart.chartView()->chart();
+    const QPointF inScene
+        = drawn->mapToScene(drawn->mapToPosition(QPointF(point.date, point.value), drawn->series().at(1)));
+    return QPointF(chart.chartView()->mapTo(&chart, chart.chartView()->mapFromScene(inScene)));
+}
+
+TEST(TrendChart, TheDrawnLineNeverLeavesTheRangeOfItsNeighbouringPoints)
+{
+    const std::vector<UsagePoint> points = daily(kJumpThenPlateau);
+    TrendChart chart({ points });
+    chart.resize(640, TrendChart::kHeight);
+    const QImage image = test::render(&chart);
+    const auto place = [&](const UsagePoint &point) { return drawnAt(chart, point); };
+    const auto rows = lineRowsByColumn(image);
+    // Half the line's width and a pixel of smoothing around the band between two points; away from the dots.
+    constexpr double kSlack = 2.5;
+    constexpr int kDotClearance = 6;
+    int columnsLookedAt = 0;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF from = place(points[i]);
+        const QPointF to = place(points[i + 1]);
+        for (int x = static_cast<int>(from.x()) + kDotClearance; x <= static_cast<int>(to.x()) - kDotClearance; ++x) {
+            const auto [top, bottom] = rows[static_cast<size_t>(x)];
+            if (top < 0)
+                continue;
+            ++columnsLookedAt;
+            EXPECT_GE(top, std::min(from.y(), to.y()) - kSlack) << "column " << x << " after point " << i;
+            EXPECT_LE(bottom, std::max(from.y(), to.y()) + kSlack) << "column " << x << " after point " << i;
+        }
+    }
+    EXPECT_GT(columnsLookedAt, 300) << "the line is drawn across the chart";
+}
+
+TEST(TrendChart, TheAreaFollowsTheLine)
+{
+    const std::vector<UsagePoint> points = daily(kJumpThenPlateau);
+    TrendChart chart({ points });
+    const QList<QAbstractSeries *> series = chart.chartView()->chart()->series();
+    auto *area = qobject_cast<QAreaSeries *>(series.at(0));
+    auto *line = qobject_cast<QXYSeries *>(series.at(1));
+    ASSERT_TRUE(area && line);
+    EXPECT_EQ(area->upperSeries()->points(), line->points()) << "the fill's edge is the line's curve";
+    EXPECT_GT(line->count(), static_cast<int>(kJumpThenPlateau.size())) << "a curve, not straight segments";
+
+    // Drawn: under the line's lowest row the fill starts at once, and above its top row there is none.
+    chart.resize(640, TrendChart::kHeight);
+    const QImage image = test::render(&chart);
+    const auto rows = lineRowsByColumn(image);
+    const auto isFill = [&](int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
+        return pixel.blue() > pixel.red() + 6 && pixel.red() > 150;
+    };
+    // The dots cover the line at the points; the columns between them show line and fill alone.
+    std::vector<double> dots;
+    for (const UsagePoint &point : points)
+        dots.push_back(drawnAt(chart, point).x());
+    int columns = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const auto [top, bottom] = rows[static_cast<size_t>(x)];
+        const bool nearADot = std::any_of(dots.begin(), dots.end(), [x](double at) { return std::abs(at - x) < 6; });
+        if (top < 4 || bottom + 3 >= image.height() || nearADot)
+            continue;
+        ++columns;
+        EXPECT_FALSE(isFill(x, top - 3)) << "no fill above the line in column " << x;
+        EXPECT_TRUE(isFill(x, bottom + 2)) << "fill right under the line in column " << x;
+    }
+    EXPECT_GT(columns, 300);
 }
 
 TEST(TrendChart, PointsThatCannotBeDrawnAreLeftOut)
@@ -249,7 +335,7 @@ TEST(TrendChart, PointsThatCannotBeDrawnAreLeftOut)
     points.push_back(UsagePoint { std::numeric_limits<double>::infinity(), 4, UsageUnit::tokens, {}, {} });
     EXPECT_EQ(TrendChart::plottable(points).size(), 2u);
     TrendChart chart({ points });
-    EXPECT_EQ(qobject_cast<QXYSeries *>(chart.chartView()->chart()->series().at(1))->count(), 2);
+    EXPECT_EQ(qobject_cast<QXYSeries *>(chart.chartView()->chart()->series().at(2))->count(), 2);
 
     std::vector<UsagePoint> nothingUsable { UsagePoint {
         std::numeric_limits<double>::quiet_NaN(), 1, UsageUnit::tokens, {}, {} } };
@@ -311,13 +397,45 @@ TEST(SparklineChart, PlacesDatesAcrossAndValuesUpFromZero)
     const auto negative = SparklineChart::place(daily({ -10, 10 }), area);
     EXPECT_DOUBLE_EQ(negative.baselineY, 25) << "zero sits halfway between -10 and 10";
 
-    // The curve passes through every point; the area's edge runs straight between them.
+    // The curve passes through every point; the area lies under the same curve.
     const QPainterPath line = SparklineChart::smoothLine(plot.points);
     EXPECT_EQ(line.pointAtPercent(0), plot.points.front());
     EXPECT_EQ(line.pointAtPercent(1), plot.points.back());
     const QPainterPath filled = SparklineChart::area(plot.points, plot.baselineY);
     EXPECT_TRUE(filled.contains(QPointF(50, 40)));
     EXPECT_FALSE(filled.contains(QPointF(10, 5)));
+}
+
+TEST(SparklineChart, TheCurveStaysBetweenNeighbouringPointsAndTheAreaMeetsIt)
+{
+    const auto plot = SparklineChart::place(daily(kJumpThenPlateau), QRectF(0, 0, 150, 44));
+    const QPainterPath line = SparklineChart::smoothLine(plot.points);
+    const QPainterPath filled = SparklineChart::area(plot.points, plot.baselineY);
+    // The curve as Qt flattens it to draw it.
+    const QPolygonF drawn = line.toSubpathPolygons().value(0);
+    ASSERT_GT(drawn.size(), static_cast<qsizetype>(plot.points.size()));
+    for (size_t i = 0; i + 1 < plot.points.size(); ++i) {
+        const QPointF &from = plot.points[i];
+        const QPointF &to = plot.points[i + 1];
+        // Each spot of the curve between these two points, against their band.
+        for (int step = 1; step < 40; ++step) {
+            const qreal x = from.x() + (to.x() - from.x()) * step / 40;
+            qreal y = -1;
+            for (qsizetype k = 1; k < drawn.size() && y < 0; ++k) {
+                const QPointF &a = drawn[k - 1];
+                const QPointF &b = drawn[k];
+                if (a.x() <= x && x <= b.x() && b.x() > a.x())
+                    y = a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
+            }
+            ASSERT_GE(y, 0) << "the curve reaches x " << x;
+            EXPECT_GE(y, std::min(from.y(), to.y()) - 1e-6) << "between points " << i << " and " << i + 1;
+            EXPECT_LE(y, std::max(from.y(), to.y()) + 1e-6) << "between points " << i << " and " << i + 1;
+            // Within the line's own width: where the curve is steep, two flattenings of it differ by a fraction of
+            // a pixel across, which is more than that up and down.
+            EXPECT_TRUE(filled.contains(QPointF(x, y + 1.5))) << "fill just under the line at x " << x;
+            EXPECT_FALSE(filled.contains(QPointF(x, y - 1.5))) << "no fill just over the line at x " << x;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "domain/MockDataFactory.h"
+#include "platform/KeychainError.h"
 #include "platform/KeychainStore.h"
 #include "workspace/WorkspaceFixture.h"
+#include "workspace/onboarding/OnboardingPageRules.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -248,6 +250,38 @@ TEST_F(AccountCreationDetailTest, FailedStoreSaveRemovesTheKeyAndTheAccount)
     // A later successful save must not write the withdrawn account.
     failSaves(false);
     EXPECT_TRUE(m_store->save());
+    EXPECT_TRUE(reopenedAccounts().empty());
+}
+
+TEST_F(AccountCreationDetailTest, EachFailureGetsTheWizardsSentenceForIt)
+{
+    using Cause = KeychainError::Cause;
+    const struct {
+        const char *name;
+        std::optional<Cause> keyFailure;
+        bool readOnlyStore;
+        QString sentence;
+    } cases[] = {
+        { "no Secret Service", Cause::noSecretService, false, KeychainError::kNoSecretServiceMessage },
+        { "keyring refused", Cause::failed, false, OnboardingPageRules::kKeyNotSaved },
+        { "read-only store", std::nullopt, true,
+            QStringLiteral("We couldn\u2019t save this account locally (attempt to write a readonly database). Your "
+                           "setup is still here; try again.") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.keyFailure)
+            m_secrets->failSaves(-1, *c.keyFailure);
+        makeStoreReadOnly(c.readOnlyStore);
+        QString failure;
+        EXPECT_FALSE(m_controller->createOnboardingAccount(apiKeyDraft(detectedMetadata(true)), &failure));
+        EXPECT_EQ(failure, c.sentence);
+        // Nothing is saved half-way: no account without its key, no key without its account.
+        EXPECT_TRUE(m_store->accounts().empty());
+        EXPECT_EQ(m_secrets->itemCount(), 0);
+        m_secrets->failSaves(std::nullopt);
+        makeStoreReadOnly(false);
+    }
     EXPECT_TRUE(reopenedAccounts().empty());
 }
 

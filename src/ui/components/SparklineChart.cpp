@@ -1,5 +1,6 @@
 #include "ui/components/SparklineChart.h"
 
+#include "ui/components/MonotoneCurve.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Typography.h"
 
@@ -78,19 +79,7 @@ SparklineChart::Plot SparklineChart::place(const std::vector<UsagePoint> &points
 
 QPainterPath SparklineChart::smoothLine(const std::vector<QPointF> &points)
 {
-    QPainterPath path;
-    if (points.empty())
-        return path;
-    path.moveTo(points.front());
-    const size_t count = points.size();
-    for (size_t i = 0; i + 1 < count; ++i) {
-        const QPointF &before = points[i == 0 ? 0 : i - 1];
-        const QPointF &from = points[i];
-        const QPointF &to = points[i + 1];
-        const QPointF &after = points[std::min(i + 2, count - 1)];
-        path.cubicTo(from + (to - before) / 6.0, to - (after - from) / 6.0, to);
-    }
-    return path;
+    return MonotoneCurve::path(points);
 }
 
 QPainterPath SparklineChart::area(const std::vector<QPointF> &points, qreal baselineY)
@@ -98,9 +87,10 @@ QPainterPath SparklineChart::area(const std::vector<QPointF> &points, qreal base
     QPainterPath path;
     if (points.empty())
         return path;
+    // Under the same curve the line draws, so the fill meets the line everywhere.
     path.moveTo(points.front().x(), baselineY);
-    for (const QPointF &point : points)
-        path.lineTo(point);
+    path.lineTo(points.front());
+    MonotoneCurve::extend(path, points);
     path.lineTo(points.back().x(), baselineY);
     path.closeSubpath();
     return path;

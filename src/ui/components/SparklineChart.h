@@ -41,9 +41,9 @@ public:
     // The points placed in area, in the given order: dates across, values up from zero at the bottom (or from the
     // lowest value when it is below zero). Points with a non-finite date or value are left out.
     static Plot place(const std::vector<UsagePoint> &points, const QRectF &area);
-    // A Catmull-Rom curve through every point, in order.
+    // A smooth curve through every point, in order, that never goes beyond the two points it joins.
     static QPainterPath smoothLine(const std::vector<QPointF> &points);
-    // Straight segments from point to point, closed down to the baseline.
+    // The area under that same curve, closed down to the baseline.
     static QPainterPath area(const std::vector<QPointF> &points, qreal baselineY);
 
     QSize sizeHint() const override;

@@ -1,6 +1,7 @@
 #include "ui/components/TrendChart.h"
 
 #include "domain/FormatLocale.h"
+#include "ui/components/MonotoneCurve.h"
 
 #include "ui/theme/Labels.h"
 #include "ui/theme/Palette.h"
@@ -15,7 +16,6 @@
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QSet>
-#include <QSplineSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -36,6 +36,9 @@ const QChar kZeroWidthSpace(0x200B);
 constexpr size_t kMarksWithMonthNames = 8;
 constexpr double kEndPadding = 0.015; // of the span, room for the last dot
 constexpr int kMaxValueDecimals = 6;
+// Straight steps per piece of the curve: smooth at the chart's width, fewer once a long series gives many pieces.
+constexpr int kCurveSteps = 16;
+constexpr int kMaxCurveSamples = 2400;
 
 void styleAxis(QAbstractAxis *axis)
 {
@@ -188,17 +191,26 @@ void TrendChart::rebuildChart(const std::vector<UsagePoint> &points)
     auto *area = new QAreaSeries;
     auto *upper = new QLineSeries(area);
     auto *baseline = new QLineSeries(area);
-    auto *line = new QSplineSeries;
+    auto *line = new QLineSeries;
     auto *dots = new QScatterSeries;
     double low = 0;
     double high = 0;
+    std::vector<QPointF> placed;
+    placed.reserve(points.size());
     for (const UsagePoint &point : points) {
-        upper->append(point.date, point.value);
-        baseline->append(point.date, 0);
-        line->append(point.date, point.value);
+        placed.emplace_back(point.date, point.value);
         dots->append(point.date, point.value);
         low = std::min(low, point.value);
         high = std::max(high, point.value);
+    }
+    // The line and the area's edge are one curve, which stays between each two neighbouring points.
+    const int pieces = std::max(1, static_cast<int>(placed.size()) - 1);
+    const std::vector<QPointF> curve
+        = MonotoneCurve::sample(placed, std::clamp(kMaxCurveSamples / pieces, 1, kCurveSteps));
+    for (const QPointF &at : curve) {
+        upper->append(at);
+        baseline->append(at.x(), 0);
+        line->append(at);
     }
     area->setUpperSeries(upper);
     area->setLowerSeries(baseline);

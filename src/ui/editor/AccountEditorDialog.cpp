@@ -5,6 +5,7 @@
 #include "ui/editor/AuthenticationSection.h"
 #include "ui/editor/BudgetsSection.h"
 #include "ui/editor/EditorRules.h"
+#include "ui/editor/EditorTile.h"
 #include "ui/editor/ManualAllowanceSection.h"
 #include "ui/editor/SubscriptionSection.h"
 #include "ui/theme/Labels.h"
@@ -132,9 +133,17 @@ void AccountEditorDialog::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    // A new account starts with its name; the provider tiles come before it only in the reading order.
-    if (!m_session->editsExisting())
+    // A new account starts with its name; the provider tiles come before it only in the reading order. An existing
+    // account starts on the tile of its own provider: the focus never rests on another choice, where Space would
+    // switch the account's provider.
+    if (!m_session->editsExisting()) {
         m_subscription->labelField()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (EditorTile *tile : m_subscription->tiles()) {
+        if (tile->input().isSelected)
+            tile->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AccountEditorDialog::revealError()

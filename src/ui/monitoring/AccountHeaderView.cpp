@@ -41,7 +41,7 @@ QWidget *AccountHeaderView::makeTag(QLabel **text, SymbolView **symbol)
 AccountHeaderView::AccountHeaderView(const Input &input, QWidget *parent)
     : QWidget(parent)
     , m_logo(new ProviderLogo({ input.provider, kLogoSize }))
-    , m_name(Labels::wrapped(QString(), TextStyle::largeTitle, Palette::text(), QFont::Bold))
+    , m_name(new ElidedLabel)
     , m_identity(Labels::plain(QString(), TextStyle::body, Palette::secondaryText()))
     , m_planRow(new QWidget)
     , m_plan(Labels::plain(QString(), TextStyle::caption, Palette::secondaryText()))
@@ -56,6 +56,10 @@ AccountHeaderView::AccountHeaderView(const Input &input, QWidget *parent)
     m_logo->setObjectName(QStringLiteral("logo"));
     Labels::setColor(m_logo, Palette::accent());
     m_name->setObjectName(QStringLiteral("name"));
+    // One line, cut with "…" as the sidebar and the overview cut it: a long name without spaces cannot wrap, and
+    // would push the badges and the page beyond the window. The tooltip and a screen reader get the whole name.
+    Typography::apply(m_name, TextStyle::largeTitle, QFont::Bold);
+    Labels::setColor(m_name, Palette::text());
     m_identity->setObjectName(QStringLiteral("identity"));
     m_planRow->setObjectName(QStringLiteral("planRow"));
     m_plan->setObjectName(QStringLiteral("plan"));
@@ -118,6 +122,7 @@ void AccountHeaderView::setInput(const Input &input)
     m_input = input;
     m_logo->setInput({ input.provider, kLogoSize });
     m_name->setText(input.displayName);
+    m_name->setToolTip(input.displayName);
     m_identity->setText(input.identityLine);
 
     m_planRow->setVisible(input.planName.has_value());

@@ -92,6 +92,9 @@ OverviewView::OverviewView(Callbacks callbacks, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own, where the focus would show nothing and have no name: Tab goes from control to control
+    // and the area scrolls each one into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     QPalette background = m_scroll->palette();
     background.setColor(QPalette::Window, Palette::windowBackground());
     m_scroll->setPalette(background);

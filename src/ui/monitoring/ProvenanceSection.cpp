@@ -63,6 +63,11 @@ QString ProvenanceSection::consumerNoteText()
     return tr("Consumer subscription access is manual unless the provider publishes a supported usage API.");
 }
 
+QString ProvenanceSection::accessibleValue(const Row &row)
+{
+    return tr("%1: %2").arg(row.label, row.value);
+}
+
 void ProvenanceSection::setInput(const Input &input)
 {
     m_input = input;
@@ -87,7 +92,8 @@ void ProvenanceSection::setInput(const Input &input)
         value->setVisible(used);
         label->setText(used ? input.rows[index].label : QString());
         value->setText(used ? input.rows[index].value : QString());
-        value->setAccessibleName(label->text());
+        // The value is read with its key ("Source: Manual"): on its own a reader would hear only one of them.
+        value->setAccessibleName(used ? accessibleValue(input.rows[index]) : QString());
     }
     m_note->setVisible(input.showsConsumerNote);
 }

@@ -45,6 +45,8 @@ public:
     static QString titleText();
     static QString subtitleText();
     static QString consumerNoteText();
+    // What a screen reader reads for a row's value: the key with it.
+    static QString accessibleValue(const Row &row);
 
 private:
     Input m_input;

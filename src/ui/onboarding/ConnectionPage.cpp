@@ -71,6 +71,8 @@ ConnectionPage::ConnectionPage(const Input &input, Callbacks callbacks, QWidget 
     m_metadata->setObjectName(QStringLiteral("metadataPanel"));
     m_validation = new SymbolLabel(validationInput(QString()), content);
     m_validation->setObjectName(QStringLiteral("validationMessage"));
+    // Focusable, though not a Tab stop: a failed creation puts the focus here so the message is read out.
+    m_validation->setFocusPolicy(Qt::ClickFocus);
 
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -18,6 +18,7 @@
 #include "ui/theme/RoundedBox.h"
 #include "ui/theme/SoftShadow.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -154,6 +155,7 @@ OnboardingDialog::OnboardingDialog(UserSettings &settings, OnboardingSession::Ca
 
     connect(m_session, &OnboardingSession::changed, this, &OnboardingDialog::updateViews);
     connect(m_session, &OnboardingSession::focusRequested, this, &OnboardingDialog::focusField);
+    connect(m_session, &OnboardingSession::creationFailed, this, &OnboardingDialog::focusCreationFailure);
     updateViews();
     DialogKeys::keepReturnForDefault(*this);
 }
@@ -263,6 +265,12 @@ void OnboardingDialog::updateViews()
     QPushButton *primary = page == OnboardingPage::welcome ? m_welcome->startButton() : m_footer->defaultButton();
     if (primary)
         primary->setDefault(true);
+    // The ready page has no field: its primary button takes the focus, and the headline becomes the dialog's
+    // description, so a screen reader says both as the page comes.
+    const bool ready = page == OnboardingPage::ready;
+    setAccessibleDescription(ready ? m_ready->headline() : QString());
+    if (ready && pageChanges && primary)
+        primary->setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingDialog::showPage(OnboardingPage page)
@@ -323,6 +331,20 @@ void OnboardingDialog::focusField(OnboardingFocusField field)
         widget->setAccessibleDescription(*text);
         DialogKeys::announce(message);
     });
+}
+
+void OnboardingDialog::focusCreationFailure()
+{
+    QWidget *message = m_connection->validationLabel();
+    // Laid out first, so the page scrolls to where the message now is.
+    for (int pass = 0; pass < 2; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!message->isVisibleTo(this))
+        return;
+    m_connection->revealValidationMessage();
+    // Focused, a screen reader reads the message out; Tab goes on from there.
+    message->setFocus(Qt::OtherFocusReason);
+    DialogKeys::announce(message);
 }
 
 void OnboardingDialog::pasteKey()

@@ -72,6 +72,8 @@ private:
     void updateViews();
     void showPage(OnboardingPage page);
     void focusField(OnboardingFocusField field);
+    // Brings the connection page's message into view, right above the footer's buttons, and gives it the focus.
+    void focusCreationFailure();
     void pasteKey();
     // The gradient and the card's shadow, drawn once per size and scale: a page at rest repaints small parts of the
     // card, and each of them would otherwise blur the whole card's shadow again.

@@ -27,8 +27,8 @@ OnboardingDialog *OnboardingLauncher::make(MainWindowController &controller, QWi
 {
     const QPointer<MainWindowController> host(&controller);
     OnboardingSession::Callbacks callbacks {
-        .onCreateAccount
-        = [host](const OnboardingDraft &draft) { return host && host->createOnboardingAccount(draft); },
+        .onCreateAccount = [host](const OnboardingDraft &draft,
+                               QString &failure) { return host && host->createOnboardingAccount(draft, &failure); },
         .onExploreSample =
             [host] {
                 if (host)

@@ -73,6 +73,11 @@ ReadyPage::ReadyPage(const Input &input, QWidget *parent)
     setInput(input);
 }
 
+QString ReadyPage::headline() const
+{
+    return m_headline->text();
+}
+
 void ReadyPage::setInput(const Input &input)
 {
     m_headline->setText(OnboardingViewRules::readyHeadline(input.connectionMode));

@@ -34,6 +34,8 @@ public:
     explicit ReadyPage(const Input &input, QWidget *parent = nullptr);
     void setInput(const Input &input);
     ReadyCheckMark *checkMark() const { return m_check; }
+    // The headline as it now reads ("Nice \u2014 your account is ready", say).
+    QString headline() const;
 
 private:
     ReadyCheckMark *m_check;

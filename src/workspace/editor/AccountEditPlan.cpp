@@ -37,6 +37,12 @@ void clearUsage(ProviderAccount &account)
 
 } // namespace
 
+QString AccountEditPlan::notSavedLocallyMessage(const QString &reason)
+{
+    return reason.isEmpty() ? kNotSavedLocallyMessage
+                            : QStringLiteral("The account could not be saved locally (%1).").arg(reason);
+}
+
 std::optional<QString> AccountEditPlan::cleanKey(const QString &typed)
 {
     const QString key = typed.trimmed();

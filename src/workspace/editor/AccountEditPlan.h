@@ -42,6 +42,8 @@ public:
     static const QString kKeyLineBreakMessage;
     static const QString kCredentialNotSavedMessage;
     static const QString kNotSavedLocallyMessage;
+    // kNotSavedLocallyMessage with the store's reason, when it gave one.
+    static QString notSavedLocallyMessage(const QString &reason);
 
     // `existing` is the stored account being edited, or null for a new one (which gets `newID` and `now` as its
     // creation time). Gives the first failing check's sentence (budget lines, the key, then the manual allowances)

@@ -150,8 +150,10 @@ bool AccountEditorSession::save()
             previousKey = KeychainStore::read(reference);
         try {
             KeychainStore::save(*edit.keyToStore, reference);
-        } catch (const KeychainError &) {
-            setError(AccountEditPlan::kCredentialNotSavedMessage);
+        } catch (const KeychainError &error) {
+            setError(error.cause() == KeychainError::Cause::noSecretService
+                    ? KeychainError::kNoSecretServiceMessage
+                    : AccountEditPlan::kCredentialNotSavedMessage);
             return false;
         }
     }
@@ -172,6 +174,8 @@ bool AccountEditorSession::save()
     const bool storeSaved = WatchedSave::save(m_store);
     // Another account that could not be saved does not make this one unsaved.
     if (!storeSaved && m_store.hasChanges(*account)) {
+        // Read first: withdrawing a new account below forgets why it was not written.
+        const QString reason = m_store.saveFailureReason(*account);
         // Nothing of the attempt may ride along with a later save of the store.
         if (edit.isNew)
             m_store.remove(account);
@@ -182,7 +186,7 @@ bool AccountEditorSession::save()
         }
         if (edit.keyToStore)
             restoreKey(reference, previousKey);
-        setError(AccountEditPlan::kNotSavedLocallyMessage);
+        setError(AccountEditPlan::notSavedLocallyMessage(reason));
         return false;
     }
     if (edit.removeStoredKey && !edit.keyToStore)

@@ -5,6 +5,14 @@
 
 namespace tallyvane {
 
+QString OnboardingPageRules::saveFailedMessage(const QString &reason)
+{
+    if (reason.isEmpty())
+        return kSaveFailed;
+    return QStringLiteral("We couldn\u2019t save this account locally (%1). Your setup is still here; try again.")
+        .arg(reason);
+}
+
 std::optional<QString> OnboardingPageRules::validationMessage(const Check &check)
 {
     const OnboardingFields &fields = check.fields;
@@ -29,7 +37,7 @@ std::optional<QString> OnboardingPageRules::validationMessage(const Check &check
         if (fields.apiKey.trimmed().isEmpty())
             return QStringLiteral("Paste the organization admin key, or choose manual setup.");
         if (!OnboardingValidation::canSubmitAPI(fields.apiKey, check.connectionVerified))
-            return QStringLiteral("Test the connection before continuing, or choose manual setup.");
+            return kTestFirst;
         return std::nullopt;
     case ConnectionMode::browser:
         return QStringLiteral("This provider has no live connector here; choose manual setup.");

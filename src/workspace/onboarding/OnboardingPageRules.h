@@ -48,6 +48,8 @@ public:
     // The wizard's sentence for the end of a connection check.
     static QString connectionMessage(const ConnectionTest::Outcome &outcome);
 
+    static inline const QString kTestFirst
+        = QStringLiteral("Test the connection before continuing, or choose manual setup.");
     static inline const QString kPasteKeyFirst = QStringLiteral("Paste a key first.");
     static inline const QString kChecking = QStringLiteral("Checking the official endpoint\u2026");
     static inline const QString kCancelled
@@ -55,6 +57,10 @@ public:
     static inline const QString kUnreachable = ConnectionTest::kTimedOutMessage;
     static inline const QString kSaveFailed
         = QStringLiteral("We couldn\u2019t save this account locally. Your setup is still here; try again.");
+    static inline const QString kKeyNotSaved
+        = QStringLiteral("The API key could not be saved in the system keychain. Your setup is still here; try again.");
+    // kSaveFailed with the store's reason, when it gave one.
+    static QString saveFailedMessage(const QString &reason);
 };
 
 } // namespace tallyvane

@@ -114,15 +114,18 @@ void OnboardingSession::next()
     case OnboardingPage::name:
         setPage(static_cast<OnboardingPage>(pageNumber(m_page) + 1));
         return;
-    case OnboardingPage::connection:
-        if (m_callbacks.onCreateAccount && m_callbacks.onCreateAccount(makeDraft())) {
+    case OnboardingPage::connection: {
+        QString failure;
+        if (m_callbacks.onCreateAccount && m_callbacks.onCreateAccount(makeDraft(), failure)) {
             clearSavedDraft();
             setPage(OnboardingPage::ready);
         } else {
-            m_validationMessage = OnboardingPageRules::kSaveFailed;
+            m_validationMessage = failure.isEmpty() ? OnboardingPageRules::kSaveFailed : failure;
             emit changed();
+            emit creationFailed();
         }
         return;
+    }
     case OnboardingPage::ready:
         return;
     }
@@ -306,6 +309,9 @@ void OnboardingSession::testConnection()
         if (outcome.kind == ConnectionTest::Outcome::Kind::connected) {
             m_connectionVerified = true;
             m_connectionMetadata = outcome.metadata;
+            // The sentence asking for a test is no longer true once one has passed.
+            if (m_validationMessage == OnboardingPageRules::kTestFirst)
+                m_validationMessage.reset();
         }
         m_connectionTestMessage = OnboardingPageRules::connectionMessage(outcome);
         m_connectionTestFailed = outcome.kind != ConnectionTest::Outcome::Kind::connected;

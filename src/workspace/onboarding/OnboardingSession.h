@@ -32,8 +32,9 @@ class OnboardingSession : public QObject {
 
 public:
     struct Callbacks {
-        // Creates and saves the account; true when it was saved.
-        std::function<bool(const OnboardingDraft &)> onCreateAccount;
+        // Creates and saves the account; true when it was saved. On false it may set `failure` to the sentence that
+        // says what failed.
+        std::function<bool(const OnboardingDraft &, QString &failure)> onCreateAccount;
         std::function<void()> onExploreSample;
         // The wizard is done: onboarding counts as completed.
         std::function<void()> onFinish;
@@ -119,6 +120,9 @@ signals:
     void changed();
     // The view should put the cursor in this field now.
     void focusRequested(OnboardingFocusField field);
+    // The account could not be added: the view brings the message into view and puts the focus on it, as nothing
+    // the user typed is at fault.
+    void creationFailed();
 
 private:
     void setPage(OnboardingPage page);

@@ -529,6 +529,31 @@ TEST_F(AccountEditorDialogTest, NewAccountStartsInItsNameField)
     EXPECT_EQ(QApplication::focusWidget(), child(dialog.get(), u"accountLabelField"_qs));
 }
 
+TEST_F(AccountEditorDialogTest, AnExistingAccountStartsOnItsOwnProviderTileWhereSpaceChangesNothing)
+{
+    const struct {
+        AIProvider provider;
+        ConnectionMode mode;
+    } cases[] = {
+        { AIProvider::anthropic, ConnectionMode::manual },
+        { AIProvider::openAI, ConnectionMode::apiKey },
+        { AIProvider::gemini, ConnectionMode::mock },
+    };
+    for (const auto &c : cases) {
+        const auto account = addEdited(c.provider, c.mode, AccountKind::consumer);
+        const auto dialog = shownAndActive(open(account->id()));
+        auto *tile = qobject_cast<EditorTile *>(QApplication::focusWidget());
+        ASSERT_NE(tile, nullptr) << rawValue(c.provider).toStdString() << ": the focus is on a provider tile";
+        EXPECT_EQ(tile->objectName(), u"providerTile."_qs + rawValue(c.provider));
+        EXPECT_TRUE(tile->input().isSelected);
+        const EditorForm before = dialog->session().form();
+        QTest::keyClick(tile, Qt::Key_Space);
+        EXPECT_EQ(dialog->session().form().provider, c.provider);
+        EXPECT_EQ(dialog->session().form().connectionMode, c.mode);
+        EXPECT_TRUE(dialog->session().form() == before) << "Space on the chosen tile changes nothing";
+    }
+}
+
 TEST_F(AccountEditorDialogTest, FocusWaitsInTheKeyFieldWhileATestRunsAndComesBack)
 {
     m_server.on(kUsagePath,

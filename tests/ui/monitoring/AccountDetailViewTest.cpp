@@ -8,11 +8,14 @@
 #include "ui/components/PulseBadge.h"
 #include "ui/components/TrendChart.h"
 #include "ui/monitoring/AccountDetailRules.h"
+#include "ui/theme/ElidedLabel.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/SymbolView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -257,6 +260,68 @@ TEST(AccountDetailView, TrendChartsAreNoTabStops)
     auto *scroll = test::child<QScrollArea>(&page, QStringLiteral("scroll"));
     ASSERT_NE(scroll, nullptr);
     EXPECT_FALSE(scroll->focusPolicy() & Qt::TabFocus) << "the pane itself is no unnamed stop";
+}
+
+TEST(AccountDetailView, EveryDataSourceValueIsReadWithItsKey)
+{
+    const auto account = pageAccount(AIProvider::anthropic, ConnectionMode::manual,
+        pageSnapshot(UsageSource::manual, { pageWindow(QStringLiteral("Weekly"), UsageHorizon::weekly, 10, 100) }));
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    page.show();
+    const QWidget *provenance = test::child(&page, QStringLiteral("provenance"));
+    ASSERT_NE(provenance, nullptr);
+    int rows = 0;
+    for (int row = 0;; ++row) {
+        auto *key = provenance->findChild<QLabel *>(QStringLiteral("label%1").arg(row));
+        auto *value = provenance->findChild<QLabel *>(QStringLiteral("value%1").arg(row));
+        if (!key || !value || !value->isVisibleTo(&page))
+            break;
+        ++rows;
+        QAccessibleInterface *readable = QAccessible::queryAccessibleInterface(value);
+        ASSERT_NE(readable, nullptr);
+        // "Source: Manual", never the key twice.
+        EXPECT_EQ(readable->text(QAccessible::Name), key->text() + QStringLiteral(": ") + value->text());
+        EXPECT_FALSE(value->text().isEmpty());
+    }
+    EXPECT_GE(rows, 4) << "source, connection, last refresh and status";
+}
+
+TEST(AccountDetailView, ALongNameIsCutOnOneLineAndNothingLeavesThePageAtItsNarrowestWidth)
+{
+    const QString longName = QString(140, QLatin1Char('W'));
+    const auto account = pageAccount(AIProvider::openAI, ConnectionMode::mock,
+        pageSnapshot(UsageSource::mock, { pageWindow(QStringLiteral("Weekly"), UsageHorizon::weekly, 10, 100) },
+            dailyPoints(UsageUnit::requests)));
+    account->setLabel(longName);
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    // The detail's width when the window is at its smallest and the sidebar at its widest default.
+    page.resize(700, 600);
+    page.show();
+    QApplication::processEvents();
+
+    auto *name = test::child<QLabel>(&page, QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), longName);
+    EXPECT_EQ(name->toolTip(), longName);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Name), longName);
+    auto *cut = qobject_cast<ElidedLabel *>(name);
+    EXPECT_TRUE(cut && cut->visibleText().endsWith(QChar(0x2026))) << "cut on one line with an ellipsis";
+
+    auto *scroll = test::child<QScrollArea>(&page, QStringLiteral("scroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QWidget *viewport = scroll->viewport();
+    EXPECT_LE(scroll->widget()->width(), viewport->width()) << "the page is no wider than what shows of it";
+    for (const char *part : { "name", "statusBadge", "sourceBadge", "updated", "provenance", "connectionPanel" }) {
+        const QWidget *widget = test::child(&page, QString::fromLatin1(part));
+        ASSERT_NE(widget, nullptr) << part;
+        if (!widget->isVisibleTo(&page))
+            continue;
+        const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        EXPECT_GE(shown.left(), 0) << part;
+        EXPECT_LE(shown.right(), viewport->width()) << part;
+    }
 }
 
 TEST(AccountDetailView, AllowanceColumnsFitTheWidth)

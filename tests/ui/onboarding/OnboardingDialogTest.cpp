@@ -64,8 +64,8 @@ protected:
         for (const auto &existing : controller->accounts())
             labels.append(existing->displayName());
         OnboardingSession::Callbacks callbacks {
-            .onCreateAccount
-            = [this](const OnboardingDraft &draft) { return controller->createOnboardingAccount(draft); },
+            .onCreateAccount = [this](const OnboardingDraft &draft,
+                                   QString &failure) { return controller->createOnboardingAccount(draft, &failure); },
             .onExploreSample = [this] { controller->actions().createDemoAccounts(); },
             .onFinish = [this] { controller->finishOnboarding(); },
             .dismiss = {},
@@ -557,6 +557,53 @@ TEST_F(OnboardingDialogTest, SpaceTwiceOnTestConnectionKeepsTheKeyAndTheMode)
     EXPECT_TRUE(dialog->session().isTestingConnection());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->session().isTestingConnection(); }, 10000));
     EXPECT_EQ(QApplication::focusWidget(), test);
+}
+
+TEST_F(OnboardingDialogTest, TheReadyPageFocusesItsPrimaryButtonAndTheDialogIsDescribedByTheHeadline)
+{
+    for (const bool reduceMotion : { true, false }) {
+        SCOPED_TRACE(reduceMotion ? "still" : "with motion");
+        open(reduceMotion);
+        toConnectionPage();
+        click(QStringLiteral("modeCard-mock"));
+        EXPECT_EQ(dialog->accessibleDescription(), QString());
+        click(QStringLiteral("addSubscriptionButton"));
+        ASSERT_EQ(text("stepText"), QStringLiteral("Step 5 of 5 · Ready"));
+        QCoreApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus, find<QPushButton>(QStringLiteral("openDashboardButton")))
+            << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+        EXPECT_EQ(dialog->accessibleDescription(), text("readyHeadline"));
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name).isEmpty());
+        dialog.reset();
+        const auto created = m_store->accounts();
+        for (const auto &account : created)
+            m_store->remove(account);
+        m_settings->setOnboardingCompleted(false);
+    }
+}
+
+TEST_F(OnboardingDialogTest, AnAccountThatCannotBeAddedIsToldBesideTheButtonWithTheFocusOnTheMessage)
+{
+    open();
+    toConnectionPage();
+    click(QStringLiteral("modeCard-mock"));
+    makeStoreReadOnly(true);
+    click(QStringLiteral("addSubscriptionButton"));
+    EXPECT_EQ(text("stepText"), QStringLiteral("Step 4 of 5 · Choose updates"));
+    auto *shown = find<SymbolLabel>(QStringLiteral("validationMessage"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(),
+        QStringLiteral("We couldn\u2019t save this account locally (attempt to write a readonly database). Your setup "
+                       "is still here; try again."));
+    EXPECT_EQ(QApplication::focusWidget(), shown) << "the focus moves to the message, so it is read out";
+    // In view, right above the footer with the button that was pressed.
+    const QWidget *page = dialog->connectionPage();
+    const QRect onPage(shown->mapTo(page, QPoint(0, 0)), shown->size());
+    EXPECT_TRUE(page->rect().contains(onPage));
+    EXPECT_TRUE(m_store->accounts().empty());
+    makeStoreReadOnly(false);
 }
 
 TEST_F(OnboardingDialogTest, WithMotionTheHeaderAndFooterChangeWithThePageAndTheCheckMarkGrows)

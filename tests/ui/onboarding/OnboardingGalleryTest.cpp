@@ -62,7 +62,7 @@ TEST_P(OnboardingGallery, RendersThePage)
         fields.label = QStringLiteral("Claude · Work");
         OnboardingDraftStore(settings).save(OnboardingSavedDraft::of(fields, OnboardingPage::connection));
     }
-    OnboardingSession::Callbacks callbacks { .onCreateAccount = [](const OnboardingDraft &) { return true; },
+    OnboardingSession::Callbacks callbacks { .onCreateAccount = [](const OnboardingDraft &, QString &) { return true; },
         .onExploreSample = {},
         .onFinish = {},
         .dismiss = {} };

@@ -31,7 +31,8 @@ protected:
     OnboardingLayoutTest()
         : settings(directory.filePath(QStringLiteral("settings.ini")))
     {
-        OnboardingSession::Callbacks callbacks { .onCreateAccount = [](const OnboardingDraft &) { return true; },
+        OnboardingSession::Callbacks callbacks { .onCreateAccount
+            = [](const OnboardingDraft &, QString &) { return true; },
             .onExploreSample = {},
             .onFinish = {},
             .dismiss = {} };

@@ -14,6 +14,7 @@
 #include "ui/shell/SidebarView.h"
 #include "workspace/MainWindowController.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -448,6 +449,33 @@ TEST_F(ContentViewTest, SwitchingNotificationsOnInSettingsAsksForPermissionEachT
     EXPECT_EQ(m_notifier->authorizationRequests(), 1);
     toggle->click();
     EXPECT_EQ(m_notifier->authorizationRequests(), 2);
+}
+
+TEST_F(ContentViewTest, EveryTabStopOfTheOverviewAndTheAccountPageHasAName)
+{
+    const auto work = addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    addAccount(QStringLiteral("Claude · Home"), AIProvider::anthropic);
+    m_settings->setOnboardingCompleted(true);
+    ContentView &shown = showView();
+    shown.resize(1100, 750);
+    settle();
+    for (const SidebarSelection &selection :
+        { SidebarSelection::overview(), SidebarSelection::ofAccount(work->id()) }) {
+        controller->windowState().setSelection(selection);
+        settle();
+        int stops = 0;
+        // Tab goes through the window's chain; each stop it reaches must say what it is.
+        for (QWidget *widget = shown.nextInFocusChain(); widget != &shown; widget = widget->nextInFocusChain()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&shown) || !widget->isEnabled())
+                continue;
+            ++stops;
+            QAccessibleInterface *readable = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_NE(readable, nullptr);
+            EXPECT_FALSE(readable->text(QAccessible::Name).isEmpty())
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+        }
+        EXPECT_GE(stops, 4);
+    }
 }
 
 TEST_F(ContentViewTest, LayoutKeepsTheMinimumSizes)

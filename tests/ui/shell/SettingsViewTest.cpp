@@ -4,6 +4,7 @@
 #include "platform/UserSettings.h"
 #include "ui/components/LinkLabel.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
@@ -215,6 +216,27 @@ TEST_F(SettingsWindowTest, FixedSizeWindowClosesWithEscapeOrCtrlWAndOffersNoMaxi
 }
 
 // A reader is told of a window named Settings, not of an unnamed filler.
+TEST_F(SettingsWindowTest, OpensOnItsFirstControlAndEveryTabStopHasAName)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget *first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(qobject_cast<QAbstractButton *>(first), nullptr)
+        << first->metaObject()->className() << " " << first->objectName().toStdString();
+    EXPECT_EQ(first, window.findChildren<QCheckBox *>().value(0)) << "the first toggle";
+    int stops = 0;
+    for (QWidget *widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&window) || !widget->isEnabled())
+            continue;
+        ++stops;
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).isEmpty())
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
+    EXPECT_GE(stops, 3);
+}
+
 TEST_F(SettingsWindowTest, IsAnnouncedAsAWindow)
 {
     QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&window);

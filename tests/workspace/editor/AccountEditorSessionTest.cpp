@@ -1,5 +1,7 @@
 #include "workspace/editor/AccountEditorSession.h"
 
+#include "platform/KeychainError.h"
+
 #include "domain/JsonCodec.h"
 #include "domain/MockDataFactory.h"
 #include "domain/ProviderAuthentication.h"
@@ -131,6 +133,33 @@ TEST_F(AccountEditorSessionTest, ALimitTypedInTheUsersLocaleIsReadAsMeantOrRefus
         ASSERT_TRUE(snapshot && !snapshot->windows.empty());
         EXPECT_EQ(snapshot->windows.front().limit, c.saved) << typed.toStdString();
     }
+}
+
+TEST_F(AccountEditorSessionTest, AKeyWithNoSecretServiceToHoldItIsToldSoAndNothingIsSaved)
+{
+    const auto session = open();
+    session->edit([](EditorForm &form) {
+        form.connectionMode = ConnectionMode::apiKey;
+        form.secretInput = u"sk-new"_qs;
+    });
+    m_secrets->failSaves(-1, KeychainError::Cause::noSecretService);
+    EXPECT_FALSE(session->save());
+    EXPECT_EQ(session->form().errorMessage, KeychainError::kNoSecretServiceMessage);
+    EXPECT_TRUE(m_store->accounts().empty());
+    EXPECT_TRUE(fileValues().empty());
+}
+
+TEST_F(AccountEditorSessionTest, AStoreThatCannotBeWrittenIsToldWithItsReason)
+{
+    const auto session = open();
+    session->edit([](EditorForm &form) { form.label = u"Work"_qs; });
+    makeStoreReadOnly(true);
+    EXPECT_FALSE(session->save());
+    EXPECT_EQ(session->form().errorMessage,
+        u"The account could not be saved locally (attempt to write a readonly database)."_qs);
+    EXPECT_TRUE(m_store->accounts().empty());
+    makeStoreReadOnly(false);
+    EXPECT_TRUE(session->save());
 }
 
 TEST_F(AccountEditorSessionTest, FailedKeychainWriteLeavesNothingAndARetryAddsOneAccount)

@@ -1,6 +1,8 @@
 // The wizard's session: page moves, selection effects, the saved draft, and its connection check against a loopback
 // OpenAI server, including the outcomes it must drop.
 #include "workspace/onboarding/OnboardingSession.h"
+
+#include "platform/KeychainError.h"
 #include "platform/UserSettings.h"
 #include "providers/OpenAIServerTest.h"
 #include "support/FixedClock.h"
@@ -42,8 +44,9 @@ protected:
     {
         OnboardingSession::Callbacks callbacks {
             .onCreateAccount =
-                [this](const OnboardingDraft &draft) {
+                [this](const OnboardingDraft &draft, QString &failure) {
                     drafts.push_back(draft);
+                    failure = creationFailure;
                     events.append("create");
                     return acceptDrafts;
                 },
@@ -89,6 +92,8 @@ protected:
     std::vector<OnboardingDraft> drafts;
     QStringList events;
     bool acceptDrafts = true;
+    // What the host says went wrong when it refuses a draft.
+    QString creationFailure;
 };
 
 TEST_F(OnboardingSessionTest, StartsOnTheWelcomePageWithTheInitialState)
@@ -468,6 +473,48 @@ TEST_F(OnboardingSessionTest, PastedKeyWithALineBreakVerifiesAndIsHandedOverTrim
     EXPECT_EQ(drafts[0].apiKey, kKey);
     EXPECT_EQ(drafts[0].connectionMetadata, session->connectionMetadata());
     EXPECT_EQ(session->page(), OnboardingPage::ready);
+}
+
+TEST_F(OnboardingSessionTest, APassedTestClearsTheSentenceAskingForOneAtOnce)
+{
+    // A refused key leaves the sentence as it is: a test is still needed.
+    server.on(openai::kUsagePath, Reply::json(401, QByteArrayLiteral("{\"error\":{\"message\":\"bad key\"}}")));
+    toKeyPage();
+    session->next();
+    ASSERT_EQ(session->validationMessage(), OnboardingPageRules::kTestFirst);
+    session->testConnection();
+    ASSERT_TRUE(waitForCheck());
+    EXPECT_TRUE(session->connectionTestFailed());
+    EXPECT_EQ(session->validationMessage(), OnboardingPageRules::kTestFirst);
+
+    answerWithSuccess();
+    session->testConnection();
+    ASSERT_TRUE(waitForCheck());
+    EXPECT_TRUE(session->connectionVerified());
+    EXPECT_EQ(session->validationMessage(), std::nullopt) << "once a test has passed, the sentence is false";
+    EXPECT_EQ(session->page(), OnboardingPage::connection);
+}
+
+TEST_F(OnboardingSessionTest, ACreationFailureIsToldInTheHostsWordsAndAsksForTheFocus)
+{
+    acceptDrafts = false;
+    creationFailure = KeychainError::kNoSecretServiceMessage;
+    session->startSetup();
+    session->next();
+    session->setLabel(QStringLiteral("Team"));
+    session->next();
+    session->selectConnectionMode(ConnectionMode::mock);
+    QSignalSpy failed(session.get(), &OnboardingSession::creationFailed);
+    session->next();
+    EXPECT_EQ(session->page(), OnboardingPage::connection);
+    EXPECT_EQ(session->validationMessage(), KeychainError::kNoSecretServiceMessage);
+    EXPECT_EQ(failed.count(), 1);
+
+    // A host that says nothing gets the general sentence.
+    creationFailure.clear();
+    session->next();
+    EXPECT_EQ(session->validationMessage(), OnboardingPageRules::kSaveFailed);
+    EXPECT_EQ(failed.count(), 2);
 }
 
 TEST_F(OnboardingSessionTest, EditingAVerifiedKeyClearsTheVerification)
