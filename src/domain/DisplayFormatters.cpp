@@ -135,6 +135,8 @@ std::unique_ptr<icu::TimeZone> systemZone(Instant at)
 
 struct DateFormatters {
     std::unique_ptr<icu::DateFormat> mediumDateShortTime;
+    std::unique_ptr<icu::DateFormat> monthDayNamed;
+    std::unique_ptr<icu::DateFormat> monthDayNumeric;
     std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
     std::unique_ptr<icu::Calendar> calendar;
 };
@@ -221,6 +223,11 @@ QString DisplayFormatters::count(qint64 count)
     return formatNumber(static_cast<double>(count), 0);
 }
 
+QString DisplayFormatters::number(double amount, int fractionDigits)
+{
+    return formatNumber(amount, fractionDigits);
+}
+
 QString DisplayFormatters::remaining(const UsageWindow &window)
 {
     const std::optional<double> value = window.remaining();
@@ -243,6 +250,27 @@ QString DisplayFormatters::dateTime(std::optional<Instant> date, const QTimeZone
         return QStringLiteral("Not available");
     return formatDateTime(
         *date, icuZone(timeZone.id(), [&] { return timeZone.offsetFromUtc(dateTimeFromInstant(*date)); }));
+}
+
+QString DisplayFormatters::monthDay(Instant date, bool monthNamed)
+{
+    if (!isDate(date))
+        return QString();
+    DateFormatters &formatters = formattersFor<DateFormatters>(dateLocales());
+    std::unique_ptr<icu::DateFormat> &format = monthNamed ? formatters.monthDayNamed : formatters.monthDayNumeric;
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        format.reset(icu::DateFormat::createInstanceForSkeleton(
+            icu::UnicodeString(monthNamed ? u"MMMd" : u"Md"), dateLocale(), status));
+        if (U_FAILURE(status))
+            format.reset();
+    }
+    if (!format)
+        return QString();
+    format->adoptTimeZone(systemZone(date).release());
+    icu::UnicodeString text;
+    format->format(icuDate(date), text);
+    return toQString(text);
 }
 
 QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)

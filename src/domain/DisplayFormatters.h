@@ -24,12 +24,17 @@ public:
     static QString metric(std::optional<double> amount, UsageUnit unit);
     // A count of things (accounts, agents, signals), in the same locale's digits and grouping as every amount.
     static QString count(qint64 count);
+    // A plain number with this many decimals, grouped as the locale groups (a chart's value labels).
+    static QString number(double amount, int fractionDigits);
     // The name of the locale numbers are shown in ("de_DE"), so numbers the user types are read the same way.
     static QString numberLocaleName();
     static QString remaining(const UsageWindow &window);
     // In the current system time zone.
     static QString dateTime(std::optional<Instant> date);
     static QString dateTime(std::optional<Instant> date, const QTimeZone &timeZone);
+    // The day and month, without the year, the month named ("Mar 3") or by number ("3/3") in the format locale's own
+    // order (a chart's date labels); in the current system time zone.
+    static QString monthDay(Instant date, bool monthNamed);
     static QString relative(std::optional<Instant> date, Instant now);
     static QString resetCountdown(std::optional<Instant> resetAt, Instant now);
 

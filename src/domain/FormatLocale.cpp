@@ -93,11 +93,6 @@ FormatLocale::Names FormatLocale::current()
     return *choice();
 }
 
-QLocale FormatLocale::qtNumbers()
-{
-    return qtLocale(current().numbers);
-}
-
 QLocale FormatLocale::qtDates()
 {
     return qtLocale(current().dates);

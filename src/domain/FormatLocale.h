@@ -34,8 +34,7 @@ public:
     static void useEnvironment();
     static Names current();
 
-    // The same choice as Qt locales, for the widgets that format on their own (chart axes).
-    static QLocale qtNumbers();
+    // The date choice as a Qt locale, for the widgets that format on their own (the date picker).
     static QLocale qtDates();
 };
 

@@ -1,15 +1,18 @@
 // The trend chart's axes under a desktop with English messages and German formats: they read as the cards do.
 #include "domain/DisplayFormatters.h"
 #include "domain/FormatLocale.h"
+#include "domain/NumberText.h"
 #include "support/TestEnvironment.h"
 #include "ui/components/TrendChart.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
-#include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace tallyvane {
 namespace {
@@ -37,24 +40,51 @@ protected:
     test::ScopedVariable m_time { "LC_TIME", QByteArray("de_DE.UTF-8") };
 };
 
+QStringList valueLabels(const TrendChart &chart)
+{
+    const QList<QAbstractAxis *> axes = chart.chartView()->chart()->axes(Qt::Vertical);
+    if (axes.size() != 1 || !qobject_cast<QCategoryAxis *>(axes.front()))
+        return {};
+    return static_cast<QCategoryAxis *>(axes.front())->categoriesLabels();
+}
+
 TEST_F(ChartUnderMixedFormats, ValueLabelsAreGroupedAsTheCardsGroup)
 {
     TrendChart chart({ daily({ 25000, 68240.5, 40000 }) });
-    const QLocale labels = chart.chartView()->chart()->locale();
-    EXPECT_TRUE(chart.chartView()->chart()->localizeNumbers());
-    EXPECT_EQ(labels.toString(68240.5, 'f', 1), QStringLiteral("68.240,5"));
-    EXPECT_EQ(labels.toString(68240.5, 'f', 1) + QStringLiteral(" tokens"),
-        DisplayFormatters::metric(68240.5, UsageUnit::tokens));
-    EXPECT_EQ(labels.toString(1250000.0, 'f', 0), QStringLiteral("1.250.000"));
+    EXPECT_EQ(valueLabels(chart),
+        QStringList({ QStringLiteral("0"), QStringLiteral("20.000"), QStringLiteral("40.000"), QStringLiteral("60.000"),
+            QStringLiteral("80.000") }));
+    EXPECT_EQ(DisplayFormatters::metric(68240.5, UsageUnit::tokens), QStringLiteral("68.240,5 tokens"));
 }
 
 TEST_F(ChartUnderMixedFormats, DateLabelsNameTheMonthInTheFormatLocale)
 {
     const std::vector<TrendChart::DateMark> marks = TrendChart::dateMarks(daily({ 1, 2, 3, 4, 5 }));
     ASSERT_FALSE(marks.empty());
-    // March 3rd: the German abbreviation, not the messages language's "Mar".
-    EXPECT_EQ(marks.front().label, QLocale(QLocale::German, QLocale::Germany).toString(QDate(2025, 3, 3), u"MMM d"));
-    EXPECT_FALSE(marks.front().label.startsWith(u"Mar ")) << marks.front().label.toStdString();
+    // March 3rd in German, not the messages language's "Mar 3".
+    EXPECT_EQ(marks.front().label, QStringLiteral("3. M\u00E4rz"));
+}
+
+// Each value label typed back reads as the tick it marks, in locales whose number data Qt and ICU disagree on too:
+// under cv_RU, ICU's decimal mark is Qt's grouping mark.
+TEST(TrendChartValueLabels, ReadBackAsTheirTicksInEveryLocale)
+{
+    for (const char *locale : { "en_US", "de_DE", "cv_RU", "fr_CH", "ar_EG", "hi_IN" }) {
+        const test::ScopedEnvironment environment(test::kDefaultTimeZone, locale);
+        for (const std::initializer_list<double> &values :
+            { std::initializer_list<double> { 0.2, 1.4, 0.9 }, std::initializer_list<double> { 25000, 1250000 } }) {
+            TrendChart chart({ daily(values) });
+            auto *axis = static_cast<QCategoryAxis *>(chart.chartView()->chart()->axes(Qt::Vertical).front());
+            const QStringList labels = axis->categoriesLabels();
+            ASSERT_GE(labels.size(), 2) << locale;
+            for (const QString &label : labels) {
+                const std::optional<double> read = NumberText::parseTyped(label);
+                ASSERT_TRUE(read) << locale << " " << label.toStdString();
+                EXPECT_NEAR(*read, axis->endValue(label), 1e-9 * std::max(1.0, std::abs(*read)))
+                    << locale << " " << label.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -203,21 +203,20 @@ TEST(TrendChart, ValueLabelsAreGroupedNumbersWithTheDecimalsTheStepNeeds)
     for (const auto &c : steps)
         EXPECT_EQ(TrendChart::valueLabelDecimals(c.step), c.decimals) << c.step;
 
-    // Tokens and dollars draw alike: the values unchanged, no unit and no exponent anywhere on the axis.
+    // Tokens and dollars draw alike: the values unchanged, grouped, no unit and no exponent anywhere on the axis.
     const struct {
         const char *name;
         std::vector<UsagePoint> points;
-        const char *format;
+        QStringList labels;
     } series[] = {
-        { "millions of tokens", daily({ 250000, 1250000, 900000 }), "%.0f" },
-        { "a few dollars", daily({ 0.4, 1.2, 0.9 }), "%.1f" },
+        { "millions of tokens", daily({ 250000, 1250000, 900000 }), { "0", "500,000", "1,000,000", "1,500,000" } },
+        { "a few dollars", daily({ 0.4, 1.2, 0.9 }), { "0.0", "0.5", "1.0", "1.5" } },
     };
     for (const auto &c : series) {
         TrendChart chart({ c.points });
-        auto *axis = qobject_cast<QValueAxis *>(chart.chartView()->chart()->axes(Qt::Vertical).front());
+        auto *axis = qobject_cast<QCategoryAxis *>(chart.chartView()->chart()->axes(Qt::Vertical).front());
         ASSERT_NE(axis, nullptr) << c.name;
-        EXPECT_EQ(axis->labelFormat(), QString::fromLatin1(c.format)) << c.name;
-        EXPECT_TRUE(chart.chartView()->chart()->localizeNumbers()) << c.name;
+        EXPECT_EQ(axis->categoriesLabels(), c.labels) << c.name;
         EXPECT_LE(axis->min(), 0) << c.name << ": the area rises from zero";
         EXPECT_TRUE(axis->titleText().isEmpty()) << c.name;
         for (QAbstractAxis *any : chart.chartView()->chart()->axes())
@@ -229,10 +228,9 @@ TEST(TrendChart, ValueLabelsKeepTheirGroupingInTheCLocale)
 {
     test::ScopedEnvironment env("America/New_York", "C");
     TrendChart chart({ daily({ 250000, 1250000, 900000 }) });
-    const QLocale labels = chart.chartView()->chart()->locale();
-    EXPECT_TRUE(chart.chartView()->chart()->localizeNumbers());
-    EXPECT_EQ(labels.toString(1250000.0, 'f', 0), QStringLiteral("1,250,000"));
-    EXPECT_EQ(labels.toString(0.5, 'f', 1), QStringLiteral("0.5"));
+    auto *axis = qobject_cast<QCategoryAxis *>(chart.chartView()->chart()->axes(Qt::Vertical).front());
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->categoriesLabels(), QStringList({ "0", "500,000", "1,000,000", "1,500,000" }));
 }
 
 // A low point followed by points close together near the top: a spline through them swings above the highest.

@@ -1,6 +1,6 @@
 #include "ui/components/TrendChart.h"
 
-#include "domain/FormatLocale.h"
+#include "domain/DisplayFormatters.h"
 #include "ui/components/MonotoneCurve.h"
 
 #include "ui/theme/Labels.h"
@@ -47,6 +47,15 @@ void styleAxis(QAbstractAxis *axis)
     axis->setGridLineColor(Palette::separator());
     axis->setLinePenColor(Palette::separator());
     axis->setTitleVisible(false);
+}
+
+// A category axis takes each label once; a repeated one gets an invisible tie-breaker.
+QString distinctLabel(QString label, QSet<QString> &used)
+{
+    while (used.contains(label))
+        label.append(kZeroWidthSpace);
+    used.insert(label);
+    return label;
 }
 
 } // namespace
@@ -100,15 +109,11 @@ std::vector<TrendChart::DateMark> TrendChart::dateMarks(const std::vector<UsageP
     }
     // Every label in one format: the month named when the marks are few, by number when they are dense, so a month
     // of marks still fits under the chart.
-    const QString format = marks.size() > kMarksWithMonthNames ? QStringLiteral("M/d") : QStringLiteral("MMM d");
+    const bool monthNamed = marks.size() <= kMarksWithMonthNames;
     QSet<QString> used;
     for (DateMark &mark : marks) {
-        QString label = FormatLocale::qtDates().toString(dateTimeFromInstant(mark.at).date(), format);
         // The axis wants distinct labels; the same date in another year gets an invisible tie-breaker.
-        while (used.contains(label))
-            label.append(kZeroWidthSpace);
-        used.insert(label);
-        mark.label = label;
+        mark.label = distinctLabel(DisplayFormatters::monthDay(mark.at, monthNamed), used);
     }
     return marks;
 }
@@ -225,15 +230,26 @@ void TrendChart::rebuildChart(const std::vector<UsagePoint> &points)
     chart->addSeries(line);
     chart->addSeries(dots);
 
-    auto *valueAxis = new QValueAxis;
-    valueAxis->setRange(low, high > low ? high * kHeadroom : low + 1);
-    valueAxis->applyNiceNumbers();
-    // Plain grouped numbers with as many decimals as the tick step needs: "1,200,000", never "1.2e+06".
-    const double step = (valueAxis->max() - valueAxis->min()) / std::max(1, valueAxis->tickCount() - 1);
-    valueAxis->setLabelFormat(QStringLiteral("%.%1f").arg(valueLabelDecimals(step)));
-    // In the locale the cards show their numbers in.
-    chart->setLocale(FormatLocale::qtNumbers());
-    chart->setLocalizeNumbers(true);
+    // Ticks at nice numbers, each labelled as the cards write numbers, grouped, with as many decimals as the step
+    // needs: "1,200,000", never "1.2e+06", and in the same locale data the numbers the user types are read with.
+    QValueAxis nice;
+    nice.setRange(low, high > low ? high * kHeadroom : low + 1);
+    nice.applyNiceNumbers();
+    const int ticks = std::max(2, nice.tickCount());
+    const double step = (nice.max() - nice.min()) / (ticks - 1);
+    const int decimals = valueLabelDecimals(step);
+    auto *valueAxis = new QCategoryAxis;
+    valueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    valueAxis->setStartValue(nice.min() - step);
+    QSet<QString> usedValues;
+    for (int i = 0; i < ticks; ++i) {
+        double at = nice.min() + i * step;
+        // A sum that only misses zero would be labelled "-0".
+        if (std::abs(at) < step * 1e-9)
+            at = 0;
+        valueAxis->append(distinctLabel(DisplayFormatters::number(at, decimals), usedValues), at);
+    }
+    valueAxis->setRange(nice.min(), nice.max());
     styleAxis(valueAxis);
 
     const std::vector<DateMark> marks = dateMarks(points);
