@@ -1,6 +1,7 @@
 #include "ui/editor/AccountEditorDialog.h"
 
 #include "ui/components/DialogKeys.h"
+#include "ui/components/FocusMark.h"
 #include "ui/editor/AdvancedDetailsSection.h"
 #include "ui/editor/AuthenticationSection.h"
 #include "ui/editor/BudgetsSection.h"
@@ -94,6 +95,7 @@ AccountEditorDialog::AccountEditorDialog(std::unique_ptr<AccountEditorSession> s
     m_errorMessage->setWordWrap(true);
     // Focusable, though not a Tab stop: a failed save puts the focus here so the message is read out.
     m_errorMessage->setFocusPolicy(Qt::ClickFocus);
+    FocusMark::attach(m_errorMessage);
     error->addWidget(m_errorMessage, 1);
     column->addWidget(m_errorRow);
     column->addStretch(1);

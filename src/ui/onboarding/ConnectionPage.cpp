@@ -1,5 +1,6 @@
 #include "ui/onboarding/ConnectionPage.h"
 
+#include "ui/components/FocusMark.h"
 #include "ui/onboarding/MetadataPanel.h"
 #include "ui/onboarding/OnboardingViewRules.h"
 #include "ui/onboarding/ScrollingPage.h"
@@ -73,6 +74,7 @@ ConnectionPage::ConnectionPage(const Input &input, Callbacks callbacks, QWidget 
     m_validation->setObjectName(QStringLiteral("validationMessage"));
     // Focusable, though not a Tab stop: a failed creation puts the focus here so the message is read out.
     m_validation->setFocusPolicy(Qt::ClickFocus);
+    FocusMark::attach(m_validation);
 
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

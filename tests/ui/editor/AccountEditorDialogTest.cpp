@@ -447,8 +447,9 @@ TEST_F(AccountEditorDialogTest, FailedSaveBringsItsMessageIntoViewAndSaysIt)
     const auto *scroll = child<QScrollArea>(dialog.get(), u"editorScroll"_qs);
     const QRect onScreen(message->mapTo(scroll->viewport(), QPoint(0, 0)), message->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(onScreen)) << "the message is scrolled into view";
-    // The focus on the message is what a screen reader on Linux reads out.
+    // The focus on the message is what a screen reader on Linux reads out; a ring shows it to the eye.
     EXPECT_EQ(QApplication::focusWidget(), message);
+    EXPECT_GT(test::pixelsNear(message->grab().toImage(), Palette::accent(), 40), 2 * message->height());
 }
 
 TEST_F(AccountEditorDialogTest, EveryFieldShowsItsTitleBesideIt)

@@ -13,6 +13,7 @@
 #include "ui/onboarding/ReadyCheckMark.h"
 #include "ui/onboarding/SymbolLabel.h"
 #include "ui/onboarding/WelcomePage.h"
+#include "ui/theme/Palette.h"
 #include "ui/shell/ContentView.h"
 #include "workspace/MainWindowController.h"
 #include "workspace/WindowState.h"
@@ -598,6 +599,8 @@ TEST_F(OnboardingDialogTest, AnAccountThatCannotBeAddedIsToldBesideTheButtonWith
         QStringLiteral("We couldn\u2019t save this account locally (attempt to write a readonly database). Your setup "
                        "is still here; try again."));
     EXPECT_EQ(QApplication::focusWidget(), shown) << "the focus moves to the message, so it is read out";
+    EXPECT_GT(test::pixelsNear(shown->grab().toImage(), Palette::accent(), 40), 2 * shown->height())
+        << "and is seen there";
     // In view, right above the footer with the button that was pressed.
     const QWidget *page = dialog->connectionPage();
     const QRect onPage(shown->mapTo(page, QPoint(0, 0)), shown->size());
