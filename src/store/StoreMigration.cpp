@@ -245,7 +245,8 @@ bool replaceOldTable(QSqlDatabase &db, const QString &next, QSqlError &error)
     return false;
 }
 
-// Every snapshot's summary, all worked out before the first is written; a snapshot of another type is not read.
+// Every snapshot's summary, all worked out before the first is written; a snapshot of another type is not read, and
+// one that does not decode whole, series included, is none.
 bool storeSummaries(QSqlDatabase &db, QSqlError &error)
 {
     std::vector<std::pair<qint64, QByteArray>> summaries;
@@ -260,7 +261,7 @@ bool storeSummaries(QSqlDatabase &db, QSqlError &error)
         }
         while (snapshots.next()) {
             const std::optional<UsageSnapshot> snapshot
-                = JsonCodec::decodeSnapshotWithoutSeries(snapshots.value(1).toByteArray());
+                = JsonCodec::decode<UsageSnapshot>(snapshots.value(1).toByteArray());
             summaries.emplace_back(snapshots.value(0).toLongLong(),
                 SnapshotSummary::encode(
                     snapshot ? std::optional<SnapshotSummary>(SnapshotSummary::of(*snapshot)) : std::nullopt));
