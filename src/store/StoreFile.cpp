@@ -1,5 +1,6 @@
 #include "store/StoreFile.h"
 
+#include "domain/PrivateFiles.h"
 #include "store/StoreSchema.h"
 #include "store/StoreSql.h"
 #include "store/WriteAheadLog.h"
@@ -202,7 +203,7 @@ StoreFile::Look StoreFile::look(const QString &path, QString *refusal)
             return Look::refused;
         }
         header = file.read(kHeaderSize);
-    } else if (!QDir().mkpath(info.absolutePath())) {
+    } else if (!PrivateFiles::makeFolder(info.absolutePath())) {
         StoreSql::setError(refusal, QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
         return Look::refused;
     }
