@@ -2,6 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "app/BlockedWindowClose.h"
+#include "app/CoreDumps.h"
 #include "app/MainWindow.h"
 #include "app/QuitPath.h"
 #include "app/SaveFailureNotice.h"
@@ -101,6 +102,8 @@ void Application::installIdentity()
 
 int Application::run(int argc, char **argv)
 {
+    // Before any key is read. Should it fail, the app runs as any other program would.
+    static_cast<void>(CoreDumps::forbid());
     // A session's logout or Ctrl+C during start-up waits for the event loop and then quits as any other time.
     TerminationSignals::catchEarly();
     QApplication app(argc, argv);
