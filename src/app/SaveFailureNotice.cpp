@@ -18,7 +18,7 @@ SaveFailureNotice::SaveFailureNotice(AccountStore &store, std::function<QWidget 
 void SaveFailureNotice::show(const QString &description)
 {
     std::fprintf(stderr, "%s\n", (kLinePrefix + description).toLocal8Bit().constData());
-    if (WatchedSave::isWatched(m_store))
+    if (WatchedSave::toldByWatchers(m_store))
         return;
     if (m_box) {
         m_box->setDetailedText(description);

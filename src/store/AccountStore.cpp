@@ -249,6 +249,14 @@ bool AccountStore::hasChanges(const ProviderAccount &account) const
             [&account](const auto &entry) { return entry.second.get() == &account; });
 }
 
+std::vector<const ProviderAccount *> AccountStore::unsavedAccounts() const
+{
+    std::vector<const ProviderAccount *> unsaved(m_dirty.begin(), m_dirty.end());
+    for (const auto &[pk, account] : m_deletedAccounts)
+        unsaved.push_back(account.get());
+    return unsaved;
+}
+
 void AccountStore::setSaveInterruption(SaveInterruption interruption)
 {
     m_saveInterruption = std::move(interruption);

@@ -74,6 +74,8 @@ public:
     bool hasChanges() const;
     // Whether this account has changes, an insertion or a deletion that no save has written yet.
     bool hasChanges(const ProviderAccount &account) const;
+    // The accounts that have such changes.
+    std::vector<const ProviderAccount *> unsavedAccounts() const;
 
     // For tests: called after each row the save writes, with the count so far; answering false fails the save there.
     using SaveInterruption = std::function<bool(int rowsWritten)>;

@@ -168,8 +168,8 @@ bool AccountEditorSession::save()
     }
     if (edit.historyChanged)
         account->setHistoryEntries(edit.history);
-    // The form says when this fails; the app-wide notice would say it a second time, and not truly.
-    const bool storeSaved = WatchedSave::save(m_store);
+    // The form says when this account fails; the app-wide notice would say it a second time, and not truly.
+    const bool storeSaved = WatchedSave::save(m_store, *account);
     // Another account that could not be saved does not make this one unsaved.
     if (!storeSaved && m_store.hasChanges(*account)) {
         // Nothing of the attempt may ride along with a later save of the store.
