@@ -24,6 +24,9 @@ const QString AccountEditorSession::kNoLiveConnectorMessage = QStringLiteral(
     "This provider has no supported live connector in this build. Choose Manual tracking for usage monitoring.");
 const QString AccountEditorSession::kSignedOutStatusMessage
     = QStringLiteral("Signed out \u2014 enter manual limits or reconnect an official API key");
+const QString AccountEditorSession::kNewKeyKeptMessage
+    = QStringLiteral("The account could not be saved locally. The new key stays in the system keychain, because the "
+                     "key it replaces could not be read.");
 
 namespace {
 
@@ -145,9 +148,16 @@ bool AccountEditorSession::save()
     const QString reference = ProviderAccount(edit.values).secretReference();
 
     std::optional<QString> previousKey;
+    // A key that may be stored but could not be read is never taken for none: the rollback would remove both.
+    bool previousKeyUnread = false;
     if (edit.keyToStore) {
-        if (account)
-            previousKey = KeychainStore::read(reference);
+        if (account) {
+            try {
+                previousKey = KeychainStore::lookUp(reference);
+            } catch (const KeychainError &) {
+                previousKeyUnread = true;
+            }
+        }
         try {
             KeychainStore::save(*edit.keyToStore, reference);
         } catch (const KeychainError &) {
@@ -180,9 +190,10 @@ bool AccountEditorSession::save()
             if (edit.historyChanged)
                 account->setHistoryEntries(historyBefore);
         }
-        if (edit.keyToStore)
+        if (edit.keyToStore && !previousKeyUnread)
             restoreKey(reference, previousKey);
-        setError(AccountEditPlan::kNotSavedLocallyMessage);
+        // The new key stays rather than none: the account keeps a key to refresh with.
+        setError(edit.keyToStore && previousKeyUnread ? kNewKeyKeptMessage : AccountEditPlan::kNotSavedLocallyMessage);
         return false;
     }
     if (edit.removeStoredKey && !edit.keyToStore)

@@ -34,6 +34,8 @@ public:
     static const QString kAcceptedMessage;
     static const QString kNoLiveConnectorMessage;
     static const QString kSignedOutStatusMessage;
+    // A failed save of an edit whose new key was stored while the key it replaces could not be read.
+    static const QString kNewKeyKeptMessage;
 
     // `accountID` names the account to edit; nothing, or an id no stored account has, opens a new account.
     AccountEditorSession(AccountStore &store, const UserSettings &settings, std::shared_ptr<const Clock> clock,
