@@ -2,6 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "app/BlockedWindowClose.h"
+#include "app/CoreDumps.h"
 #include "app/MainWindow.h"
 #include "app/QuitPath.h"
 #include "app/SaveFailureNotice.h"
@@ -115,6 +116,8 @@ void Application::installIdentity()
 
 int Application::run(int argc, char **argv)
 {
+    // Before any key is read. Should it fail, the app runs as any other program would.
+    static_cast<void>(CoreDumps::forbid());
     QApplication app(argc, argv);
     // Numbers and dates follow the desktop's format settings, which may differ from its messages language.
     FormatLocale::useEnvironment();

@@ -23,7 +23,7 @@ QString SaveFailureNotice::informativeText(const QString &description)
 void SaveFailureNotice::show(const QString &description)
 {
     std::fprintf(stderr, "%s\n", (kLinePrefix + description).toLocal8Bit().constData());
-    if (WatchedSave::isWatched(m_store))
+    if (WatchedSave::toldByWatchers(m_store))
         return;
     if (m_box) {
         m_box->setInformativeText(informativeText(description));

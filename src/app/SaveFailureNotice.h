@@ -15,8 +15,8 @@ class AccountStore;
 
 // Tells the user that the store could not save: a line on standard error and a warning over a window, one warning at
 // a time (a later failure while it is open updates its details). The changes stay in the app and the next save, at
-// the latest the one at quit, tries them again. A save the user is looking at (see WatchedSave) says so itself: it
-// gets the line only.
+// the latest the one at quit, tries them again. A failure in what a save the user is looking at watches (see
+// WatchedSave) is told by that save itself: it gets the line only, unless other accounts were left unsaved too.
 class SaveFailureNotice : public QObject {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "app/SocketFolder.h"
 #include "domain/AppIdentity.h"
+#include "domain/PrivateFiles.h"
 #include "store/StorePath.h"
 
 #include <QCryptographicHash>
@@ -104,7 +105,7 @@ SingleInstance::Claim SingleInstance::claim()
     m_lockPath = lockPathOf(m_canonicalPath);
     m_serverName = serverNameOf(m_canonicalPath);
     // The store's folder is made first (the store would make it next), so the lock can sit beside the store.
-    QDir().mkpath(QFileInfo(m_canonicalPath).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(m_canonicalPath).absolutePath());
     QDeadlineTimer socketWait(kConnectWaitMs);
     const QDeadlineTimer dropWait(kConnectWaitMs + kAnswerWaitMs);
     for (;;) {

@@ -14,10 +14,15 @@ void InMemorySecretBackend::save(const QString &secret, const QString &account)
 
 std::optional<QString> InMemorySecretBackend::read(const QString &account)
 {
+    if (m_readFailureStatus)
+        throw KeychainError(*m_readFailureStatus);
     const auto item = m_items.constFind(account);
     if (item == m_items.cend())
         return std::nullopt;
-    return decodeUtf8Exactly(*item);
+    std::optional<QString> text = decodeUtf8Exactly(*item);
+    if (!text)
+        throw KeychainError(kNotTextStatus);
+    return text;
 }
 
 void InMemorySecretBackend::remove(const QString &account)
@@ -29,6 +34,11 @@ void InMemorySecretBackend::failSaves(std::optional<std::int32_t> status, Keycha
 {
     m_failureStatus = status;
     m_failureCause = cause;
+}
+
+void InMemorySecretBackend::failReads(std::optional<std::int32_t> status)
+{
+    m_readFailureStatus = status;
 }
 
 void InMemorySecretBackend::setRawItem(const QString &account, const QByteArray &bytes)

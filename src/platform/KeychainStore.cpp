@@ -33,9 +33,18 @@ void KeychainStore::save(const QString &secret, const QString &account)
 
 std::optional<QString> KeychainStore::read(const QString &account)
 {
+    try {
+        return lookUp(account);
+    } catch (const KeychainError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> KeychainStore::lookUp(const QString &account)
+{
     const auto current = backend();
     if (!current)
-        return std::nullopt;
+        throw KeychainError(kNoBackendStatus);
     return current->read(account);
 }
 

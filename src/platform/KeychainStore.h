@@ -29,6 +29,10 @@ public:
     static void save(const QString &secret, const QString &account);
     // The stored secret exactly as saved, or nothing when it cannot be read for any reason.
     static std::optional<QString> read(const QString &account);
+    // The stored secret exactly as saved, or nothing when none is stored; throws KeychainError when one may be
+    // stored but cannot be read (no backend, the service failed, the item is not text), so that is never taken
+    // for none.
+    static std::optional<QString> lookUp(const QString &account);
     static void remove(const QString &account);
 };
 

@@ -84,12 +84,18 @@ std::optional<QString> LibsecretBackend::read(const QString &account)
     ErrorSlot error;
     SecretValue *value = secret_password_lookup_binary_sync(schemaOf(m_schema), nullptr, error.out(), kServiceAttribute,
         KeychainStore::kService, kAccountAttribute, accountName.constData(), nullptr);
-    if (!value)
+    if (!value) {
+        // No item is no error; a service that could not answer is.
+        if (*error.out())
+            throw KeychainError(error.status());
         return std::nullopt;
+    }
     gsize length = 0;
     const gchar *data = secret_value_get(value, &length);
     std::optional<QString> text = decodeUtf8Exactly(QByteArrayView(data, static_cast<qsizetype>(length)));
     secret_value_unref(value);
+    if (!text)
+        throw KeychainError(kNotTextStatus);
     return text;
 }
 

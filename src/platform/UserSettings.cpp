@@ -1,5 +1,9 @@
 #include "platform/UserSettings.h"
 
+#include "domain/PrivateFiles.h"
+
+#include <QFileInfo>
+
 #include <cmath>
 #include <limits>
 
@@ -201,6 +205,7 @@ void UserSettings::remove(const QString &key)
 {
     if (!m_settings->contains(key))
         return;
+    makeFilePrivate();
     m_settings->remove(key);
     Q_EMIT changed(key);
 }
@@ -227,8 +232,20 @@ void UserSettings::write(const QString &key, const QVariant &value)
     const QVariant previous = m_settings->value(key);
     if (previous.isValid() && asStoredText(previous) == asStoredText(value))
         return;
+    makeFilePrivate();
     m_settings->setValue(key, value);
     Q_EMIT changed(key);
+}
+
+void UserSettings::makeFilePrivate()
+{
+    if (m_filePrivate)
+        return;
+    m_filePrivate = true;
+    // When either cannot be made, QSettings's own write fails as it would have.
+    const QString file = m_settings->fileName();
+    if (PrivateFiles::makeFolder(QFileInfo(file).absolutePath()))
+        static_cast<void>(PrivateFiles::makeFile(file));
 }
 
 } // namespace tallyvane

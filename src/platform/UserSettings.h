@@ -72,8 +72,12 @@ Q_SIGNALS:
 
 private:
     void write(const QString &key, const QVariant &value);
+    // Before the first write: the file and the folders made for it are the user's alone (QSettings keeps the mode of
+    // the file it rewrites).
+    void makeFilePrivate();
 
     std::unique_ptr<QSettings> m_settings;
+    bool m_filePrivate = false;
 };
 
 } // namespace tallyvane

@@ -244,7 +244,8 @@ QString AccountRowCodec::insertSql(const QString &table)
     for (const Column &column : kColumns)
         marks << (column.large ? boundOrKept(QStringLiteral("NULL")) : boundValue(column));
     marks << boundOrKept(QStringLiteral("NULL")) << boundOrKept(QStringLiteral("NULL"));
-    return QStringLiteral("INSERT INTO %1 (%2, trendData, snapshotSummary) VALUES (%3)")
+    marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2, trendData, snapshotSummary, pk) VALUES (%3)")
         .arg(table, StoreSchema::joinedColumns(QStringLiteral("%1")), marks.join(QStringLiteral(", ")));
 }
 

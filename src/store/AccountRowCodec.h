@@ -42,6 +42,7 @@ public:
     // each. `withLargeValues` false reads the trends and the snapshot as NULL (still with their types): they are the
     // row's largest values, and are read when needed.
     static QString selectSql(const QString &table, bool withLargeValues = true);
+    // The new row's primary key is bound last.
     static QString insertSql(const QString &table);
     // As `insertSql`, with the primary key bound last.
     static QString updateSql(const QString &table);

@@ -1,5 +1,6 @@
 #include "store/AccountStore.h"
 
+#include "domain/PrivateFiles.h"
 #include "store/SaveTransaction.h"
 #include "store/StoreFile.h"
 #include "store/StoreSchema.h"
@@ -52,6 +53,10 @@ std::unique_ptr<AccountStore> AccountStore::open(const QString &path, QString *e
     // Only now, with the file known to be ours or empty, may SQLite open it for writing; its pending log stays out
     // of it until it has been read whole.
     const StoreFile::LogKeeper keeper(path);
+    // Made by the app, the file is the user's alone, and so are the log and the shared index SQLite makes beside it
+    // with its mode. If it cannot be made, SQLite says why when it opens it.
+    if (look == StoreFile::Look::fresh)
+        static_cast<void>(PrivateFiles::makeFile(path));
     const QString connectionName = QStringLiteral("tallyvane-store-") + QUuid::createUuid().toString(QUuid::Id128);
     std::unique_ptr<AccountStore> store(new AccountStore(path, connectionName));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -245,6 +250,14 @@ bool AccountStore::hasChanges(const ProviderAccount &account) const
     return m_dirty.contains(&account)
         || std::any_of(m_deletedAccounts.begin(), m_deletedAccounts.end(),
             [&account](const auto &entry) { return entry.second.get() == &account; });
+}
+
+std::vector<const ProviderAccount *> AccountStore::unsavedAccounts() const
+{
+    std::vector<const ProviderAccount *> unsaved(m_dirty.begin(), m_dirty.end());
+    for (const auto &[pk, account] : m_deletedAccounts)
+        unsaved.push_back(account.get());
+    return unsaved;
 }
 
 void AccountStore::setSaveInterruption(SaveInterruption interruption)

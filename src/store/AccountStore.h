@@ -77,6 +77,8 @@ public:
     bool hasChanges() const;
     // Whether this account has changes, an insertion or a deletion that no save has written yet.
     bool hasChanges(const ProviderAccount &account) const;
+    // The accounts that have such changes.
+    std::vector<const ProviderAccount *> unsavedAccounts() const;
     // Deleted accounts whose removal no save has written yet, in the order of their rows.
     std::vector<std::shared_ptr<ProviderAccount>> pendingRemovals() const;
     // Why the last save did not write this account (or its removal): SQLite's reason, such as "attempt to write a

@@ -271,15 +271,26 @@ void ProviderAccount::setSyncStatus(SyncStatus value)
 
 const std::optional<UsageSnapshot> &ProviderAccount::cachedSnapshot() const
 {
-    const std::optional<UsageSnapshot> &value = decodeInto<UsageSnapshot>(m_snapshotCache, storedSnapshotData());
+    const std::optional<QByteArray> &bytes = storedSnapshotData();
+    const std::optional<UsageSnapshot> &value = decodeInto<UsageSnapshot>(m_snapshotCache, bytes);
     // A snapshot the store could not hand over is asked for again next time.
-    if (!m_snapshot.isRead())
+    if (!m_snapshot.isRead()) {
         m_snapshotCache.valid = false;
+    } else if (bytes && !value && !m_summaryData.isEmpty()) {
+        // Stored bytes that do not decode are no snapshot, whatever summary was stored beside them; the next save
+        // of the account stores that.
+        m_summaryData.clear();
+        m_summaryCache = { true, std::nullopt };
+    }
     return value;
 }
 
 const std::optional<UsageSnapshot> &ProviderAccount::snapshotWithoutSeries() const
 {
+    // One verdict on a snapshot: one that does not decode whole is none here either.
+    static const std::optional<UsageSnapshot> kNone;
+    if (!snapshotSummary())
+        return kNone;
     // A decoded whole snapshot answers as well (its series are simply not read).
     if (m_snapshotCache.valid)
         return m_snapshotCache.value;
@@ -297,7 +308,12 @@ const std::optional<SnapshotSummary> &ProviderAccount::snapshotSummary() const
         std::optional<std::optional<SnapshotSummary>> stored = SnapshotSummary::decode(m_summaryData);
         bool known = true;
         if (!stored) {
-            const auto &current = snapshotWithoutSeries();
+            // Derived from the whole snapshot: the series must decode too, or it is none. Only the verdict is kept.
+            const std::optional<QByteArray> &bytes = storedSnapshotData();
+            std::optional<UsageSnapshot> decoded;
+            if (!m_snapshotCache.valid && bytes)
+                decoded = JsonCodec::decode<UsageSnapshot>(*bytes);
+            const std::optional<UsageSnapshot> &current = m_snapshotCache.valid ? m_snapshotCache.value : decoded;
             stored = current ? std::optional<SnapshotSummary>(SnapshotSummary::of(*current)) : std::nullopt;
             known = m_snapshot.isRead();
         }

@@ -138,12 +138,21 @@ bool SaveTransaction::writeAccount(const ProviderAccountValues &values, bool wit
     const AccountRowCodec::KeptTexts &keptTexts, std::optional<qint64> pk, qint64 &written, QString &reason)
 {
     QSqlQuery &query = pk ? m_update : m_insert;
+    std::optional<qint64> key = pk;
+    if (!key) {
+        // Never a key that kept rows or history rows still use, as SQLite's own choice may be.
+        QSqlError error;
+        key = StoreSchema::unusedKey(m_db, error);
+        if (!key) {
+            reason = StoreSql::reason(error);
+            return false;
+        }
+    }
     AccountRowCodec::bind(query, values, withSnapshot, trendData, summaryData, keptTexts);
-    if (pk)
-        query.addBindValue(*pk);
+    query.addBindValue(*key);
     if (!run(query, reason) || !countRow())
         return false;
-    written = pk ? *pk : query.lastInsertId().toLongLong();
+    written = *key;
     return true;
 }
 

@@ -1,8 +1,10 @@
 #include "store/StoreFile.h"
 
+#include "domain/PrivateFiles.h"
 #include "store/StorePath.h"
 #include "store/StoreSchema.h"
 #include "store/StoreSql.h"
+#include "store/WriteAheadLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +18,14 @@
 #include <QUuid>
 #include <QVariant>
 
-#include <vector>
-
 namespace tallyvane {
 
 namespace {
+
+quint32 bigEndian32(const QByteArray &bytes, qsizetype offset)
+{
+    return WriteAheadLog::bigEndian32(bytes, offset);
+}
 
 const QByteArray kSqliteHeader = QByteArrayLiteral("SQLite format 3\0");
 constexpr qsizetype kHeaderSize = 100;
@@ -30,14 +35,6 @@ enum class Finding { fresh, ours, notOurs, damaged, unchecked };
 
 // What the header of the file said before anything else was looked at.
 enum class Header { empty, unmarked, marked };
-
-quint32 bigEndian32(const QByteArray &bytes, qsizetype offset)
-{
-    quint32 value = 0;
-    for (qsizetype index = 0; index < 4; ++index)
-        value = (value << 8) | static_cast<unsigned char>(bytes[offset + index]);
-    return value;
-}
 
 qint64 fileSize(const QString &path)
 {
@@ -51,122 +48,36 @@ quint32 pageSizeOf(const QByteArray &header)
     return size == 1 ? 65536 : size;
 }
 
-bool isPageSize(quint32 size)
-{
-    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
-}
-
-// What the committed part of a write-ahead log holds, read as SQLite's recovery reads it: frames in order while their
-// salts and running checksum hold, up to the last frame that ends a transaction.
-struct Log {
-    // The log's header is SQLite's; a log that is not is one SQLite ignores, or refuses when its version is another.
-    bool readable = false;
-    bool otherVersion = false;
-    quint32 pageSize = 0;
-    // Pages of the store after the last committed transaction; 0 when the log commits none.
-    quint32 pageCount = 0;
-    // The newest committed first page (the store's header and marks), when the log holds one.
-    QByteArray firstPage;
-    // Pages the committed transactions hold.
-    std::vector<bool> holds;
-};
-
-class LogChecksum {
-public:
-    explicit LogChecksum(bool bigEndianWords)
-        : m_bigEndian(bigEndianWords)
-    {
-    }
-    void add(const char *bytes, qsizetype size)
-    {
-        for (qsizetype offset = 0; offset + 8 <= size; offset += 8) {
-            m_first += word(bytes + offset) + m_second;
-            m_second += word(bytes + offset + 4) + m_first;
-        }
-    }
-    bool matches(const QByteArray &stored, qsizetype offset) const
-    {
-        return bigEndian32(stored, offset) == m_first && bigEndian32(stored, offset + 4) == m_second;
-    }
-
-private:
-    quint32 word(const char *bytes) const
-    {
-        quint32 value = 0;
-        for (int index = 0; index < 4; ++index) {
-            const int from = m_bigEndian ? index : 3 - index;
-            value = (value << 8) | static_cast<unsigned char>(bytes[from]);
-        }
-        return value;
-    }
-    bool m_bigEndian;
-    quint32 m_first = 0;
-    quint32 m_second = 0;
-};
-
-Log readLog(const QString &path)
-{
-    constexpr qsizetype kLogHeaderSize = 32;
-    constexpr qsizetype kFrameHeaderSize = 24;
-    constexpr quint32 kLogMagic = 0x377f0682;
-    constexpr quint32 kLogVersion = 3007000;
-    Log log;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return log;
-    const QByteArray header = file.read(kLogHeaderSize);
-    if (header.size() < kLogHeaderSize || (bigEndian32(header, 0) & ~1u) != kLogMagic
-        || !isPageSize(bigEndian32(header, 8)))
-        return log;
-    LogChecksum checksum(bigEndian32(header, 0) & 1u);
-    checksum.add(header.constData(), 24);
-    if (!checksum.matches(header, 24))
-        return log;
-    log.readable = true;
-    log.otherVersion = bigEndian32(header, 4) != kLogVersion;
-    log.pageSize = bigEndian32(header, 8);
-    std::vector<bool> holds;
-    QByteArray firstPage;
-    for (;;) {
-        const QByteArray frame = file.read(kFrameHeaderSize + log.pageSize);
-        if (frame.size() < kFrameHeaderSize + qsizetype(log.pageSize)
-            || bigEndian32(frame, 8) != bigEndian32(header, 16) || bigEndian32(frame, 12) != bigEndian32(header, 20))
-            break;
-        checksum.add(frame.constData(), 8);
-        checksum.add(frame.constData() + kFrameHeaderSize, log.pageSize);
-        const quint32 page = bigEndian32(frame, 0);
-        if (page == 0 || !checksum.matches(frame, 16))
-            break;
-        if (holds.size() < page)
-            holds.resize(page);
-        holds[page - 1] = true;
-        if (page == 1)
-            firstPage = frame.mid(kFrameHeaderSize);
-        if (const quint32 committedPages = bigEndian32(frame, 4); committedPages != 0) {
-            log.pageCount = committedPages;
-            log.holds = holds;
-            log.firstPage = firstPage;
-        }
-    }
-    return log;
-}
-
 // Looks at a store with a pending write-ahead log without a copy and without opening it: the log is read the way
 // SQLite's recovery reads it, so the store's newest first page (its marks) and its length are known, and every page
 // the file lacks must be in the log. Nothing is written, so another program's pending changes stay its own.
 Finding lookWithLog(const QString &path, Header header, const QByteArray &fileHeader)
 {
-    const Log log = readLog(path + QStringLiteral("-wal"));
+    const WriteAheadLog log = WriteAheadLog::read(path + QStringLiteral("-wal"));
     const qint64 size = fileSize(path);
+    // SQLite would open the file at its older state and delete the log with every commit in it.
+    if (log.damagedHeader)
+        return header == Header::unmarked ? Finding::notOurs : Finding::damaged;
     if (log.otherVersion)
         return header == Header::marked ? Finding::damaged : Finding::notOurs;
-    const bool logged = log.readable && log.pageCount > 0;
-    quint32 pageSize = header == Header::empty ? 0 : pageSizeOf(fileHeader);
+    const bool logged = log.commits();
+    if (header == Header::empty) {
+        // SQLite takes an empty file for a new store and starts its log again: only a log of SQLite's that commits
+        // nothing may go with it. A log that holds the store beside an emptied file (as a tool that empties files
+        // may leave it) is the only copy of the accounts.
+        if (!logged)
+            return log.readable ? Finding::fresh : Finding::notOurs;
+        const bool foreign = log.firstPage.size() >= kHeaderSize
+            && (!log.firstPage.startsWith(kSqliteHeader)
+                || bigEndian32(log.firstPage, 68) != StoreSchema::kApplicationId);
+        return foreign ? Finding::notOurs : Finding::damaged;
+    }
+    quint32 pageSize = pageSizeOf(fileHeader);
     if (logged && pageSize != 0 && pageSize != log.pageSize)
         return header == Header::marked ? Finding::damaged : Finding::notOurs;
     if (logged)
         pageSize = log.pageSize;
-    if (!isPageSize(pageSize))
+    if (!WriteAheadLog::isPageSize(pageSize))
         return header == Header::marked ? Finding::damaged : Finding::notOurs;
     QByteArray firstPage = logged && !log.firstPage.isEmpty() ? log.firstPage : fileHeader;
     if (firstPage.size() < kHeaderSize || !firstPage.startsWith(kSqliteHeader))
@@ -292,7 +203,7 @@ StoreFile::Look StoreFile::look(const QString &path, QString *refusal)
             return Look::refused;
         }
         header = file.read(kHeaderSize);
-    } else if (!QDir().mkpath(info.absolutePath())) {
+    } else if (!PrivateFiles::makeFolder(info.absolutePath())) {
         StoreSql::setError(refusal, QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
         return Look::refused;
     }

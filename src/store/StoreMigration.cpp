@@ -151,9 +151,47 @@ bool moveHistories(QSqlDatabase &db, const QString &next, QSqlError &error)
     return true;
 }
 
+// A row staying behind whose key a row kept before holds takes a key no row uses, and its history rows go with it.
+bool giveClashingKeptRowsUnusedKeys(QSqlDatabase &db, QSqlError &error)
+{
+    QSqlQuery query(db);
+    std::vector<qint64> clashing;
+    if (!query.exec(QStringLiteral("SELECT pk FROM %1 WHERE (%2) AND pk IN (SELECT pk FROM %3) ORDER BY pk")
+                        .arg(StoreSchema::kAccountTable, missingValueCondition(), StoreSchema::kKeptTable))) {
+        error = query.lastError();
+        return false;
+    }
+    while (query.next())
+        clashing.push_back(query.value(0).toLongLong());
+    query.finish();
+    for (const qint64 pk : clashing) {
+        const std::optional<qint64> key = StoreSchema::unusedKey(db, error);
+        if (!key)
+            return false;
+        for (const auto &[table, column] : { std::pair { StoreSchema::kHistoryTable, QStringLiteral("account") },
+                 std::pair { StoreSchema::kAccountTable, QStringLiteral("pk") } }) {
+            if (!query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column))) {
+                // A layout without history rows has nothing of the row's there.
+                if (table == StoreSchema::kHistoryTable)
+                    continue;
+                error = query.lastError();
+                return false;
+            }
+            query.addBindValue(*key);
+            query.addBindValue(pk);
+            if (!query.exec()) {
+                error = query.lastError();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The old table goes, unless rows stayed behind: then it is kept, under another name, with only those rows (or they
-// join the rows an earlier migration kept, under their own primary keys where those are free and past every other
-// one where not). The new table takes the old one's name.
+// join the rows an earlier migration kept, under their own primary keys where those are free and under one no row
+// uses where not). Their history rows stay under their keys, which no new account takes. The new table takes the old
+// one's name.
 bool replaceOldTable(QSqlDatabase &db, const QString &next, QSqlError &error)
 {
     QSqlQuery query(db);
@@ -191,12 +229,10 @@ bool replaceOldTable(QSqlDatabase &db, const QString &next, QSqlError &error)
             if (column.name.compare(QStringLiteral("pk"), Qt::CaseInsensitive) != 0)
                 names << StoreSchema::quoted(column.name);
         }
-        oldTableDone = query.exec(QStringLiteral(
-                           "INSERT INTO %1 (pk, %2) SELECT CASE WHEN pk IN (SELECT pk FROM %1) THEN (SELECT "
-                           "max(pk) FROM (SELECT pk FROM %1 UNION ALL SELECT pk FROM %3)) + row_number() "
-                           "OVER (ORDER BY pk) ELSE pk END, %2 FROM %3 WHERE %4 ORDER BY pk")
-                                      .arg(StoreSchema::kKeptTable, names.join(QStringLiteral(", ")),
-                                          StoreSchema::kAccountTable, missing))
+        oldTableDone = giveClashingKeptRowsUnusedKeys(db, error)
+            && query.exec(QStringLiteral("INSERT INTO %1 (pk, %2) SELECT pk, %2 FROM %3 WHERE %4 ORDER BY pk")
+                              .arg(StoreSchema::kKeptTable, names.join(QStringLiteral(", ")),
+                                  StoreSchema::kAccountTable, missing))
             && query.exec(QStringLiteral("DROP TABLE %1").arg(StoreSchema::kAccountTable));
     }
     if (oldTableDone
@@ -209,7 +245,8 @@ bool replaceOldTable(QSqlDatabase &db, const QString &next, QSqlError &error)
     return false;
 }
 
-// Every snapshot's summary, all worked out before the first is written; a snapshot of another type is not read.
+// Every snapshot's summary, all worked out before the first is written; a snapshot of another type is not read, and
+// one that does not decode whole, series included, is none.
 bool storeSummaries(QSqlDatabase &db, QSqlError &error)
 {
     std::vector<std::pair<qint64, QByteArray>> summaries;
@@ -224,7 +261,7 @@ bool storeSummaries(QSqlDatabase &db, QSqlError &error)
         }
         while (snapshots.next()) {
             const std::optional<UsageSnapshot> snapshot
-                = JsonCodec::decodeSnapshotWithoutSeries(snapshots.value(1).toByteArray());
+                = JsonCodec::decode<UsageSnapshot>(snapshots.value(1).toByteArray());
             summaries.emplace_back(snapshots.value(0).toLongLong(),
                 SnapshotSummary::encode(
                     snapshot ? std::optional<SnapshotSummary>(SnapshotSummary::of(*snapshot)) : std::nullopt));

@@ -274,4 +274,29 @@ QStringList StoreSchema::keptRows(QSqlDatabase &db)
     return sentences;
 }
 
+std::optional<qint64> StoreSchema::unusedKey(QSqlDatabase &db, QSqlError &error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QStringList keys { QStringLiteral("SELECT max(pk) AS key FROM %1").arg(kAccountTable) };
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('%1', '%2')")
+                        .arg(kHistoryTable, kKeptTable))) {
+        error = query.lastError();
+        return std::nullopt;
+    }
+    while (query.next()) {
+        const QString table = query.value(0).toString();
+        // Keys another program wrote as other types are not numbers a new row could take.
+        keys << QStringLiteral("SELECT max(CASE WHEN typeof(%1) = 'integer' THEN %1 END) FROM %2")
+                    .arg(table == kHistoryTable ? QStringLiteral("account") : QStringLiteral("pk"), table);
+    }
+    if (!query.exec(
+            QStringLiteral("SELECT coalesce(max(key), 0) + 1 FROM (%1)").arg(keys.join(QStringLiteral(" UNION ALL "))))
+        || !query.next()) {
+        error = query.lastError();
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
 } // namespace tallyvane

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QSqlDatabase;
@@ -102,6 +103,9 @@ public:
         QSqlDatabase &db, const QString &table, const std::vector<FileColumn> &wanted, QSqlError &error);
     // One sentence per row of an older layout that could not be moved to this one and was kept aside.
     static QStringList keptRows(QSqlDatabase &db);
+    // The lowest key past every one an account row, a kept row or a history row uses: a new account takes it, so it
+    // never joins history rows of another.
+    static std::optional<qint64> unusedKey(QSqlDatabase &db, QSqlError &error);
 
     // For tests: called while a store is set up or migrated, with the step ("set-up", "migration", "reordered",
     // "renamed", "summaries") and the count of accounts done so far, before the transaction commits.

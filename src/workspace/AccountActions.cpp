@@ -131,8 +131,8 @@ std::optional<QUuid> AccountActions::createOnboardingAccount(const OnboardingDra
     setFirstState(*account, draft, now);
 
     m_store.insert(account);
-    // The wizard says when this fails; the app-wide notice would say it a second time, and not truly.
-    const bool storeSaved = WatchedSave::save(m_store);
+    // The wizard says when this account fails; the app-wide notice would say it a second time, and not truly.
+    const bool storeSaved = WatchedSave::save(m_store, *account);
     // Another account that could not be saved does not make this one unsaved.
     if (!storeSaved && m_store.hasChanges(*account)) {
         const QString reason = m_store.saveFailureReason(*account);

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -104,6 +107,58 @@ TEST_F(SaveFailureNoticeTest, AFailedSaveTheUserIsLookingAtIsToldOnlyByItsOwnMes
     EXPECT_TRUE(m_store->hasChanges(*m_store->accounts().front()));
     notice.box()->close();
     failSaves(false);
+}
+
+// While the editor or the wizard watches its own account's save, another account that the same save left unsaved is
+// told by the warning, once: the editor's and the wizard's messages speak only of their own account.
+TEST_F(SaveFailureNoticeTest, AnotherAccountLeftUnsavedByASaveTheUserIsLookingAtIsTold)
+{
+    const auto work = addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
+    const auto blocked = addAccount(account(AIProvider::anthropic).label(QStringLiteral("Blocked")));
+    {
+        // Another program's rule refuses every change of that account's row.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rule"));
+        db.setDatabaseName(m_store->path());
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ProviderAccount WHEN "
+                                                      "OLD.label = 'Blocked' BEGIN SELECT RAISE(ABORT, 'no'); END")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rule"));
+    blocked->setSyncMessage(QStringLiteral("Refresh completed"));
+    m_settings->setOnboardingCompleted(true);
+    MainWindow main(*m_store, *m_settings, m_clock, m_notifier, {});
+    main.activate();
+    window.show();
+
+    main.controller().windowState().setEditorState(EditorState::forAccount(work->id()));
+    QDialog *editor = main.contentView()->editorSheet();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    auto *label = editor->findChild<QLineEdit *>(QStringLiteral("accountLabelField"));
+    label->setFocus();
+    label->end(false);
+    QTest::keyClicks(label, QStringLiteral(", renamed"));
+    editor->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+    EXPECT_EQ(editor->findChild<QLabel *>(QStringLiteral("errorMessage"))->text().toStdString(), "");
+    ASSERT_NE(reopened(work->id()), nullptr);
+    EXPECT_EQ(reopened(work->id())->label(), QStringLiteral("Work, renamed"));
+    ASSERT_NE(notice.box(), nullptr);
+    EXPECT_TRUE(notice.box()->detailedText().contains(QStringLiteral("Blocked")))
+        << notice.box()->detailedText().toStdString();
+    EXPECT_FALSE(notice.box()->detailedText().contains(QStringLiteral("Work")));
+    EXPECT_EQ(window.findChildren<QMessageBox *>().size(), 1);
+    notice.box()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(notice.box(), nullptr);
+
+    OnboardingDraft draft;
+    draft.label = QStringLiteral("Third");
+    ASSERT_TRUE(main.controller().createOnboardingAccount(draft));
+    ASSERT_NE(notice.box(), nullptr);
+    EXPECT_TRUE(notice.box()->detailedText().contains(QStringLiteral("Blocked")));
+    EXPECT_TRUE(m_store->hasChanges(*blocked));
+    notice.box()->close();
 }
 
 } // namespace

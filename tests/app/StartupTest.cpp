@@ -23,12 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <initializer_list>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tallyvane {
@@ -179,6 +182,68 @@ protected:
     QTemporaryDir directory;
     QTemporaryDir home;
 };
+
+// The user the dumpability check runs as when the test runs as root, whose powers read any process: an ordinary one.
+constexpr uid_t kOrdinaryUser = 65534;
+
+// In a child process: becomes the ordinary user when running as root; any other user is one already.
+void becomeOrdinaryUser()
+{
+    if (::geteuid() != 0)
+        return;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0)
+        ::_exit(3);
+}
+
+// Hands the folders to the ordinary user when the test runs as root, so the program can run as that user.
+void handToOrdinaryUser(const QStringList &folders)
+{
+    if (::geteuid() != 0)
+        return;
+    for (const QString &folder : folders) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOrdinaryUser, kOrdinaryUser), 0);
+    }
+}
+
+// Whether another process of the same user may read the memory-backed files of process `pid`: refused for a
+// process that is not dumpable.
+bool readableByTheSameUser(qint64 pid)
+{
+    const QByteArray environ = QStringLiteral("/proc/%1/environ").arg(pid).toLocal8Bit();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        becomeOrdinaryUser();
+        const int fd = ::open(environ.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            ::_exit(errno == EACCES || errno == EPERM ? 1 : 2);
+        char byte = 0;
+        ::_exit(::read(fd, &byte, 1) >= 0 ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "status " << status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A crash of the running program leaves no core file with the keys it read, and no other process of the user reads
+// its memory.
+TEST_F(StartupTest, TheRunningProgramIsNotDumpable)
+{
+    handToOrdinaryUser({ directory.path(), home.path(), home.path() + QStringLiteral("/runtime"),
+        home.path() + QStringLiteral("/config"), home.path() + QStringLiteral("/data") });
+    ProgramRun run(
+        directory.filePath(QStringLiteral("accounts.store")), home.path(), QString(), {}, becomeOrdinaryUser);
+    waitUntilServing(run);
+    QProcess other;
+    other.setChildProcessModifier(becomeOrdinaryUser);
+    other.start(QStringLiteral("sleep"), { QStringLiteral("60") });
+    ASSERT_TRUE(other.waitForStarted());
+    EXPECT_TRUE(readableByTheSameUser(other.processId())) << "a dumpable process of the user can be read";
+    EXPECT_FALSE(readableByTheSameUser(run.process().processId()));
+    other.kill();
+    other.waitForFinished();
+}
 
 TEST_F(StartupTest, DirectoryAsStorePathEndsTheProgramWithTheMessage)
 {

@@ -76,6 +76,27 @@ TEST_F(KeychainStoreTest, BytesThatAreNotUtf8ReadAsAbsent)
     EXPECT_EQ(KeychainStore::read(kAccount), std::nullopt);
 }
 
+// A look-up tells an item that is not there from one that could not be read; a plain read takes both for none.
+TEST_F(KeychainStoreTest, ALookUpTellsNoItemFromAnItemThatCannotBeRead)
+{
+    EXPECT_EQ(KeychainStore::lookUp(kAccount), std::nullopt);
+    KeychainStore::save(QStringLiteral("stored"), kAccount);
+    EXPECT_EQ(KeychainStore::lookUp(kAccount), QStringLiteral("stored"));
+
+    m_backend->failReads(-25300);
+    EXPECT_THROW(KeychainStore::lookUp(kAccount), KeychainError);
+    EXPECT_THROW(KeychainStore::lookUp(kOtherAccount), KeychainError);
+    EXPECT_EQ(KeychainStore::read(kAccount), std::nullopt);
+    m_backend->failReads(std::nullopt);
+
+    m_backend->setRawItem(kOtherAccount, QByteArray("\xC3\x28\xFF", 3));
+    EXPECT_THROW(KeychainStore::lookUp(kOtherAccount), KeychainError);
+
+    const auto installed = KeychainStore::installBackend(nullptr);
+    EXPECT_THROW(KeychainStore::lookUp(kAccount), KeychainError);
+    KeychainStore::installBackend(installed);
+}
+
 TEST_F(KeychainStoreTest, FailedSaveThrowsTheStatusAndWritesNothing)
 {
     KeychainStore::save(QStringLiteral("kept"), kAccount);

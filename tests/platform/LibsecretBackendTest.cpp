@@ -1,6 +1,7 @@
 // glib names struct members "signals", which Qt defines as a macro: its headers must come first.
 #include <libsecret/secret.h>
 
+#include "platform/KeychainError.h"
 #include "platform/KeychainStore.h"
 #include "platform/LibsecretBackend.h"
 #include "platform/ScopedInstallation.h"
@@ -144,6 +145,8 @@ TEST_F(LibsecretBackendTest, MissingItemReadsAbsentAndDeletesSilently)
     const QString name = account();
 
     EXPECT_EQ(KeychainStore::read(name), std::nullopt);
+    // No item is no failure of the service.
+    EXPECT_EQ(KeychainStore::lookUp(name), std::nullopt);
     EXPECT_NO_THROW(KeychainStore::remove(name));
 }
 
@@ -161,6 +164,8 @@ TEST_F(LibsecretBackendTest, ItemThatIsNotUtf8ReadsAsAbsent)
     ASSERT_TRUE(stored);
 
     EXPECT_EQ(KeychainStore::read(name), std::nullopt);
+    // It is there, though: a look-up never takes it for none.
+    EXPECT_THROW(KeychainStore::lookUp(name), KeychainError);
 }
 
 // The secret must exist only inside the keyring: not in the account store, not in the settings, and not in clear

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace tallyvane {
 namespace {
 
@@ -269,6 +271,44 @@ TEST_F(UserSettingsTest, WritesReachTheFile)
     QSettings raw(path(), QSettings::IniFormat);
     EXPECT_EQ(raw.value(UserSettings::kAutoRefreshEnabled).toString(), QStringLiteral("true"));
     EXPECT_EQ(raw.value(UserSettings::kAutoRefreshMinutes).toString(), QStringLiteral("15"));
+}
+
+// The permission bits of the file or folder at `path`, or -1 when it is missing.
+int modeOf(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// Under the usual umask, which lets every user read what a program makes, the settings (and the drafts kept in them)
+// are the user's alone; a file that was there keeps its mode.
+TEST_F(UserSettingsTest, TheFileAndTheFoldersMadeForItAreTheUsersAloneAndAnExistingFileKeepsItsMode)
+{
+    const mode_t previous = ::umask(022);
+    const QString made = m_directory.filePath(QStringLiteral("config/tallyvane/settings.ini"));
+    {
+        UserSettings settings(made);
+        settings.setValue(QStringLiteral("draft/label"), QStringLiteral("Work"));
+        settings.sync();
+    }
+    writeRaw(QStringLiteral("other"), 1);
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0640), 0);
+    {
+        UserSettings settings(path());
+        settings.setValue(QStringLiteral("draft/label"), QStringLiteral("Home"));
+        settings.remove(QStringLiteral("other"));
+        settings.sync();
+    }
+    ::umask(previous);
+
+    EXPECT_EQ(modeOf(made), 0600);
+    EXPECT_EQ(modeOf(m_directory.filePath(QStringLiteral("config"))), 0700);
+    EXPECT_EQ(modeOf(m_directory.filePath(QStringLiteral("config/tallyvane"))), 0700);
+    EXPECT_EQ(
+        QSettings(made, QSettings::IniFormat).value(QStringLiteral("draft/label")).toString(), QStringLiteral("Work"));
+    EXPECT_EQ(modeOf(path()), 0640);
+    EXPECT_EQ(QSettings(path(), QSettings::IniFormat).value(QStringLiteral("draft/label")).toString(),
+        QStringLiteral("Home"));
 }
 
 } // namespace

@@ -543,4 +543,82 @@ TEST_F(StoreMigrationTest, TheLayoutWithTheTrendsAmidTheRowMovesThemLastInOneTra
     expectTrendsDerivedFromHistory(*reopened->accounts()[0]);
 }
 
+// A row kept aside keeps its history rows: new accounts take keys past every key a kept row or a history row uses, so
+// their saves never replace that history.
+TEST_F(StoreMigrationTest, ARowKeptAsideKeepsItsHistoryWhileNewAccountsAreAdded)
+{
+    struct Layout {
+        const char *name;
+        int version;
+        // A row an earlier migration kept aside under the key of the row kept now.
+        bool keptBefore = false;
+    };
+    for (const Layout layout : { Layout { "without the summary", 2 }, Layout { "trends amid the row", 3 },
+             Layout { "with a row kept before under its key", 3, true } }) {
+        SCOPED_TRACE(layout.name);
+        const QString path = m_directory.filePath(QString::fromLatin1(layout.name) + QStringLiteral(".store"));
+        {
+            const auto store = openStore(path);
+            Instant createdAt = 1.0;
+            for (const char *label : { "first", "second", "lacking" }) {
+                auto account = makeAccount(QString::fromLatin1(label), createdAt++);
+                for (int entry = 0; entry < 3; ++entry)
+                    ASSERT_TRUE(account->record(snapshot(entry, {}, { point(entry * 86400.0, entry + 1.0) })));
+                store->insert(account);
+            }
+            ASSERT_TRUE(store->save());
+        }
+        toLayoutThree(path);
+        if (layout.version == 2) {
+            RawFile raw(path);
+            raw.value(QStringLiteral("ALTER TABLE ProviderAccount DROP COLUMN snapshotSummary"));
+            raw.value(QStringLiteral("PRAGMA user_version = 2"));
+        }
+        if (layout.keptBefore) {
+            RawFile raw(path);
+            raw.value(QStringLiteral("CREATE TABLE ProviderAccountKept AS SELECT * FROM ProviderAccount WHERE 0"));
+            raw.value(QStringLiteral("INSERT INTO ProviderAccountKept (pk, %1) SELECT pk, %1 FROM ProviderAccount "
+                                     "WHERE label = 'lacking'")
+                          .arg(kLayoutThreeColumns));
+            raw.value(QStringLiteral("UPDATE ProviderAccountKept SET syncMessage = NULL"));
+        }
+        nullInRequiredColumn(path, QStringLiteral("label"), QStringLiteral("label = 'lacking'"));
+        const auto historyOf = [&path](qint64 key) {
+            RawFile raw(path);
+            return raw
+                .value(QStringLiteral("SELECT group_concat(position || ':' || hex(data), ' | ') FROM (SELECT * FROM "
+                                      "SnapshotHistory WHERE account = ? ORDER BY position)"),
+                    { key })
+                .toString();
+        };
+        const QString keptHistory = historyOf(3);
+        ASSERT_EQ(keptHistory.count(QLatin1Char('|')), 2) << "three history rows";
+        // The row kept now: under its own key, or past every other when a row kept before holds it.
+        const qint64 keptKey = layout.keptBefore ? 4 : 3;
+
+        for (int added = 0; added < 2; ++added) {
+            SCOPED_TRACE(added);
+            QString error;
+            const auto store = AccountStore::open(path, &error);
+            ASSERT_NE(store, nullptr) << error.toStdString();
+            EXPECT_TRUE(store->errorText().contains(
+                QStringLiteral("Row %1 of the earlier layout could not be moved to this one").arg(keptKey)))
+                << store->errorText().toStdString();
+            auto account = makeAccount(QStringLiteral("new %1").arg(added), 10.0 + added);
+            ASSERT_TRUE(account->record(snapshot(50.0, {}, { point(50.0, 9.0) })));
+            store->insert(account);
+            ASSERT_TRUE(store->save(&error)) << error.toStdString();
+        }
+        EXPECT_EQ(historyOf(keptKey), keptHistory);
+        RawFile raw(path);
+        EXPECT_EQ(raw.value(QStringLiteral("SELECT group_concat(pk, ', ') FROM (SELECT pk FROM ProviderAccount "
+                                           "ORDER BY pk)"))
+                      .toString(),
+            layout.keptBefore ? QStringLiteral("1, 2, 5, 6") : QStringLiteral("1, 2, 4, 5"));
+        EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM SnapshotHistory WHERE account IN (SELECT pk FROM "
+                                           "ProviderAccount WHERE label LIKE 'new %')")),
+            2);
+    }
+}
+
 } // namespace

@@ -24,6 +24,8 @@ const QString AccountEditorSession::kNoLiveConnectorMessage = QStringLiteral(
     "This provider has no supported live connector in this build. Choose Manual tracking for usage monitoring.");
 const QString AccountEditorSession::kSignedOutStatusMessage
     = QStringLiteral("Signed out \u2014 enter manual limits or reconnect an official API key");
+const QString AccountEditorSession::kNewKeyKeptMessage
+    = QStringLiteral("The new key stays in the system keychain, because the key it replaces could not be read.");
 
 namespace {
 
@@ -145,9 +147,16 @@ bool AccountEditorSession::save()
     const QString reference = ProviderAccount(edit.values).secretReference();
 
     std::optional<QString> previousKey;
+    // A key that may be stored but could not be read is never taken for none: the rollback would remove both.
+    bool previousKeyUnread = false;
     if (edit.keyToStore) {
-        if (account)
-            previousKey = KeychainStore::read(reference);
+        if (account) {
+            try {
+                previousKey = KeychainStore::lookUp(reference);
+            } catch (const KeychainError &) {
+                previousKeyUnread = true;
+            }
+        }
         try {
             KeychainStore::save(*edit.keyToStore, reference);
         } catch (const KeychainError &error) {
@@ -170,8 +179,8 @@ bool AccountEditorSession::save()
     }
     if (edit.historyChanged)
         account->setHistoryEntries(edit.history);
-    // The form says when this fails; the app-wide notice would say it a second time, and not truly.
-    const bool storeSaved = WatchedSave::save(m_store);
+    // The form says when this account fails; the app-wide notice would say it a second time, and not truly.
+    const bool storeSaved = WatchedSave::save(m_store, *account);
     // Another account that could not be saved does not make this one unsaved.
     if (!storeSaved && m_store.hasChanges(*account)) {
         // Read first: withdrawing a new account below forgets why it was not written.
@@ -184,9 +193,11 @@ bool AccountEditorSession::save()
             if (edit.historyChanged)
                 account->setHistoryEntries(historyBefore);
         }
-        if (edit.keyToStore)
+        if (edit.keyToStore && !previousKeyUnread)
             restoreKey(reference, previousKey);
-        setError(AccountEditPlan::notSavedLocallyMessage(reason));
+        // The new key stays rather than none: the account keeps a key to refresh with.
+        const QString notSaved = AccountEditPlan::notSavedLocallyMessage(reason);
+        setError(edit.keyToStore && previousKeyUnread ? notSaved + QLatin1Char(' ') + kNewKeyKeptMessage : notSaved);
         return false;
     }
     if (edit.removeStoredKey && !edit.keyToStore)

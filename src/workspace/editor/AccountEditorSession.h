@@ -34,6 +34,9 @@ public:
     static const QString kAcceptedMessage;
     static const QString kNoLiveConnectorMessage;
     static const QString kSignedOutStatusMessage;
+    // Said after the failed save's sentence when the edit's new key was stored while the key it replaces could not
+    // be read.
+    static const QString kNewKeyKeptMessage;
 
     // `accountID` names the account to edit; nothing, or an id no stored account has, opens a new account.
     AccountEditorSession(AccountStore &store, const UserSettings &settings, std::shared_ptr<const Clock> clock,

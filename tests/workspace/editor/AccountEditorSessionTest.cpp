@@ -232,6 +232,41 @@ TEST_F(AccountEditorSessionTest, FailedStoreSaveOfAnEditRestoresTheAccountAndIts
     EXPECT_EQ(m_secrets->read(account->secretReference()), u"sk-replacement"_qs);
 }
 
+// A key that could not be read is never taken for none: when the store save fails after the new key was stored, the
+// account keeps the new key rather than none, and the form says so.
+TEST_F(AccountEditorSessionTest, AnOldKeyThatCannotBeReadIsNeverTakenForNoneWhenTheSaveFails)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &reference)> spoil;
+    };
+    const std::vector<Case> cases = {
+        { "a service that cannot be read", [this](const QString &) { m_secrets->failReads(-25300); } },
+        { "an item that is not text",
+            [this](const QString &reference) { m_secrets->setRawItem(reference, QByteArray("\xC3\x28\xFF", 3)); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto account = keyAccount();
+        const QString reference = account->secretReference();
+        const auto session = open(account->id());
+        session->edit([](EditorForm &form) { form.secretInput = u"sk-replacement"_qs; });
+        c.spoil(reference);
+        failSaves(true);
+        EXPECT_FALSE(session->save());
+        m_secrets->failReads(std::nullopt);
+        EXPECT_TRUE(session->form().errorMessage.startsWith(u"The account could not be saved locally"_qs))
+            << session->form().errorMessage.toStdString();
+        EXPECT_TRUE(session->form().errorMessage.endsWith(u" "_qs + AccountEditorSession::kNewKeyKeptMessage))
+            << session->form().errorMessage.toStdString();
+        EXPECT_EQ(m_secrets->read(reference), u"sk-replacement"_qs);
+
+        failSaves(false);
+        ASSERT_TRUE(session->save());
+        EXPECT_EQ(m_secrets->read(reference), u"sk-replacement"_qs);
+    }
+}
+
 TEST_F(AccountEditorSessionTest, RenameKeepsEveryHistoryEntryByteForByteReadableOrNot)
 {
     const auto account = keyAccount();

@@ -1,0 +1,47 @@
+#include "domain/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tallyvane {
+
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+} // namespace
+
+bool PrivateFiles::makeFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder && !makeFolder(parent))
+        return false;
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), kFolderMode) != 0)
+        return errno == EEXIST && QFileInfo(folder).isDir();
+    // The umask may have taken bits the user needs; it never adds any.
+    return ::chmod(name.constData(), kFolderMode) == 0;
+}
+
+bool PrivateFiles::makeFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+    if (fd < 0)
+        return errno == EEXIST;
+    const bool made = ::fchmod(fd, kFileMode) == 0;
+    ::close(fd);
+    return made;
+}
+
+} // namespace tallyvane

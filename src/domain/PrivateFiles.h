@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace tallyvane {
+
+// Files and folders the app makes for what it keeps (the store, the settings): readable by the user alone, 0600 and
+// 0700 whatever the umask. What exists already keeps the mode it has.
+class PrivateFiles {
+public:
+    PrivateFiles() = delete;
+
+    // Makes the folder at `path` and each missing one above it; false when one could not be made.
+    static bool makeFolder(const QString &path);
+    // Makes an empty file at `path` when none is there (programs that write into it later keep its mode); false when
+    // it could not be made.
+    static bool makeFile(const QString &path);
+};
+
+} // namespace tallyvane
