@@ -255,10 +255,9 @@ TEST_F(AccountEditorSessionTest, AnOldKeyThatCannotBeReadIsNeverTakenForNoneWhen
         failSaves(true);
         EXPECT_FALSE(session->save());
         m_secrets->failReads(std::nullopt);
-        EXPECT_TRUE(session->form().errorMessage.startsWith(u"The account could not be saved locally"_qs))
-            << session->form().errorMessage.toStdString();
-        EXPECT_TRUE(session->form().errorMessage.endsWith(u" "_qs + AccountEditorSession::kNewKeyKeptMessage))
-            << session->form().errorMessage.toStdString();
+        const QString error = session->form().errorMessage.value_or(QString());
+        EXPECT_TRUE(error.startsWith(u"The account could not be saved locally"_qs)) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(u" "_qs + AccountEditorSession::kNewKeyKeptMessage)) << error.toStdString();
         EXPECT_EQ(m_secrets->read(reference), u"sk-replacement"_qs);
 
         failSaves(false);
