@@ -182,6 +182,8 @@ void accountRow(Bytes &bytes)
     QSqlQuery write(database());
     TALLYVANE_FUZZ_CHECK(write.prepare(AccountRowCodec::insertSql(QStringLiteral("Target"))));
     AccountRowCodec::bind(write, read->values, true, read->trendData, read->summaryData, read->keptTexts);
+    // The new row's key comes last, as the store binds it.
+    write.addBindValue(qint64(1));
     TALLYVANE_FUZZ_CHECK(write.exec());
     const std::optional<AccountRowCodec::Row> again = readOnlyRow(QStringLiteral("Target"));
     TALLYVANE_FUZZ_CHECK(again.has_value());
