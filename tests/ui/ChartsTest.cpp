@@ -224,6 +224,21 @@ TEST(TrendChart, ValueLabelsAreGroupedNumbersWithTheDecimalsTheStepNeeds)
     }
 }
 
+// The value labels are drawn whole to the left of the plot, however wide the numbers grow.
+TEST(TrendChart, TheWidestValueLabelHasRoomBesideThePlot)
+{
+    TrendChart chart({ daily({ 250000, 12500000, 900000 }) });
+    test::render(&chart, 600);
+    auto *axis = qobject_cast<QCategoryAxis *>(chart.chartView()->chart()->axes(Qt::Vertical).front());
+    ASSERT_NE(axis, nullptr);
+    const QFontMetrics metrics(axis->labelsFont());
+    int widest = 0;
+    for (const QString &label : axis->categoriesLabels())
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    EXPECT_GT(widest, metrics.horizontalAdvance(QStringLiteral("10,000,000")) - 1);
+    EXPECT_GE(chart.chartView()->chart()->plotArea().left(), widest);
+}
+
 TEST(TrendChart, ValueLabelsKeepTheirGroupingInTheCLocale)
 {
     test::ScopedEnvironment env("America/New_York", "C");

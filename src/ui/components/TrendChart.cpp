@@ -240,6 +240,7 @@ void TrendChart::rebuildChart(const std::vector<UsagePoint> &points)
     const int decimals = valueLabelDecimals(step);
     auto *valueAxis = new QCategoryAxis;
     valueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    valueAxis->setTruncateLabels(false);
     valueAxis->setStartValue(nice.min() - step);
     QSet<QString> usedValues;
     for (int i = 0; i < ticks; ++i) {
