@@ -1,5 +1,6 @@
 #include "ui/editor/AdvancedDetailsSection.h"
 
+#include "domain/FormatLocale.h"
 #include "ui/components/CollapsibleGroup.h"
 #include "ui/components/FocusedWheel.h"
 #include "ui/editor/EditorRules.h"
@@ -94,6 +95,7 @@ AdvancedDetailsSection::AdvancedDetailsSection(EditorEdit onEdit, QWidget *paren
     m_renewal = new QDateEdit;
     m_renewal->setObjectName(QStringLiteral("renewalPicker"));
     m_renewal->setAccessibleName(QStringLiteral("Renews"));
+    m_renewal->setLocale(FormatLocale::qtDates());
     m_renewal->setCalendarPopup(true);
     FocusedWheel::install(m_renewal);
     m_renewal->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -1,5 +1,6 @@
 #include "ui/editor/ManualHorizonFields.h"
 
+#include "domain/FormatLocale.h"
 #include "ui/components/FocusedWheel.h"
 #include "ui/editor/EditorSection.h"
 #include "ui/theme/Labels.h"
@@ -58,6 +59,8 @@ ManualHorizonFields::ManualHorizonFields(
 
     m_reset->setObjectName(name + QStringLiteral("Reset"));
     m_reset->setAccessibleName(title + QStringLiteral(" reset time"));
+    // Dates are typed and shown in the format locale, as every date the app shows.
+    m_reset->setLocale(FormatLocale::qtDates());
     m_reset->setDisplayFormat(QStringLiteral("yyyy-MM-dd  HH:mm"));
     m_reset->setCalendarPopup(true);
     FocusedWheel::install(m_reset);
