@@ -13,8 +13,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 #include <QWidget>
 
@@ -115,16 +113,7 @@ TEST_F(SaveFailureNoticeTest, AnotherAccountLeftUnsavedByASaveTheUserIsLookingAt
 {
     const auto work = addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
     const auto blocked = addAccount(account(AIProvider::anthropic).label(QStringLiteral("Blocked")));
-    {
-        // Another program's rule refuses every change of that account's row.
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rule"));
-        db.setDatabaseName(m_store->path());
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ProviderAccount WHEN "
-                                                      "OLD.label = 'Blocked' BEGIN SELECT RAISE(ABORT, 'no'); END")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("rule"));
+    ASSERT_TRUE(refuseChangesOfAccount(QStringLiteral("Blocked")));
     blocked->setSyncMessage(QStringLiteral("Refresh completed"));
     m_settings->setOnboardingCompleted(true);
     MainWindow main(*m_store, *m_settings, m_clock, m_notifier, {});

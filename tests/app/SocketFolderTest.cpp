@@ -26,7 +26,30 @@ namespace {
 
 using test::ProgramRun;
 
-class SocketFolderTest : public test::LaunchFixture { };
+// A folder the program must not put its socket into.
+struct UnsafeFolder {
+    const char *name;
+    mode_t mode;
+    bool link; // to a closed folder of the user's own
+    bool otherUser;
+};
+
+class SocketFolderTest : public test::LaunchFixture {
+protected:
+    // Makes `path` the folder `unsafe` describes, a link to `own` if it is one. `made` is false when it had to be
+    // given to another user and could not: only root may do that.
+    static void makeFolder(const UnsafeFolder &unsafe, const QString &own, const QString &path, bool &made)
+    {
+        const QByteArray file = QFile::encodeName(path);
+        if (unsafe.link) {
+            ASSERT_TRUE(QFile::link(own, path));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(path));
+            ASSERT_EQ(::chmod(file.constData(), unsafe.mode), 0);
+        }
+        made = !unsafe.otherUser || ::chown(file.constData(), kOtherUser, kOtherUser) == 0;
+    }
+};
 
 // A runtime folder that is not the user's own is not used; the running copy's socket goes into a per-user folder
 // in the temporary folder, made closed, and a later launch finds it there.
@@ -36,12 +59,7 @@ TEST_F(SocketFolderTest, ARuntimeFolderNotTheUsersOwnIsPassedOverForAPrivateOne)
     const QString own = home.path() + QStringLiteral("/own");
     ASSERT_TRUE(QDir().mkpath(own));
     ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
-    const struct {
-        const char *name;
-        mode_t mode;
-        bool link;
-        bool otherUser;
-    } cases[] = {
+    const UnsafeFolder cases[] = {
         { "open to everyone", 0777, false, false },
         { "open to the group", 0750, false, false },
         { "a link to a folder of the user's own", 0700, true, false },
@@ -56,13 +74,9 @@ TEST_F(SocketFolderTest, ARuntimeFolderNotTheUsersOwnIsPassedOverForAPrivateOne)
         QFile::remove(loose);
         QDir(temporary).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(temporary));
-        if (c.link) {
-            ASSERT_TRUE(QFile::link(own, loose));
-        } else {
-            ASSERT_TRUE(QDir().mkpath(loose));
-            ASSERT_EQ(::chmod(QFile::encodeName(loose).constData(), c.mode), 0);
-        }
-        if (c.otherUser && ::chown(QFile::encodeName(loose).constData(), kOtherUser, kOtherUser) != 0) {
+        bool made = false;
+        ASSERT_NO_FATAL_FAILURE(makeFolder(c, own, loose, made));
+        if (!made) {
             skipped << c.name;
             continue;
         }
@@ -99,12 +113,7 @@ TEST_F(SocketFolderTest, APerUserFolderSomeoneElseMadeFirstIsNotUsed)
     ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
     const QString temporary = home.path() + QStringLiteral("/tmp");
     const QString taken = perUserFolder(temporary);
-    const struct {
-        const char *name;
-        mode_t mode;
-        bool link;
-        bool otherUser;
-    } cases[] = {
+    const UnsafeFolder cases[] = {
         { "open to everyone", 0777, false, false },
         { "a link to a folder of the user's own", 0700, true, false },
         { "another user's", 0700, false, true },
@@ -114,13 +123,9 @@ TEST_F(SocketFolderTest, APerUserFolderSomeoneElseMadeFirstIsNotUsed)
         SCOPED_TRACE(c.name);
         QDir(temporary).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(temporary));
-        if (c.link) {
-            ASSERT_TRUE(QFile::link(own, taken));
-        } else {
-            ASSERT_TRUE(QDir().mkpath(taken));
-            ASSERT_EQ(::chmod(QFile::encodeName(taken).constData(), c.mode), 0);
-        }
-        if (c.otherUser && ::chown(QFile::encodeName(taken).constData(), kOtherUser, kOtherUser) != 0) {
+        bool made = false;
+        ASSERT_NO_FATAL_FAILURE(makeFolder(c, own, taken, made));
+        if (!made) {
             skipped << c.name;
             continue;
         }

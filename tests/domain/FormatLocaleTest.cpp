@@ -3,7 +3,7 @@
 #include "domain/DisplayFormatters.h"
 #include "domain/NumberText.h"
 
-#include "support/TestEnvironment.h"
+#include "support/MixedDesktopLocale.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -77,18 +77,7 @@ TEST(FormatLocale, PosixNamesBecomeIcuIds)
         EXPECT_EQ(FormatLocale::icuName(posix), icu) << posix;
 }
 
-// What a desktop's "Formats" setting writes: English messages, German numbers and dates.
-class MixedDesktopLocale : public ::testing::Test {
-protected:
-    void SetUp() override { FormatLocale::useEnvironment(); }
-
-    // Put back the pinned locale after the variables are restored.
-    test::ScopedEnvironment m_restore { test::kDefaultTimeZone, test::kDefaultLocale };
-    test::ScopedVariable m_all { "LC_ALL", std::nullopt };
-    test::ScopedVariable m_lang { "LANG", QByteArray("en_US.UTF-8") };
-    test::ScopedVariable m_numeric { "LC_NUMERIC", QByteArray("de_DE.UTF-8") };
-    test::ScopedVariable m_time { "LC_TIME", QByteArray("de_DE.UTF-8") };
-};
+using test::MixedDesktopLocale;
 
 TEST_F(MixedDesktopLocale, NumbersMoneyAndDatesReadGerman)
 {

@@ -67,6 +67,28 @@ void toLayoutThree(const QString &path)
     raw.value(QStringLiteral("PRAGMA user_version = 3"));
 }
 
+// Rewrites a store of this layout as the one before the summaries: that of the trends amid the row, less the summary.
+void toLayoutTwo(const QString &path)
+{
+    toLayoutThree(path);
+    RawFile raw(path);
+    raw.value(QStringLiteral("ALTER TABLE ProviderAccount DROP COLUMN snapshotSummary"));
+    raw.value(QStringLiteral("PRAGMA user_version = 2"));
+}
+
+// Adds what an earlier migration leaves of a row it could not move: a copy of the row labelled `label`, under the key
+// `key` (an SQL expression over that row), in a table of their own, with a NULL where the account table takes none.
+void keepAsideAsBefore(const QString &path, const QString &key, const QString &label)
+{
+    RawFile raw(path);
+    raw.value(QStringLiteral("CREATE TABLE ProviderAccountKept AS SELECT * FROM ProviderAccount WHERE 0"));
+    raw.value(QStringLiteral("INSERT INTO ProviderAccountKept (pk, %1) SELECT %2, %1 FROM ProviderAccount "
+                             "WHERE label = ?")
+                  .arg(kLayoutThreeColumns, key),
+        { label });
+    raw.value(QStringLiteral("UPDATE ProviderAccountKept SET syncMessage = NULL"));
+}
+
 // The account table's columns in their order in the file.
 QString columnOrder(const QString &path)
 {
@@ -214,12 +236,10 @@ TEST_F(
                 store->insert(makeAccount(QStringLiteral("last"), 3.0));
                 ASSERT_TRUE(store->save());
             }
-            toLayoutThree(path);
-            if (layout.version == 2) {
-                RawFile raw(path);
-                raw.value(QStringLiteral("ALTER TABLE ProviderAccount DROP COLUMN snapshotSummary"));
-                raw.value(QStringLiteral("PRAGMA user_version = 2"));
-            }
+            if (layout.version == 2)
+                toLayoutTwo(path);
+            else
+                toLayoutThree(path);
         }
         {
             // Columns another tool added, with values of their own.
@@ -228,14 +248,8 @@ TEST_F(
             raw.value(QStringLiteral("ALTER TABLE ProviderAccount ADD COLUMN \"tag count\" INTEGER"));
             raw.value(QStringLiteral("UPDATE ProviderAccount SET note = 'note of ' || label, \"tag count\" = pk * 7"));
         }
-        if (layout.keptBefore) {
-            RawFile raw(path);
-            raw.value(QStringLiteral("CREATE TABLE ProviderAccountKept AS SELECT * FROM ProviderAccount WHERE 0"));
-            raw.value(QStringLiteral("INSERT INTO ProviderAccountKept (pk, %1) SELECT 2, %1 FROM ProviderAccount "
-                                     "WHERE label = 'first'")
-                          .arg(kLayoutThreeColumns));
-            raw.value(QStringLiteral("UPDATE ProviderAccountKept SET syncMessage = NULL"));
-        }
+        if (layout.keptBefore)
+            keepAsideAsBefore(path, QStringLiteral("2"), QStringLiteral("first"));
         nullInRequiredColumn(path, QStringLiteral("label"), QStringLiteral("label = 'lacking'"));
         // The row's values but its primary key, which a row kept before may have taken.
         QString oldColumns = declaredColumns(path, QStringLiteral("ProviderAccount"));
@@ -339,12 +353,7 @@ TEST_F(StoreMigrationTest, SnapshotSummariesAreStoredByAMigrationInOneTransactio
         store->insert(makeAccount(QStringLiteral("none"), 3.0));
         ASSERT_TRUE(store->save());
     }
-    toLayoutThree(storePath());
-    {
-        RawFile raw(storePath());
-        raw.value(QStringLiteral("ALTER TABLE ProviderAccount DROP COLUMN snapshotSummary"));
-        raw.value(QStringLiteral("PRAGMA user_version = 2"));
-    }
+    toLayoutTwo(storePath());
     const QByteArray oldLayout = fileBytes(storePath());
 
     // Killed half-way: the old store is untouched.
@@ -462,13 +471,8 @@ TEST_F(StoreMigrationTest, TheLayoutWithTheTrendsAmidTheRowMovesThemLastInOneTra
                                  "'openai', x'FF00', 'api', '', NULL, NULL, NULL, NULL, NULL, NULL, 2.5, 'soon', "
                                  "'apiKey', 'yesterday', NULL, 'current', 'ok', 12.5, 1, 'trends in words', 42)")
                       .arg(kLayoutThreeColumns));
-        // Rows an earlier migration could not move, in a table of their own.
-        raw.value(QStringLiteral("CREATE TABLE ProviderAccountKept AS SELECT * FROM ProviderAccount WHERE 0"));
-        raw.value(QStringLiteral("INSERT INTO ProviderAccountKept (pk, %1) SELECT 77, %1 FROM ProviderAccount "
-                                 "WHERE label = 'new'")
-                      .arg(kLayoutThreeColumns));
-        raw.value(QStringLiteral("UPDATE ProviderAccountKept SET syncMessage = NULL"));
     }
+    keepAsideAsBefore(storePath(), QStringLiteral("77"), QStringLiteral("new"));
     const QString accountValues = everyValue(storePath(), QStringLiteral("ProviderAccount"), kLayoutThreeColumns);
     const QString keptValues = everyValue(storePath(), QStringLiteral("ProviderAccountKept"), kLayoutThreeColumns);
     const auto historyValues = [this] {
@@ -568,20 +572,12 @@ TEST_F(StoreMigrationTest, ARowKeptAsideKeepsItsHistoryWhileNewAccountsAreAdded)
             }
             ASSERT_TRUE(store->save());
         }
-        toLayoutThree(path);
-        if (layout.version == 2) {
-            RawFile raw(path);
-            raw.value(QStringLiteral("ALTER TABLE ProviderAccount DROP COLUMN snapshotSummary"));
-            raw.value(QStringLiteral("PRAGMA user_version = 2"));
-        }
-        if (layout.keptBefore) {
-            RawFile raw(path);
-            raw.value(QStringLiteral("CREATE TABLE ProviderAccountKept AS SELECT * FROM ProviderAccount WHERE 0"));
-            raw.value(QStringLiteral("INSERT INTO ProviderAccountKept (pk, %1) SELECT pk, %1 FROM ProviderAccount "
-                                     "WHERE label = 'lacking'")
-                          .arg(kLayoutThreeColumns));
-            raw.value(QStringLiteral("UPDATE ProviderAccountKept SET syncMessage = NULL"));
-        }
+        if (layout.version == 2)
+            toLayoutTwo(path);
+        else
+            toLayoutThree(path);
+        if (layout.keptBefore)
+            keepAsideAsBefore(path, QStringLiteral("pk"), QStringLiteral("lacking"));
         nullInRequiredColumn(path, QStringLiteral("label"), QStringLiteral("label = 'lacking'"));
         const auto historyOf = [&path](qint64 key) {
             RawFile raw(path);

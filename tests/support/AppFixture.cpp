@@ -1,6 +1,7 @@
 #include "support/AppFixture.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace tallyvane::test {
@@ -61,6 +62,30 @@ void AppFixture::makeStoreReadOnly(bool readOnly)
         }
     }
     EXPECT_EQ(found, 1) << "the store's connection";
+}
+
+bool AppFixture::refuseChangesOfAccount(const QString &label)
+{
+    const QString connection = QStringLiteral("rule");
+    QString quoted = label;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    bool added = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(m_store->path());
+        if (db.open()) {
+            QSqlQuery query(db);
+            added = query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ProviderAccount WHEN OLD.label = "
+                                              "'%1' BEGIN SELECT RAISE(ABORT, 'no'); END")
+                                   .arg(quoted));
+            EXPECT_TRUE(added) << query.lastError().text().toStdString();
+        } else {
+            ADD_FAILURE() << db.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return added;
 }
 
 void AppFixture::failSaves(bool fail)

@@ -44,6 +44,10 @@ public:
     // Makes the store's own connection refuse every write as a read-only file does ("attempt to write a readonly
     // database"); file modes cannot, since the tests may run as root.
     void makeStoreReadOnly(bool readOnly);
+    // Another program's rule (a trigger added through a connection of its own) refuses every change of the row of
+    // the account with this label, so each save that touches that account fails and the others still save. False,
+    // with the reason as a failure, when the rule could not be added.
+    [[nodiscard]] bool refuseChangesOfAccount(const QString &label);
 
     QTemporaryDir m_directory;
     std::shared_ptr<FixedClock> m_clock = std::make_shared<FixedClock>(kNow);

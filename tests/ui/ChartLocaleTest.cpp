@@ -1,7 +1,7 @@
 // The trend chart's axes under a desktop with English messages and German formats: they read as the cards do.
 #include "domain/DisplayFormatters.h"
-#include "domain/FormatLocale.h"
 #include "domain/NumberText.h"
+#include "support/MixedDesktopLocale.h"
 #include "support/TestEnvironment.h"
 #include "ui/components/TrendChart.h"
 
@@ -29,16 +29,7 @@ std::vector<UsagePoint> daily(std::initializer_list<double> values)
     return points;
 }
 
-class ChartUnderMixedFormats : public ::testing::Test {
-protected:
-    void SetUp() override { FormatLocale::useEnvironment(); }
-
-    test::ScopedEnvironment m_restore { test::kDefaultTimeZone, test::kDefaultLocale };
-    test::ScopedVariable m_all { "LC_ALL", std::nullopt };
-    test::ScopedVariable m_lang { "LANG", QByteArray("en_US.UTF-8") };
-    test::ScopedVariable m_numeric { "LC_NUMERIC", QByteArray("de_DE.UTF-8") };
-    test::ScopedVariable m_time { "LC_TIME", QByteArray("de_DE.UTF-8") };
-};
+class ChartUnderMixedFormats : public test::MixedDesktopLocale { };
 
 QStringList valueLabels(const TrendChart &chart)
 {

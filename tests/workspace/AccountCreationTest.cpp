@@ -5,8 +5,6 @@
 #include "workspace/onboarding/OnboardingPageRules.h"
 
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <functional>
 
@@ -308,16 +306,7 @@ TEST_F(AccountCreationDetailTest, RetryAfterAFailureYieldsOneAccount)
 TEST_F(AccountCreationDetailTest, AnotherAccountThatCannotBeSavedLeavesTheCreationSaved)
 {
     const auto blocked = addAccount(account(AIProvider::anthropic).label(QStringLiteral("Blocked")));
-    {
-        // Another program's rule refuses every change of that account's row.
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rule"));
-        db.setDatabaseName(m_store->path());
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ProviderAccount WHEN "
-                                                      "OLD.label = 'Blocked' BEGIN SELECT RAISE(ABORT, 'no'); END")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("rule"));
+    ASSERT_TRUE(refuseChangesOfAccount(QStringLiteral("Blocked")));
     blocked->setSyncMessage(QStringLiteral("Refresh completed"));
 
     ASSERT_TRUE(m_controller->createOnboardingAccount(apiKeyDraft(std::nullopt)));

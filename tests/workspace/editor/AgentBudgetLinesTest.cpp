@@ -1,6 +1,7 @@
 #include "workspace/editor/AgentBudgetLines.h"
 
 #include "support/TestEnvironment.h"
+#include "workspace/editor/BudgetTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,7 @@
 namespace tallyvane {
 namespace {
 
-AgentBudget budget(const QString &name, UsageUnit unit, std::optional<double> shortUsed,
-    std::optional<double> shortLimit, std::optional<double> weeklyUsed, std::optional<double> weeklyLimit)
-{
-    AgentBudget result;
-    result.name = name;
-    result.unit = unit;
-    result.shortUsed = shortUsed;
-    result.shortLimit = shortLimit;
-    result.weeklyUsed = weeklyUsed;
-    result.weeklyLimit = weeklyLimit;
-    return result;
-}
+using test::budget;
 
 // Everything but the id, which every reading makes anew.
 void expectSameBudgets(const std::vector<AgentBudget> &actual, const std::vector<AgentBudget> &expected)

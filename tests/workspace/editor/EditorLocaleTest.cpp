@@ -7,6 +7,7 @@
 
 #include "support/AppFixture.h"
 #include "support/TestEnvironment.h"
+#include "workspace/editor/BudgetTestData.h"
 
 #include <QSignalSpy>
 
@@ -19,19 +20,6 @@ class NoUrlOpener final : public UrlOpener {
 public:
     void open(const QUrl &) override { }
 };
-
-AgentBudget budget(const QString &name, UsageUnit unit, std::optional<double> shortUsed,
-    std::optional<double> shortLimit, std::optional<double> weeklyUsed, std::optional<double> weeklyLimit)
-{
-    AgentBudget result;
-    result.name = name;
-    result.unit = unit;
-    result.shortUsed = shortUsed;
-    result.shortLimit = shortLimit;
-    result.weeklyUsed = weeklyUsed;
-    result.weeklyLimit = weeklyLimit;
-    return result;
-}
 
 class EditorLocaleTest : public AppFixture {
 protected:
