@@ -4,15 +4,21 @@
 #include "support/MixedDesktopLocale.h"
 #include "support/TestEnvironment.h"
 #include "ui/components/TrendChart.h"
+#include "ui/editor/AdvancedDetailsSection.h"
+#include "ui/editor/ManualHorizonFields.h"
+#include "ui/onboarding/ManualEntryPair.h"
 
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDateTime>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace tallyvane {
 namespace {
@@ -54,6 +60,20 @@ TEST_F(ChartUnderMixedFormats, DateLabelsNameTheMonthInTheFormatLocale)
     ASSERT_FALSE(marks.empty());
     // March 3rd in German, not the messages language's "Mar 3".
     EXPECT_EQ(marks.front().label, QStringLiteral("3. M\u00E4rz"));
+}
+
+// The date pickers of the editor and the wizard name months and weekdays in their calendars as the format locale does.
+TEST_F(ChartUnderMixedFormats, DatePickersFollowTheFormatLocale)
+{
+    const ManualHorizonFields reset(QStringLiteral("Short term"), QStringLiteral("shortTerm"), {});
+    const AdvancedDetailsSection details([](const EditorFormChange &) { });
+    const ManualEntryPair pair({}, {});
+    const QDateTimeEdit *renewal = details.findChild<QDateEdit *>(QStringLiteral("renewalPicker"));
+    ASSERT_NE(renewal, nullptr);
+    const std::vector<const QDateTimeEdit *> pickers { reset.resetPicker(), renewal, pair.resetDatePicker() };
+    for (const QDateTimeEdit *picker : pickers) {
+        EXPECT_EQ(picker->locale().language(), QLocale::German) << picker->objectName().toStdString();
+    }
 }
 
 // Each value label typed back reads as the tick it marks, in locales whose number data Qt and ICU disagree on too:
