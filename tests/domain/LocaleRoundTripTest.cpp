@@ -79,7 +79,8 @@ TEST(LocaleRoundTrip, NoLocaleReadsAShownDecimalAsAThousandfoldValue)
             const QString text = shownNumber(amount, UsageUnit::dollars);
             const std::optional<double> read = NumberText::parseTyped(text);
             EXPECT_TRUE(read.has_value()) << locale << " does not read " << text.toStdString();
-            EXPECT_LT(read.value_or(0.0), 10.0) << locale << " reads " << text.toStdString() << " as " << read.value_or(0.0);
+            EXPECT_LT(read.value_or(0.0), 10.0)
+                << locale << " reads " << text.toStdString() << " as " << read.value_or(0.0);
         }
         // A field's own text for a value with three fraction digits: the shape a grouping separator would misread.
         const QString field = NumberText::formatTyped(0.125);

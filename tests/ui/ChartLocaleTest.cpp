@@ -12,8 +12,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QDateTime>
+#include <QDateTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST_F(ChartUnderMixedFormats, DateLabelsNameTheMonthInTheFormatLocale)
 TEST_F(ChartUnderMixedFormats, DatePickersFollowTheFormatLocale)
 {
     const ManualHorizonFields reset(QStringLiteral("Short term"), QStringLiteral("shortTerm"), {});
-    const AdvancedDetailsSection details([](const EditorFormChange &) { });
+    const AdvancedDetailsSection details([](const EditorFormChange &) {});
     const ManualEntryPair pair({}, {});
     const QDateTimeEdit *renewal = details.findChild<QDateEdit *>(QStringLiteral("renewalPicker"));
     ASSERT_NE(renewal, nullptr);
