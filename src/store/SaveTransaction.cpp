@@ -140,13 +140,17 @@ bool SaveTransaction::writeAccount(const ProviderAccountValues &values, bool wit
     QSqlQuery &query = pk ? m_update : m_insert;
     std::optional<qint64> key = pk;
     if (!key) {
-        // Never a key that kept rows or history rows still use, as SQLite's own choice may be.
-        QSqlError error;
-        key = StoreSchema::unusedKey(m_db, error);
-        if (!key) {
-            reason = StoreSql::reason(error);
-            return false;
+        // Never a key that kept rows or history rows still use, as SQLite's own choice may be. Looked up once a
+        // save: only this save's own insertions take keys after it.
+        if (!m_nextKey) {
+            QSqlError error;
+            m_nextKey = StoreSchema::unusedKey(m_db, error);
+            if (!m_nextKey) {
+                reason = StoreSql::reason(error);
+                return false;
+            }
         }
+        key = (*m_nextKey)++;
     }
     AccountRowCodec::bind(query, values, withSnapshot, trendData, summaryData, keptTexts);
     query.addBindValue(*key);

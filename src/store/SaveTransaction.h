@@ -84,6 +84,8 @@ private:
     bool m_lost = false;
     bool m_anythingWritten = false;
     QString m_transactionFailure;
+    // The key the next new account takes.
+    std::optional<qint64> m_nextKey;
     QStringList m_notWritten;
     QStringList m_reasons;
 
