@@ -1,6 +1,7 @@
 #include "domain/DisplayFormatters.h"
 
 #include "domain/FormatLocale.h"
+#include "domain/IcuText.h"
 #include "domain/UsageWindow.h"
 
 #include <unicode/calendar.h>
@@ -25,16 +26,6 @@
 namespace tallyvane {
 
 namespace {
-
-QString toQString(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
-icu::UnicodeString toUnicode(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), static_cast<int32_t>(text.size()));
-}
 
 // A non-finite instant is no date at all; ICU would otherwise make one up.
 bool isDate(std::optional<Instant> date)
@@ -106,7 +97,7 @@ QString formatNumber(double amount, int fractionDigits)
     const icu::UnicodeString text = formatter->second.formatDouble(amount, status).toString(status);
     if (U_FAILURE(status))
         return QString::number(amount, 'f', fractionDigits);
-    return toQString(text);
+    return fromIcuText(text);
 }
 
 // The zone ICU knows by this name; else one that keeps the given offset, as a bare UTC offset or a POSIX rule has
@@ -116,7 +107,7 @@ template <typename Offset> std::unique_ptr<icu::TimeZone> icuZone(const QByteArr
     thread_local QByteArray lastId;
     thread_local std::unique_ptr<icu::TimeZone> lastZone;
     if (!lastZone || id != lastId) {
-        const icu::UnicodeString name = toUnicode(QString::fromLatin1(id));
+        const icu::UnicodeString name = toIcuText(QString::fromLatin1(id));
         std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(name));
         if (!zone || *zone == icu::TimeZone::getUnknown())
             return std::make_unique<icu::SimpleTimeZone>(offsetSeconds() * 1000, name);
@@ -153,7 +144,7 @@ QString formatDateTime(Instant date, std::unique_ptr<icu::TimeZone> zone)
     format->adoptTimeZone(zone.release());
     icu::UnicodeString text;
     format->format(icuDate(date), text);
-    return toQString(text);
+    return fromIcuText(text);
 }
 
 // The largest calendar unit in which date and now differ, counted toward zero,
@@ -270,7 +261,7 @@ QString DisplayFormatters::monthDay(Instant date, bool monthNamed)
     format->adoptTimeZone(systemZone(date).release());
     icu::UnicodeString text;
     format->format(icuDate(date), text);
-    return toQString(text);
+    return fromIcuText(text);
 }
 
 QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)
@@ -298,7 +289,7 @@ QString DisplayFormatters::relative(std::optional<Instant> date, Instant now)
         formatter.formatNumeric(offset.amount, offset.unit, text, status);
     if (U_FAILURE(status))
         return QString();
-    return toQString(text);
+    return fromIcuText(text);
 }
 
 void DisplayFormatters::readLocaleData(Instant now)

@@ -31,7 +31,7 @@ QByteArray firstSet(const FormatLocale::Variable &variable, const char *category
     return QByteArray();
 }
 
-// Formatting with the Qt locale of an id Qt does not know falls back to C, which writes ungrouped numbers.
+// An id Qt does not know gives its C locale; English stands in for it there, as it does for the C locale elsewhere.
 QLocale qtLocale(const QByteArray &icuId)
 {
     const QLocale locale(QString::fromLatin1(icuId));

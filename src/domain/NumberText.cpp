@@ -1,6 +1,7 @@
 #include "domain/NumberText.h"
 
 #include "domain/DisplayFormatters.h"
+#include "domain/IcuText.h"
 
 #include <unicode/dcfmtsym.h>
 #include <unicode/decimfmt.h>
@@ -21,16 +22,6 @@
 namespace tallyvane {
 
 namespace {
-
-icu::UnicodeString toUnicode(QStringView text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), static_cast<int32_t>(text.size()));
-}
-
-QString toQString(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
 
 // The parser and the field writer for the number locale, kept per thread like DisplayFormatters' formatters and
 // remade when that locale changes.
@@ -86,8 +77,8 @@ bool digitsKnown(QStringView text, const icu::DecimalFormatSymbols &symbols)
 // uses one of the two for neither, it is refused rather than guessed at.
 bool marksKnown(QStringView text, const icu::DecimalFormatSymbols &symbols)
 {
-    const QString decimal = toQString(symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
-    const QString grouping = toQString(symbols.getConstSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+    const QString decimal = fromIcuText(symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+    const QString grouping = fromIcuText(symbols.getConstSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
     for (const QChar mark : { QChar(u'.'), QChar(u',') }) {
         if (text.contains(mark) && decimal != mark && grouping != mark)
             return false;
@@ -132,7 +123,7 @@ std::optional<double> NumberText::parseTyped(QStringView text)
     if (!numbers.parser || !numbers.symbols || !digitsKnown(text, *numbers.symbols)
         || !marksKnown(text, *numbers.symbols))
         return std::nullopt;
-    icu::UnicodeString typed = toUnicode(text);
+    icu::UnicodeString typed = toIcuText(text);
     // The strict parser takes a plus sign only where the locale's pattern shows one, which none does; a typed plus
     // still just means the number that follows.
     const icu::UnicodeString &plus = numbers.symbols->getConstSymbol(icu::DecimalFormatSymbols::kPlusSignSymbol);
@@ -166,14 +157,14 @@ QString NumberText::formatTyped(double value)
     const icu::UnicodeString text = numbers.writer->formatDouble(value, status).toString(status);
     if (U_FAILURE(status))
         return format(value);
-    return toQString(text);
+    return fromIcuText(text);
 }
 
 QString NumberText::expectedForm()
 {
     const TypedNumbers &numbers = typedNumbers();
     const QString mark = numbers.symbols
-        ? toQString(numbers.symbols->getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol))
+        ? fromIcuText(numbers.symbols->getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol))
         : QStringLiteral(".");
     return QStringLiteral("Write numbers with %1 as the decimal mark, as in \"%2\".")
         .arg(decimalMarkName(mark), formatTyped(2.5));

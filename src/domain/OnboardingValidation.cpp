@@ -1,5 +1,6 @@
 #include "domain/OnboardingValidation.h"
 
+#include "domain/IcuText.h"
 #include "domain/NumberText.h"
 
 #include <unicode/locid.h>
@@ -16,9 +17,9 @@ namespace {
 QString normalizedForComparison(const QString &label)
 {
     const QString trimmed = label.trimmed();
-    icu::UnicodeString text(reinterpret_cast<const UChar *>(trimmed.utf16()), static_cast<int32_t>(trimmed.size()));
+    icu::UnicodeString text = toIcuText(trimmed);
     text.toLower(icu::Locale::getDefault());
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return fromIcuText(text);
 }
 
 // Text that is there but reads as no number at all, which a reminder of the locale's number form may help.
