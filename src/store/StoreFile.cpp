@@ -53,25 +53,29 @@ quint32 pageSizeOf(const QByteArray &header)
 // the file lacks must be in the log. Nothing is written, so another program's pending changes stay its own.
 Finding lookWithLog(const QString &path, Header header, const QByteArray &fileHeader)
 {
-    const WriteAheadLog log = WriteAheadLog::read(path + QStringLiteral("-wal"));
+    const WriteAheadLog log
+        = WriteAheadLog::read(path + QStringLiteral("-wal"), header == Header::empty ? 0 : pageSizeOf(fileHeader));
     const qint64 size = fileSize(path);
-    // SQLite would open the file at its older state and delete the log with every commit in it.
-    if (log.damagedHeader)
+    if (header == Header::empty) {
+        // SQLite takes an empty file for a new store and deletes its log: only a log of SQLite's that holds no whole
+        // frame (a bare header, or one a writer stopped in before its first frame was out) may go with it. Any whole
+        // frame beside an emptied file (as a tool that empties files may leave it), counted or not, is the only copy
+        // of what it holds.
+        if (log.otherVersion)
+            return Finding::notOurs;
+        if (!log.holdsWholeFrame)
+            return log.readable ? Finding::fresh : Finding::notOurs;
+        const QByteArray &firstPage = log.firstPage.isEmpty() ? log.wholeFirstPage : log.firstPage;
+        const bool foreign = firstPage.size() >= kHeaderSize
+            && (!firstPage.startsWith(kSqliteHeader) || bigEndian32(firstPage, 68) != StoreSchema::kApplicationId);
+        return foreign ? Finding::notOurs : Finding::damaged;
+    }
+    // SQLite would open the file at an older state and delete the log with every commit it did not take.
+    if (log.damaged())
         return header == Header::unmarked ? Finding::notOurs : Finding::damaged;
     if (log.otherVersion)
         return header == Header::marked ? Finding::damaged : Finding::notOurs;
     const bool logged = log.commits();
-    if (header == Header::empty) {
-        // SQLite takes an empty file for a new store and starts its log again: only a log of SQLite's that commits
-        // nothing may go with it. A log that holds the store beside an emptied file (as a tool that empties files
-        // may leave it) is the only copy of the accounts.
-        if (!logged)
-            return log.readable ? Finding::fresh : Finding::notOurs;
-        const bool foreign = log.firstPage.size() >= kHeaderSize
-            && (!log.firstPage.startsWith(kSqliteHeader)
-                || bigEndian32(log.firstPage, 68) != StoreSchema::kApplicationId);
-        return foreign ? Finding::notOurs : Finding::damaged;
-    }
     quint32 pageSize = pageSizeOf(fileHeader);
     if (logged && pageSize != 0 && pageSize != log.pageSize)
         return header == Header::marked ? Finding::damaged : Finding::notOurs;

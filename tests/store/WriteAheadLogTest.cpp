@@ -1,5 +1,7 @@
 #include "StoreTestData.h"
 
+#include "store/StoreFile.h"
+#include "store/StoreSchema.h"
 #include "store/WriteAheadLog.h"
 
 #include <QDir>
@@ -59,10 +61,21 @@ void checksumAgain(QByteArray &log)
 }
 
 // What SQLite itself makes of a store file and a log: the rows it reads and its page count, or nothing when it
-// refuses them. Looked at on a copy, since opening it takes the log in.
+// refuses them, and whether it left the log when it closed. Looked at on a copy, since opening it takes the log in.
 struct Seen {
     std::optional<qint64> rows;
     qint64 pages = 0;
+    bool logLeft = false;
+};
+
+// A log as the reader, SQLite and the first look at the store find it.
+struct Outcome {
+    WriteAheadLog read;
+    Seen seen;
+    // The first look refused the store as damaged.
+    bool refused = false;
+    // The first look left the file and its log as they were.
+    bool kept = false;
 };
 
 class WriteAheadLogTest : public StoreTest {
@@ -72,6 +85,8 @@ protected:
         // A table in the file, then three transactions of one row each (on pages of their own) only in the log.
         RawFile raw(m_main);
         raw.value(QStringLiteral("PRAGMA page_size = %1").arg(kPage));
+        // Marked as a store, so that the first look tells damage from a store it may open.
+        raw.value(QStringLiteral("PRAGMA application_id = %1").arg(StoreSchema::kApplicationId));
         raw.value(QStringLiteral("PRAGMA journal_mode = WAL"));
         raw.value(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
         raw.value(QStringLiteral("CREATE TABLE t (x BLOB)"));
@@ -91,22 +106,32 @@ protected:
     // The first frame of the third transaction.
     qsizetype thirdStart() const { return m_commits[1] + kFrame; }
 
-    // Reads `log` beside the file with the reader and with SQLite.
-    std::pair<WriteAheadLog, Seen> readBoth(const QByteArray &log)
+    // Reads `log` beside `file` (the fixture's, by default) with the reader, with the first look at the store, then
+    // with SQLite.
+    Outcome readBoth(const QByteArray &log, const QByteArray &file = {})
     {
         const QString folder = m_directory.filePath(QStringLiteral("case-%1").arg(++m_cases));
         EXPECT_TRUE(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/copy.sqlite");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(m_file);
-        file.close();
+        QFile main(path);
+        EXPECT_TRUE(main.open(QIODevice::WriteOnly));
+        main.write(file.isEmpty() ? m_file : file);
+        main.close();
         QFile wal(path + QStringLiteral("-wal"));
         EXPECT_TRUE(wal.open(QIODevice::WriteOnly));
         wal.write(log);
         wal.close();
-        const WriteAheadLog read = WriteAheadLog::read(path + QStringLiteral("-wal"));
-        Seen seen;
+        Outcome outcome;
+        outcome.read = WriteAheadLog::read(path + QStringLiteral("-wal"), kPage);
+        const std::vector<QByteArray> before = filesOf(path);
+        QString refusal;
+        const StoreFile::Look look = StoreFile::look(path, &refusal);
+        EXPECT_NE(look, StoreFile::Look::fresh);
+        outcome.refused = look == StoreFile::Look::refused;
+        if (outcome.refused) {
+            EXPECT_EQ(refusal, StoreFile::damaged(path));
+        }
+        outcome.kept = filesOf(path) == before;
         const QString name = QUuid::createUuid().toString();
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -114,18 +139,56 @@ protected:
             if (db.open()) {
                 QSqlQuery query(db);
                 if (query.exec(QStringLiteral("SELECT count(*) FROM t")) && query.next())
-                    seen.rows = query.value(0).toLongLong();
+                    outcome.seen.rows = query.value(0).toLongLong();
                 if (query.exec(QStringLiteral("PRAGMA page_count")) && query.next())
-                    seen.pages = query.value(0).toLongLong();
+                    outcome.seen.pages = query.value(0).toLongLong();
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
-        return { read, seen };
+        outcome.seen.logLeft = QFile::exists(path + QStringLiteral("-wal"));
+        return outcome;
     }
 
-    // The pages SQLite reads of the file alone.
-    qint64 filePages() const { return m_file.size() / kPage; }
+    // The fixture's store and log as SQLite leaves them after it has check-pointed the three rows, then written a
+    // fourth: the log started again from its start, with a new generation of salts, over the older frames.
+    std::pair<QByteArray, QByteArray> startedAgain()
+    {
+        const QString scratch = m_directory.filePath(QStringLiteral("again.sqlite"));
+        writeBytes(scratch, m_file);
+        writeBytes(scratch + QStringLiteral("-wal"), m_log);
+        RawFile raw(scratch);
+        raw.value(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        raw.value(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        raw.value(QStringLiteral("INSERT INTO t VALUES (1)"));
+        return { fileBytes(scratch), fileBytes(scratch + QStringLiteral("-wal")) };
+    }
+
+    // The fixture's log after a transaction too large for the cache wrote frames of its own, was rolled back, and a
+    // shorter one wrote over the first of them: the log before and after that shorter one.
+    std::pair<QByteArray, QByteArray> rolledBack()
+    {
+        const QString scratch = m_directory.filePath(QStringLiteral("rolled-back.sqlite"));
+        writeBytes(scratch, m_file);
+        writeBytes(scratch + QStringLiteral("-wal"), m_log);
+        RawFile raw(scratch);
+        raw.value(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        raw.value(QStringLiteral("PRAGMA cache_size = 2"));
+        raw.value(QStringLiteral("BEGIN"));
+        for (int row = 0; row < 4; ++row)
+            raw.value(QStringLiteral("INSERT INTO t VALUES (zeroblob(20000))"));
+        raw.value(QStringLiteral("ROLLBACK"));
+        const QByteArray abandoned = fileBytes(scratch + QStringLiteral("-wal"));
+        raw.value(QStringLiteral("INSERT INTO t VALUES (1)"));
+        return { abandoned, fileBytes(scratch + QStringLiteral("-wal")) };
+    }
+
+    static void writeBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
 
     QString m_main = path("live.sqlite");
     QByteArray m_file;
@@ -135,48 +198,87 @@ protected:
     int m_cases = 0;
 };
 
+// Flips one bit of `bytes` at `offset`.
+QByteArray flipped(QByteArray bytes, qsizetype offset, int bit)
+{
+    bytes[offset] = char(bytes[offset] ^ (1 << bit));
+    return bytes;
+}
+
 // Rules about the frames: the log counts up to the last frame that ends a transaction, and stops at the first frame
-// that is short, from another generation of the log (its salts), fails the running checksum or names page 0.
+// that is short, from another generation of the log (its salts), fails the running checksum or names page 0. Where it
+// stops, a writer stopped in its last frame, a log started again or a transaction rolled back leave nothing that the
+// first look refuses; a damaged frame that whole frames of the log go on from, a transaction ending among them, is
+// refused with the log and the file kept, where SQLite would open the older state and delete the log.
 TEST_F(WriteAheadLogTest, FramesCountUpToTheLastCommitBeforeTheFirstFrameSQLiteStopsAt)
 {
     struct Case {
         const char *name;
         QByteArray log;
         qint64 rows;
+        bool refused = false;
+        QByteArray file = {};
     };
     QByteArray shortFrame = m_log.left(thirdStart() + kFrame / 2);
     QByteArray uncommitted = m_log.left(m_commits[2]);
     ASSERT_GT(m_commits[2], thirdStart()) << "the third transaction has a frame before its commit";
-    QByteArray otherSalt = m_log;
-    otherSalt[thirdStart() + 9] = char(otherSalt[thirdStart() + 9] ^ 0x01);
-    QByteArray brokenChecksum = m_log;
-    brokenChecksum[thirdStart() + kFrameHeader + 100] = char(brokenChecksum[thirdStart() + kFrameHeader + 100] ^ 0x01);
+    ASSERT_GT(m_commits[0], kLogHeader) << "the first transaction has a frame before its commit";
     QByteArray pageZero = m_log;
     putWord32(pageZero, thirdStart(), 0);
     checksumAgain(pageZero);
-    QByteArray afterFirst = m_log;
-    afterFirst[m_commits[0] + kFrame + kFrameHeader + 7]
-        = char(afterFirst[m_commits[0] + kFrame + kFrameHeader + 7] ^ 0x40);
+    const auto [againFile, againLog] = startedAgain();
+    ASSERT_NE(againLog.mid(16, 8), m_log.mid(16, 8)) << "the log started again with new salts";
+    ASSERT_EQ(againLog.size(), m_log.size()) << "the older frames are still there";
+    const auto [abandoned, overAbandoned] = rolledBack();
+    const qsizetype shorter = m_commits[2] + kFrame;
+    ASSERT_GT(abandoned.size(), shorter + 3 * kFrame) << "the rolled-back transaction wrote frames";
+    ASSERT_NE(word32(overAbandoned, shorter + 4), 0u) << "the shorter transaction is one frame";
+    // A stop while writing the shorter transaction's frame: its header is out, the page is the older one's.
+    QByteArray tornOverAbandoned = abandoned;
+    tornOverAbandoned.replace(shorter, kFrameHeader, overAbandoned.mid(shorter, kFrameHeader));
     const std::vector<Case> cases = {
         { "the whole log", m_log, 3 },
         { "a short last frame", shortFrame, 2 },
         { "whole frames without their commit", uncommitted, 2 },
-        { "a frame of another generation", otherSalt, 2 },
-        { "a frame that fails the checksum", brokenChecksum, 2 },
-        { "a frame of page 0, checksummed", pageZero, 2 },
-        { "a damaged frame in the second transaction", afterFirst, 1 },
+        { "a bit of the last frame's page", flipped(m_log, m_log.size() - 100, 3), 2 },
         { "the header alone", m_log.left(kLogHeader), 0 },
+        { "a log started again over the older generation", againLog, 4, false, againFile },
+        { "a log started again, stopped before its first frame", againLog.left(kLogHeader) + m_log.mid(kLogHeader), 3,
+            false, againFile },
+        { "a log started again, stopped in its first frame",
+            againLog.left(kLogHeader + kFrameHeader) + m_log.mid(kLogHeader + kFrameHeader), 3, false, againFile },
+        { "frames of a rolled-back transaction after a shorter one", overAbandoned, 4 },
+        { "frames of a rolled-back transaction, stopped in the shorter one", tornOverAbandoned, 3 },
+        { "a bit of the first frame's page", flipped(m_log, kLogHeader + kFrameHeader + 5, 0), 0, true },
+        { "a bit of the first frame's salt", flipped(m_log, kLogHeader + 13, 6), 0, true },
+        { "a bit of the first frame's checksum", flipped(m_log, kLogHeader + 21, 1), 0, true },
+        { "a bit of the first frame's page number", flipped(m_log, kLogHeader + 3, 2), 0, true },
+        { "a bit of the first commit's page", flipped(m_log, m_commits[0] + kFrame - 1, 7), 0, true },
+        { "a bit of a frame's salt", flipped(m_log, thirdStart() + 9, 0), 2, true },
+        { "a frame that fails the checksum", flipped(m_log, thirdStart() + kFrameHeader + 100, 0), 2, true },
+        { "a frame of page 0, checksummed", pageZero, 2, true },
+        { "a damaged frame in the second transaction", flipped(m_log, m_commits[0] + kFrame + kFrameHeader + 7, 6), 1,
+            true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [read, seen] = readBoth(c.log);
-        ASSERT_TRUE(seen.rows.has_value());
-        EXPECT_EQ(*seen.rows, c.rows);
+        const Outcome outcome = readBoth(c.log, c.file);
+        const WriteAheadLog &read = outcome.read;
+        ASSERT_TRUE(outcome.seen.rows.has_value());
+        EXPECT_EQ(*outcome.seen.rows, c.rows);
         EXPECT_TRUE(read.readable);
         EXPECT_FALSE(read.damagedHeader);
-        EXPECT_EQ(read.commits(), c.rows > 0);
-        EXPECT_EQ(read.commits() ? qint64(read.pageCount) : filePages(), seen.pages);
+        EXPECT_EQ(read.damagedFrame, c.refused);
+        EXPECT_EQ(read.commits(), c.rows > (c.file.isEmpty() ? 0 : 3));
+        EXPECT_EQ(read.commits() ? qint64(read.pageCount) : (c.file.isEmpty() ? m_file : c.file).size() / kPage,
+            outcome.seen.pages);
         EXPECT_EQ(read.pageSize, kPage);
+        EXPECT_EQ(outcome.refused, c.refused);
+        EXPECT_TRUE(outcome.kept);
+        if (c.refused) {
+            EXPECT_LT(*outcome.seen.rows, 3) << "SQLite drops saves";
+            EXPECT_FALSE(outcome.seen.logLeft) << "SQLite deletes the log with them";
+        }
     }
 }
 
@@ -187,18 +289,22 @@ TEST_F(WriteAheadLogTest, ALogOfTheOtherWordOrderReadsTheSame)
     putWord32(log, 0, word32(log, 0) ^ 1u);
     checksumAgain(log);
     ASSERT_NE(log.mid(24, 8), m_log.mid(24, 8));
-    const auto [read, seen] = readBoth(log);
-    ASSERT_TRUE(seen.rows.has_value());
-    EXPECT_EQ(*seen.rows, 3);
+    const Outcome outcome = readBoth(log);
+    const WriteAheadLog &read = outcome.read;
+    ASSERT_TRUE(outcome.seen.rows.has_value());
+    EXPECT_EQ(*outcome.seen.rows, 3);
+    EXPECT_FALSE(outcome.refused);
     EXPECT_TRUE(read.commits());
-    EXPECT_EQ(qint64(read.pageCount), seen.pages);
+    EXPECT_EQ(qint64(read.pageCount), outcome.seen.pages);
     EXPECT_EQ(read.holds.size(), size_t(read.pageCount));
     EXPECT_EQ(WriteAheadLog::bigEndian32(read.firstPage, 28), read.pageCount) << "the newest first page is read";
 }
 
 // Rules about the header: SQLite ignores a log without its magic, with a page size that is none, or whose header fails
-// its checksum, and refuses one of another version. A header that fails its checksum with whole frames behind it was
-// damaged: SQLite would drop every commit in it.
+// its checksum, and refuses one of another version. A header that fails its checksum (one bit of any of its values:
+// its magic and word-order bit, page size, version, counter, salts or checksum) while the first frame, taken at the
+// store's page size and in either word order, goes on from it was damaged: SQLite would drop every commit in it, so
+// the first look refuses the store and keeps both files. A header that holds its own checksum is as written.
 TEST_F(WriteAheadLogTest, AHeaderSQLiteIgnoresIsToldApartFromADamagedOneAndAnotherVersion)
 {
     struct Case {
@@ -208,6 +314,7 @@ TEST_F(WriteAheadLogTest, AHeaderSQLiteIgnoresIsToldApartFromADamagedOneAndAnoth
         bool readable;
         bool damagedHeader;
         bool otherVersion;
+        bool refused;
     };
     QByteArray otherMagic = m_log;
     putWord32(otherMagic, 0, 0x377f0680);
@@ -218,43 +325,52 @@ TEST_F(WriteAheadLogTest, AHeaderSQLiteIgnoresIsToldApartFromADamagedOneAndAnoth
     QByteArray otherVersion = m_log;
     putWord32(otherVersion, 4, 3007001);
     checksumAgain(otherVersion);
-    QByteArray saltBit = m_log;
-    saltBit[17] = char(saltBit[17] ^ 0x04);
-    QByteArray checksumBit = m_log;
-    checksumBit[29] = char(checksumBit[29] ^ 0x80);
-    QByteArray counterBit = m_log;
-    counterBit[13] = char(counterBit[13] ^ 0x01);
+    const QByteArray saltBit = flipped(m_log, 17, 2);
+    const QByteArray checksumBit = flipped(m_log, 29, 7);
     // A header that fails its checksum over frames that are not whole: what SQLite ignores for good reason.
     QByteArray noWholeFrame = saltBit.left(kLogHeader + kFrame - 1);
     QByteArray garbageFrames = checksumBit;
     for (qsizetype offset = kLogHeader; offset < garbageFrames.size(); ++offset)
         garbageFrames[offset] = char(0x5A);
     const std::vector<Case> cases = {
-        { "another magic", otherMagic, 0, false, false, false },
-        { "no page size", noPageSize, 0, false, false, false },
-        { "another version", otherVersion, std::nullopt, true, false, true },
-        { "a bit of the salt", saltBit, 0, false, true, false },
-        { "a bit of the checksum", checksumBit, 0, false, true, false },
-        { "a bit of the checkpoint counter", counterBit, 0, false, true, false },
-        { "a damaged header without a whole frame", noWholeFrame, 0, false, false, false },
-        { "a damaged header over garbage", garbageFrames, 0, false, false, false },
+        { "another magic", otherMagic, 0, false, false, false, false },
+        { "no page size", noPageSize, 0, false, false, false, false },
+        { "another version", otherVersion, std::nullopt, true, false, true, true },
+        { "a bit of the magic", flipped(m_log, 1, 3), 0, false, true, false, true },
+        { "the magic's word-order bit", flipped(m_log, 3, 0), 0, false, true, false, true },
+        { "a bit of the page size", flipped(m_log, 10, 5), 0, false, true, false, true },
+        { "a bit of the version", flipped(m_log, 6, 1), 0, false, true, false, true },
+        { "a bit of the salt", saltBit, 0, false, true, false, true },
+        { "a bit of the second salt", flipped(m_log, 22, 4), 0, false, true, false, true },
+        { "a bit of the checksum", checksumBit, 0, false, true, false, true },
+        { "a bit of the checkpoint counter", flipped(m_log, 13, 0), 0, false, true, false, true },
+        { "a damaged header without a whole frame", noWholeFrame, 0, false, false, false, false },
+        { "a damaged header over garbage", garbageFrames, 0, false, false, false, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [read, seen] = readBoth(c.log);
-        EXPECT_EQ(seen.rows, c.rows);
+        const Outcome outcome = readBoth(c.log);
+        const WriteAheadLog &read = outcome.read;
+        EXPECT_EQ(outcome.seen.rows, c.rows);
         EXPECT_EQ(read.readable, c.readable);
         EXPECT_EQ(read.damagedHeader, c.damagedHeader);
+        EXPECT_FALSE(read.damagedFrame);
         EXPECT_EQ(read.otherVersion, c.otherVersion);
         EXPECT_FALSE(read.commits() && !c.otherVersion);
+        EXPECT_EQ(outcome.refused, c.refused);
+        EXPECT_TRUE(outcome.kept);
+        if (c.damagedHeader) {
+            EXPECT_FALSE(outcome.seen.logLeft) << "SQLite deletes the log with every save in it";
+        }
     }
 }
 
 TEST_F(WriteAheadLogTest, AMissingLogReadsAsNone)
 {
-    const WriteAheadLog read = WriteAheadLog::read(path("nothing.sqlite-wal"));
+    const WriteAheadLog read = WriteAheadLog::read(path("nothing.sqlite-wal"), kPage);
     EXPECT_FALSE(read.readable);
-    EXPECT_FALSE(read.damagedHeader);
+    EXPECT_FALSE(read.damaged());
+    EXPECT_FALSE(read.holdsWholeFrame);
     EXPECT_FALSE(read.commits());
 }
 
