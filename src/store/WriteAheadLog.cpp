@@ -217,15 +217,16 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize)
     if (committedFirstPageFrame >= 0)
         log.firstPage = pageAt(file, committedFirstPageFrame, log.pageSize);
     // Where SQLite stops, a writer that was stopped leaves a short or broken last frame with nothing of its
-    // generation going on from it; a log started again leaves frames of the older generation after the new ones; a
+    // generation after it; a log started again leaves frames of the older generation after the new ones; a
     // transaction rolled back leaves frames of its own that the next one, if shorter, did not write over, but none
-    // that ends a transaction. Whole frames of this generation that go on from the frame SQLite stops at, ending a
-    // transaction (or going on from it ending one), were written after it, so it was damaged since.
-    for (size_t index = counted + 1; index < frames.size(); ++index) {
+    // that ends a transaction. Whole frames of this generation past the frame SQLite stops at, one of them ending a
+    // transaction (or the one right after it going on from it when it ends one), were written after it, so it was
+    // damaged since and SQLite would drop those commits. (A transaction whose frames reached the disk out of order
+    // when the power failed looks the same, and is refused as well: those frames hold changes SQLite would drop.)
+    for (size_t index = counted + 1; index < frames.size() && !log.damagedFrame; ++index) {
         const Frame &frame = frames[index];
-        if (frame.whole && frame.salts == salts
-            && (frame.commit != 0 || (index == counted + 1 && frames[counted].commit != 0)))
-            log.damagedFrame = true;
+        log.damagedFrame = frame.whole && frame.salts == salts
+            && (frame.commit != 0 || (index == counted + 1 && frames[counted].commit != 0));
     }
     return log;
 }

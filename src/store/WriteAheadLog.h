@@ -20,8 +20,8 @@ public:
     // first frame goes on from it: SQLite would ignore the log and delete it with every commit in it, so the header
     // was damaged rather than never written.
     bool damagedHeader = false;
-    // SQLite stops at a frame that whole frames of this log's generation go on from, and a transaction ends among
-    // them: the frame was damaged after they were written, and SQLite would drop every commit from it on.
+    // Past the frame SQLite stops at, whole frames of this log's generation end a transaction: the frame was damaged
+    // after they were written, and SQLite would drop every commit from it on.
     bool damagedFrame = false;
     // The log holds a whole frame, counted by SQLite or not (a frame of an older generation, or past a damaged one).
     bool holdsWholeFrame = false;
