@@ -58,6 +58,16 @@ protected:
             .arg(kOrdinaryUser);
     }
 
+    // Ends the running program as a logout would; it ends cleanly.
+    static void endBySignal(ProgramRun &run)
+    {
+        ASSERT_EQ(run.process().state(), QProcess::Running);
+        ASSERT_GT(run.process().processId(), 0);
+        ASSERT_EQ(::kill(pid_t(run.process().processId()), SIGTERM), 0);
+        ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
+        EXPECT_EQ(run.process().exitCode(), 0) << printed(run).toStdString();
+    }
+
     // Hands the store's files, and the program's home with its folders, to the ordinary user when the tests run as
     // root.
     void handToOrdinaryUser(const QStringList &paths) const
@@ -237,11 +247,9 @@ TEST_F(OneRunningCopyTest, ALockFileShowingAnotherOwnerIsRefusedOnlyInAFolderOth
             EXPECT_TRUE(socketsIn(runtime()).isEmpty());
             ASSERT_TRUE(QFile::remove(lock));
         } else {
-            waitUntilServing(run, runtime());
+            ASSERT_NO_FATAL_FAILURE(waitUntilServing(run, runtime()));
             EXPECT_TRUE(lockHeld());
-            ASSERT_EQ(::kill(pid_t(run.process().processId()), SIGTERM), 0);
-            ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
-            EXPECT_EQ(run.process().exitCode(), 0) << printed(run).toStdString();
+            ASSERT_NO_FATAL_FAILURE(endBySignal(run));
             EXPECT_FALSE(QFileInfo::exists(lock));
         }
         EXPECT_EQ(digest(storePath()), before);
@@ -307,10 +315,8 @@ TEST_F(OneRunningCopyTest, AStoreInAFolderThatCannotBeWrittenIsRefusedByItsFolde
     // The same user runs on it once the folder can be written: the folder was all that stood in the way.
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
     ProgramRun run(storePath(), home.path(), QString(), {}, becomeOrdinaryUser);
-    waitUntilServing(run, runtime());
-    ASSERT_EQ(::kill(pid_t(run.process().processId()), SIGTERM), 0);
-    ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
-    EXPECT_EQ(run.process().exitCode(), 0) << printed(run).toStdString();
+    ASSERT_NO_FATAL_FAILURE(waitUntilServing(run, runtime()));
+    ASSERT_NO_FATAL_FAILURE(endBySignal(run));
 }
 
 } // namespace
