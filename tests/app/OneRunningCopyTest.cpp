@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +319,42 @@ TEST_F(OneRunningCopyTest, AStoreInAFolderThatCannotBeWrittenIsRefusedByItsFolde
     ProgramRun run(storePath(), home.path(), QString(), {}, becomeOrdinaryUser);
     ASSERT_NO_FATAL_FAILURE(waitUntilServing(run, runtime()));
     ASSERT_NO_FATAL_FAILURE(endBySignal(run));
+}
+
+// A read-only mount of the store's folder, which stops root as well: made in a mount namespace of the program's own.
+TEST_F(OneRunningCopyTest, AStoreOnAReadOnlyMountIsRefusedByItsFolder)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "unshare, which makes the mount namespace, is not installed";
+    seedStore();
+    const QString folder = QFileInfo(directory.path()).canonicalFilePath();
+    // Mounts the folder read-only over itself, then runs the program given.
+    const auto inReadOnlyMount = [&folder](const QString &program) {
+        return QStringList { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$2\""),
+            QStringLiteral("sh"), folder, program };
+    };
+    QProcess probe;
+    probe.start(unshare, inReadOnlyMount(QStringLiteral("true")));
+    if (!probe.waitForFinished(kExitTimeoutMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "a read-only mount needs root and mount namespaces: "
+                     << probe.readAllStandardError().trimmed().constData();
+    const QByteArray before = digest(storePath());
+
+    ProgramRun run(storePath(), home.path(), unshare, inReadOnlyMount(QStringLiteral(TALLYVANE_EXECUTABLE)));
+    ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process().exitCode(), 1);
+    EXPECT_EQ(printed(run).toStdString(),
+        QStringLiteral("The store %1 cannot be opened: its folder %2 cannot be written (Read-only file system), so "
+                       "Tallyvane cannot make its lock file there.\n")
+            .arg(SingleInstance::canonicalPath(storePath()), folder)
+            .toStdString());
+    EXPECT_EQ(digest(storePath()), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("tracker.store") });
+    EXPECT_TRUE(socketsIn(runtime()).isEmpty());
 }
 
 } // namespace
