@@ -41,23 +41,35 @@ void becomeOrdinaryUser()
 
 class OneRunningCopyTest : public test::LaunchFixture {
 protected:
-    // Why the program cannot run as the ordinary user (the build tree in a folder closed to it); empty when it can.
-    static QString ordinaryUserCannotRun()
+    // Why the program cannot run as the ordinary user on the test's folders (the build tree, or the temporary folder,
+    // in a folder closed to it); empty when it can.
+    QString ordinaryUserCannotRun() const
     {
         if (::geteuid() != 0)
             return {};
+        // The program, and the folders the test's own folders (handed to the ordinary user) sit in.
+        const QStringList paths { QStringLiteral(TALLYVANE_EXECUTABLE), QFileInfo(directory.path()).absolutePath(),
+            QFileInfo(home.path()).absolutePath() };
+        std::vector<QByteArray> names;
+        for (const QString &path : paths)
+            names.push_back(QFile::encodeName(path));
         const pid_t child = ::fork();
         if (child == 0) {
             becomeOrdinaryUser();
-            ::_exit(::access(TALLYVANE_EXECUTABLE, X_OK) == 0 ? 0 : 1);
+            for (size_t index = 0; index < names.size(); ++index) {
+                if (::access(names[index].constData(), X_OK) != 0)
+                    ::_exit(int(index) + 1);
+            }
+            ::_exit(0);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             return {};
-        return QStringLiteral("the program %1 cannot be run by user %2 (a folder on its way is closed to it)")
-            .arg(QStringLiteral(TALLYVANE_EXECUTABLE))
-            .arg(kOrdinaryUser);
+        const int failed = WIFEXITED(status) ? WEXITSTATUS(status) - 1 : -1;
+        return QStringLiteral("user %1 cannot reach %2 (a folder on its way is closed to it)")
+            .arg(kOrdinaryUser)
+            .arg(failed >= 0 && failed < paths.size() ? paths[failed] : QStringLiteral("the program"));
     }
 
     // Ends the running program as a logout would; it ends cleanly.

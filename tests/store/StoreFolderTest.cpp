@@ -48,6 +48,18 @@ protected:
         }
     }
 
+    // Why the user the child runs as cannot enter `folder` (the temporary folder in a folder closed to it); empty when
+    // it can.
+    static QString unreachable(const QString &folder)
+    {
+        const QByteArray name = QFile::encodeName(folder);
+        if (asOrdinaryUser([&name] { return ::access(name.constData(), X_OK) == 0 ? 0 : 1; }) == 0)
+            return {};
+        return QStringLiteral("user %1 cannot reach %2 (a folder on its way is closed to it)")
+            .arg(kOrdinaryUser)
+            .arg(folder);
+    }
+
     static void setMode(const QString &path, mode_t mode)
     {
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
@@ -63,6 +75,8 @@ TEST_F(StoreFolderTest, AStoreInAFolderThatCannotBeWrittenIsRefusedByItsFolderAn
 {
     const QString root = QFileInfo(m_directory.path()).canonicalFilePath();
     handOver(root);
+    if (const QString why = unreachable(root); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const struct {
         const char *name;
         bool seeded;
@@ -117,6 +131,8 @@ TEST_F(StoreFolderTest, AReadOnlyFileInAFolderThatCanBeWrittenOpensAndSaysItCann
 {
     seed({ "Work" });
     handOver(m_directory.path());
+    if (const QString why = unreachable(m_directory.path()); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     handOver(storePath());
     setMode(storePath(), 0444);
     const QString store = storePath();
