@@ -18,8 +18,8 @@ public:
     static inline const QString kFailurePrefix = QStringLiteral("Unable to create the local tracker store: ");
 
     // The store at `path`: the one `TALLYVANE_STORE_PATH` names (used verbatim when set and not empty), else the
-    // default one, as the claim of one running copy resolved it. On failure answers null and sets `failureMessage`
-    // to the line to print.
+    // default one, resolved once for the claim of one running copy and the store alike. On failure answers null and
+    // sets `failureMessage` to the line to print.
     static std::unique_ptr<AccountStore> create(const StorePath &path, QString *failureMessage);
 
     static inline const QString kUnreadablePrefix
