@@ -20,6 +20,7 @@
 #include "platform/UserSettings.h"
 #include "providers/NetworkPool.h"
 #include "store/AccountStore.h"
+#include "store/StorePath.h"
 #include "ui/components/AppBrandMark.h"
 #include "ui/theme/Theme.h"
 
@@ -132,7 +133,9 @@ int Application::run(int argc, char **argv)
     // One running copy per store: a later launch on it shows the running copy's window and ends. Until the store is
     // held there is nothing to save, so Ctrl+C or a logout while a launch waits for the running copy takes the
     // signal's own action at once.
-    SingleInstance instance(AccountStore::defaultPath());
+    // The path is resolved here once: the lock, the socket and every file of the store are named from it.
+    const StorePath storePath(AccountStore::defaultPath());
+    SingleInstance instance(storePath);
     if (const SingleInstance::Claim claim = instance.claim(); claim != SingleInstance::Claim::held) {
         if (claim == SingleInstance::Claim::unreachable)
             std::fprintf(stderr, "%s\n", instance.inUseMessage().toLocal8Bit().constData());
@@ -150,7 +153,7 @@ int Application::run(int argc, char **argv)
     // this thread, so the text this thread draws finds them.
     std::jthread fontList([] { QFontDatabase::families(); });
     QString failure;
-    std::unique_ptr<AccountStore> store = StoreSetup::create(&failure);
+    std::unique_ptr<AccountStore> store = StoreSetup::create(storePath, &failure);
     if (!store) {
         std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
         return 1;

@@ -9,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -21,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tallyvane {
 
@@ -55,6 +55,18 @@ QString serverNameOf(const QString &canonicalStorePath)
     return fallback + path.mid(folder.size());
 }
 
+// Whether a user other than the folder's owner may make files in `folder`; true when that cannot be told.
+bool othersMayWrite(const QString &folder)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(folder).constData(), &info) != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // Whether the process at the other end of `socket` runs as this user.
 bool isOwnUser(const QLocalSocket &socket)
 {
@@ -67,9 +79,9 @@ bool isOwnUser(const QLocalSocket &socket)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &storePath, QObject *parent)
+SingleInstance::SingleInstance(StorePath storePath, QObject *parent)
     : QObject(parent)
-    , m_storePath(storePath)
+    , m_storePath(std::move(storePath))
 {
 }
 
@@ -100,12 +112,14 @@ QString SingleInstance::serverName(const QString &storePath)
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    // Resolved once: the lock and the socket are named from the real path the store's first look also resolves.
-    m_canonicalPath = canonicalPath(m_storePath);
-    m_lockPath = lockPathOf(m_canonicalPath);
-    m_serverName = serverNameOf(m_canonicalPath);
+    // Named from the real path the store is then opened by, so both are the same file whatever a link does meanwhile.
+    m_lockPath = lockPathOf(m_storePath.real());
+    m_serverName = serverNameOf(m_storePath.real());
     // The store's folder is made first (the store would make it next), so the lock can sit beside the store.
-    PrivateFiles::makeFolder(QFileInfo(m_canonicalPath).absolutePath());
+    if (!PrivateFiles::makeFolder(m_storePath.folder())) {
+        refuseFolder(QStringLiteral("could not be made (%1)").arg(systemReason(errno)));
+        return Claim::refused;
+    }
     QDeadlineTimer socketWait(kConnectWaitMs);
     const QDeadlineTimer dropWait(kConnectWaitMs + kAnswerWaitMs);
     for (;;) {
@@ -147,15 +161,24 @@ void SingleInstance::setShowHandler(std::function<void()> handler)
 QString SingleInstance::inUseMessage() const
 {
     return QStringLiteral("The store %1 is in use by another running %2.")
-        .arg(QDir::toNativeSeparators(m_canonicalPath), QString::fromLatin1(AppIdentity::kName));
+        .arg(QDir::toNativeSeparators(m_storePath.real()), QString::fromLatin1(AppIdentity::kName));
 }
 
 SingleInstance::Lock SingleInstance::refuse(const QString &reason)
 {
     m_refusal = QStringLiteral("The store %1 cannot be opened: its lock file %2 %3, so %4 cannot tell whether "
                                "another copy is using the store.")
-                    .arg(QDir::toNativeSeparators(m_canonicalPath), QDir::toNativeSeparators(m_lockPath), reason,
+                    .arg(QDir::toNativeSeparators(m_storePath.real()), QDir::toNativeSeparators(m_lockPath), reason,
                         QString::fromLatin1(AppIdentity::kName));
+    return Lock::refused;
+}
+
+SingleInstance::Lock SingleInstance::refuseFolder(const QString &problem)
+{
+    m_refusal
+        = QStringLiteral("The store %1 cannot be opened: its folder %2 %3, so %4 cannot make its lock file there.")
+              .arg(QDir::toNativeSeparators(m_storePath.real()), QDir::toNativeSeparators(m_storePath.folder()),
+                  problem, QString::fromLatin1(AppIdentity::kName));
     return Lock::refused;
 }
 
@@ -173,23 +196,31 @@ SingleInstance::Lock SingleInstance::takeLock()
             const bool exists = ::lstat(path.constData(), &found) == 0;
             if (exists && S_ISLNK(found.st_mode))
                 return refuse(QStringLiteral("is a symbolic link"));
-            if (exists && found.st_uid != ::geteuid())
+            if (exists && found.st_uid != ::geteuid() && othersMayWrite(m_storePath.folder()))
                 return refuse(QStringLiteral("belongs to another user"));
-            return refuse(QStringLiteral("could not be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+            // No file to open and none may be made, or a read-only mount: the folder is what cannot be written.
+            if (error == EROFS || (!exists && (error == EACCES || error == EPERM)))
+                return refuseFolder(QStringLiteral("cannot be written (%1)").arg(systemReason(error)));
+            return refuse(QStringLiteral("could not be opened (%1)").arg(systemReason(error)));
         }
         struct stat opened { };
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
-            const bool file = S_ISREG(opened.st_mode);
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(fd);
-            // Another user's file may be held by them, or kept from this user, for as long as they like.
-            return refuse(file ? QStringLiteral("belongs to another user") : QStringLiteral("is not a file"));
+            return refuse(QStringLiteral("is not a file"));
+        }
+        // Another user's file may be held by them, or kept from this user, for as long as they like. Only where
+        // others may write could another user have put it there: in a folder only its owner may write, a file that
+        // shows another owner is the user's own as the file system maps it.
+        if (opened.st_uid != ::geteuid() && othersMayWrite(m_storePath.folder())) {
+            ::close(fd);
+            return refuse(QStringLiteral("belongs to another user"));
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK)
                 return Lock::busy;
-            return refuse(QStringLiteral("could not be locked (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+            return refuse(QStringLiteral("could not be locked (%1)").arg(systemReason(error)));
         }
         // A copy that ended meanwhile removes the file it held; a lock on that removed file holds nothing.
         struct stat named { };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/StorePath.h"
+
 #include <QObject>
 #include <QString>
 
@@ -14,6 +16,10 @@ namespace tallyvane {
 // and the store's real path, in a folder only the user can enter; a later launch on the same store finds the lock
 // taken and asks that copy, through the socket, to show its window instead of opening the store a second time. The
 // running copy answers only launches of its own user.
+//
+// A lock file of another user's is refused where another user could have put it, in a folder that group or others
+// may write; in a folder only its owner may write it is the user's own, whatever owner the file system shows (NFS
+// with root squashed, sshfs without its ids mapped).
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -25,7 +31,8 @@ public:
         shown,
         // Another copy holds it and did not answer.
         unreachable,
-        // The lock file cannot be taken as the user's own lock: the store is not opened (refusalMessage says why).
+        // The lock file cannot be taken as the user's own lock, or cannot be made beside the store: the store is not
+        // opened (refusalMessage says why).
         refused,
     };
 
@@ -36,7 +43,8 @@ public:
     static constexpr int kConnectWaitMs = 3000;
     static constexpr int kAnswerWaitMs = 15000;
 
-    explicit SingleInstance(const QString &storePath, QObject *parent = nullptr);
+    // `storePath` names the lock and the socket; the store is then opened by the same path.
+    explicit SingleInstance(StorePath storePath, QObject *parent = nullptr);
     // Stops listening, then lets go of the lock.
     ~SingleInstance() override;
 
@@ -47,10 +55,11 @@ public:
 
     // The line to print when the copy that holds the store did not answer.
     QString inUseMessage() const;
-    // The line to print when the lock file could not be taken: it names the file and why.
+    // The line to print when the lock file could not be taken: it names the file, or the folder it cannot be made
+    // in, and why.
     QString refusalMessage() const { return m_refusal; }
 
-    // The store's real path (StorePath::resolve), which names the lock and the socket.
+    // The real path of the store at `storePath` (StorePath::resolve), which names the lock and the socket.
     static QString canonicalPath(const QString &storePath);
     static QString lockPath(const QString &storePath);
     // The local socket's path: the app id and a hash of the store's real path, in the user's own socket folder;
@@ -63,12 +72,13 @@ private:
 
     Lock takeLock();
     Lock refuse(const QString &reason);
+    // The lock file cannot be made: its folder `problem` ("cannot be written (…)").
+    Lock refuseFolder(const QString &problem);
     Answer askToShow() const;
     void listen();
     void serve();
 
-    QString m_storePath;
-    QString m_canonicalPath;
+    StorePath m_storePath;
     QString m_lockPath;
     QString m_serverName;
     QString m_refusal;

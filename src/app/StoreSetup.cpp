@@ -6,10 +6,10 @@
 
 namespace tallyvane {
 
-std::unique_ptr<AccountStore> StoreSetup::create(QString *failureMessage)
+std::unique_ptr<AccountStore> StoreSetup::create(const StorePath &path, QString *failureMessage)
 {
     QString description;
-    std::unique_ptr<AccountStore> store = AccountStore::create(&description);
+    std::unique_ptr<AccountStore> store = AccountStore::open(path, &description);
     if (!store && failureMessage)
         *failureMessage = kFailurePrefix + description;
     return store;

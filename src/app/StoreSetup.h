@@ -7,6 +7,7 @@
 namespace tallyvane {
 
 class AccountStore;
+class StorePath;
 
 // Opens the one store before any window exists. There is no fallback: a store path that cannot be used ends the
 // program rather than quietly opening another store.
@@ -16,9 +17,10 @@ public:
 
     static inline const QString kFailurePrefix = QStringLiteral("Unable to create the local tracker store: ");
 
-    // The store `TALLYVANE_STORE_PATH` names (used verbatim when set and not empty), else the default one. On
-    // failure answers null and sets `failureMessage` to the line to print.
-    static std::unique_ptr<AccountStore> create(QString *failureMessage);
+    // The store at `path`: the one `TALLYVANE_STORE_PATH` names (used verbatim when set and not empty), else the
+    // default one, resolved once for the claim of one running copy and the store alike. On failure answers null and
+    // sets `failureMessage` to the line to print.
+    static std::unique_ptr<AccountStore> create(const StorePath &path, QString *failureMessage);
 
     static inline const QString kUnreadablePrefix
         = QStringLiteral("Some accounts of the local tracker store could not be read: ");

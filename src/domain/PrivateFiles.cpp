@@ -27,8 +27,14 @@ bool PrivateFiles::makeFolder(const QString &path)
     if (parent != folder && !makeFolder(parent))
         return false;
     const QByteArray name = QFile::encodeName(folder);
-    if (::mkdir(name.constData(), kFolderMode) != 0)
-        return errno == EEXIST && QFileInfo(folder).isDir();
+    if (::mkdir(name.constData(), kFolderMode) != 0) {
+        const int error = errno;
+        if (error == EEXIST && QFileInfo(folder).isDir())
+            return true;
+        // What is there is no folder.
+        errno = error == EEXIST ? ENOTDIR : error;
+        return false;
+    }
     // The umask may have taken bits the user needs; it never adds any.
     return ::chmod(name.constData(), kFolderMode) == 0;
 }
@@ -37,8 +43,12 @@ bool PrivateFiles::makeFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kFileMode);
-    if (fd < 0)
-        return errno == EEXIST;
+    if (fd < 0) {
+        // A link found here is not the file: the program that opens the path next would make its target with the
+        // mode it likes.
+        struct stat found { };
+        return errno == EEXIST && ::lstat(name.constData(), &found) == 0 && S_ISREG(found.st_mode);
+    }
     const bool made = ::fchmod(fd, kFileMode) == 0;
     ::close(fd);
     return made;

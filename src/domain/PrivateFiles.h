@@ -10,10 +10,12 @@ class PrivateFiles {
 public:
     PrivateFiles() = delete;
 
-    // Makes the folder at `path` and each missing one above it; false when one could not be made.
+    // Makes the folder at `path` and each missing one above it; false when one could not be made, with `errno` saying
+    // why.
     static bool makeFolder(const QString &path);
     // Makes an empty file at `path` when none is there (programs that write into it later keep its mode); false when
-    // it could not be made.
+    // it could not be made, or what is there is not a file. A link at `path` is not followed, so give the real path
+    // of a file reached through one.
     static bool makeFile(const QString &path);
 };
 

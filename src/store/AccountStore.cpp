@@ -38,13 +38,18 @@ void AccountStore::setOpenProbe(OpenProbe probe)
     StoreSchema::setOpenProbe(std::move(probe));
 }
 
-AccountStore::AccountStore(QString path, QString connectionName)
+AccountStore::AccountStore(StorePath path, QString connectionName)
     : m_path(std::move(path))
     , m_connectionName(std::move(connectionName))
 {
 }
 
 std::unique_ptr<AccountStore> AccountStore::open(const QString &path, QString *errorDescription)
+{
+    return open(StorePath(path), errorDescription);
+}
+
+std::unique_ptr<AccountStore> AccountStore::open(const StorePath &path, QString *errorDescription)
 {
     const StoreFile::Look look = StoreFile::look(path, errorDescription);
     if (look == StoreFile::Look::refused)
@@ -54,16 +59,17 @@ std::unique_ptr<AccountStore> AccountStore::open(const QString &path, QString *e
     // of it until it has been read whole.
     const StoreFile::LogKeeper keeper(path);
     // Made by the app, the file is the user's alone, and so are the log and the shared index SQLite makes beside it
-    // with its mode. If it cannot be made, SQLite says why when it opens it.
+    // with its mode: made where a link leads, not on the link. If it cannot be made, SQLite says why when it opens it.
     if (look == StoreFile::Look::fresh)
-        static_cast<void>(PrivateFiles::makeFile(path));
+        static_cast<void>(PrivateFiles::makeFile(path.real()));
     const QString connectionName = QStringLiteral("tallyvane-store-") + QUuid::createUuid().toString(QUuid::Id128);
     std::unique_ptr<AccountStore> store(new AccountStore(path, connectionName));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(path);
+    // The real path, so SQLite (which follows links on its own) has none left to follow.
+    db.setDatabaseName(path.real());
     if (!db.open()) {
-        StoreSql::setError(
-            errorDescription, StoreSql::describe(QStringLiteral("%1 could not be opened").arg(path), db.lastError()));
+        StoreSql::setError(errorDescription,
+            StoreSql::describe(QStringLiteral("%1 could not be opened").arg(path.given()), db.lastError()));
         return nullptr;
     }
     const bool ready = look == StoreFile::Look::fresh ? StoreSchema::initialize(db, path, errorDescription)

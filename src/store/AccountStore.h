@@ -2,6 +2,7 @@
 
 #include "store/AccountRowCodec.h"
 #include "store/ProviderAccount.h"
+#include "store/StorePath.h"
 
 #include <QObject>
 #include <QString>
@@ -44,10 +45,14 @@ public:
     // `errorDescription` to a sentence that can follow "Unable to create the local tracker store: ".
     static std::unique_ptr<AccountStore> create(QString *errorDescription = nullptr);
     static std::unique_ptr<AccountStore> open(const QString &path, QString *errorDescription = nullptr);
+    // Opens the store at the path already resolved (by the claim of one running copy, say), so the files it makes and
+    // opens are the ones the caller named by it.
+    static std::unique_ptr<AccountStore> open(const StorePath &path, QString *errorDescription = nullptr);
 
     ~AccountStore() override;
 
-    QString path() const { return m_path; }
+    // The path as given, which the sentences about the store name.
+    QString path() const { return m_path.given(); }
     // Why the file cannot be written now (SQLite's reason, such as "attempt to write a readonly database"), found
     // without writing anything; empty when it can be.
     QString unwritableReason() const;
@@ -105,7 +110,7 @@ signals:
 private:
     friend class ProviderAccount;
 
-    AccountStore(QString path, QString connectionName);
+    AccountStore(StorePath path, QString connectionName);
 
     QSqlDatabase database() const;
     bool load(QString *errorDescription);
@@ -133,7 +138,7 @@ private:
     void sortAccounts();
     void accountDidChange(ProviderAccount &account, ProviderAccount::Attribute attribute);
 
-    QString m_path;
+    StorePath m_path;
     QString m_connectionName;
     std::vector<std::shared_ptr<ProviderAccount>> m_accounts;
 

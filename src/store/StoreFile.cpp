@@ -18,6 +18,12 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
 namespace tallyvane {
 
 namespace {
@@ -188,27 +194,50 @@ Finding firstLook(const QString &path, const QByteArray &header, QString *detail
     return cutShort(path, header) ? Finding::damaged : Finding::ours;
 }
 
+// Why this process cannot make files in `folder` (its mode, or a read-only mount), or nothing when it can.
+std::optional<QString> unwritableFolder(const QString &folder)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return std::nullopt;
+    const int error = errno;
+    if (error != EACCES && error != EPERM && error != EROFS)
+        return std::nullopt;
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 } // namespace
 
-StoreFile::Look StoreFile::look(const QString &path, QString *refusal)
+StoreFile::Look StoreFile::look(const StorePath &path, QString *refusal)
 {
     // SQLite keeps the log and the journal beside the file a link leads to, so that is where they are looked for.
-    const QString target = StorePath::resolve(path);
+    const QString &target = path.real();
     const QFileInfo info(target);
     if (info.exists() && !info.isFile()) {
-        StoreSql::setError(refusal, QStringLiteral("%1 is not a file.").arg(path));
+        StoreSql::setError(refusal, QStringLiteral("%1 is not a file.").arg(path.given()));
         return Look::refused;
     }
     QByteArray header;
     if (info.exists()) {
         QFile file(target);
         if (!file.open(QIODevice::ReadOnly)) {
-            StoreSql::setError(refusal, QStringLiteral("%1 could not be read (%2).").arg(path, file.errorString()));
+            StoreSql::setError(
+                refusal, QStringLiteral("%1 could not be read (%2).").arg(path.given(), file.errorString()));
             return Look::refused;
         }
         header = file.read(kHeaderSize);
-    } else if (!PrivateFiles::makeFolder(info.absolutePath())) {
-        StoreSql::setError(refusal, QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
+    } else if (!PrivateFiles::makeFolder(path.folder())) {
+        StoreSql::setError(refusal,
+            QStringLiteral("The folder %1 could not be created (%2).")
+                .arg(path.folder(), QString::fromLocal8Bit(std::strerror(errno))));
+        return Look::refused;
+    }
+    // SQLite opens a store of ours only where it can make its log and shared index beside the file, even to read it;
+    // without them it would say no more than that the store is read-only.
+    if (const std::optional<QString> reason = unwritableFolder(path.folder())) {
+        StoreSql::setError(refusal,
+            QStringLiteral("%1 cannot be opened: its folder %2 cannot be written (%3), and the store keeps its log "
+                           "there while it is open.")
+                .arg(path.given(), path.folder(), *reason));
         return Look::refused;
     }
     QString detail;
@@ -218,25 +247,26 @@ StoreFile::Look StoreFile::look(const QString &path, QString *refusal)
     case Finding::ours:
         return Look::ours;
     case Finding::notOurs:
-        StoreSql::setError(refusal, notOurs(path));
+        StoreSql::setError(refusal, notOurs(path.given()));
         return Look::refused;
     case Finding::damaged:
-        StoreSql::setError(refusal, damaged(path));
+        StoreSql::setError(refusal, damaged(path.given()));
         return Look::refused;
     case Finding::unchecked:
-        StoreSql::setError(refusal, QStringLiteral("%1 could not be checked before opening it: %2.").arg(path, detail));
+        StoreSql::setError(
+            refusal, QStringLiteral("%1 could not be checked before opening it: %2.").arg(path.given(), detail));
         return Look::refused;
     }
     return Look::refused;
 }
 
-StoreFile::LogKeeper::LogKeeper(const QString &path)
+StoreFile::LogKeeper::LogKeeper(const StorePath &path)
 {
-    if (!QFileInfo::exists(path) || fileSize(StorePath::resolve(path) + QStringLiteral("-wal")) == 0)
+    if (!QFileInfo::exists(path.real()) || fileSize(path.real() + QStringLiteral("-wal")) == 0)
         return;
     m_connection = QStringLiteral("tallyvane-keep-") + QUuid::createUuid().toString(QUuid::Id128);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(path);
+    db.setDatabaseName(path.real());
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     // A read takes the shared lock that a closing connection must take over to check-point.
     if (db.open())
@@ -268,12 +298,12 @@ QString full(const QString &path)
     return QStringLiteral("%1 could not be opened because the disk that holds it is full.").arg(path);
 }
 
-// The folder of `path` cannot take a few pages more.
-bool lacksRoom(const QString &path)
+// The folder the store's file sits in cannot take a few pages more.
+bool lacksRoom(const StorePath &path)
 {
     // Enough for SQLite's shared index and a few pages of its log.
     constexpr qint64 kRoom = 64 * 1024;
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = path.folder();
     const QStorageInfo storage(folder);
     if (storage.isValid() && storage.isReady() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < kRoom)
         return true;
@@ -287,21 +317,21 @@ bool lacksRoom(const QString &path)
 
 } // namespace
 
-QString StoreFile::failure(const QString &what, const QString &path, const QSqlError &error)
+QString StoreFile::failure(const QString &what, const StorePath &path, const QSqlError &error)
 {
     // SQLite says "disk I/O error" when it cannot make its shared index on a full disk, which reads as damage.
     constexpr int kIoError = 10;
     constexpr int kFull = 13;
     const int code = StoreSql::resultCode(error);
     if ((code == kIoError || code == kFull) && lacksRoom(path))
-        return full(path);
+        return full(path.given());
     return StoreSql::describe(what, error);
 }
 
-QString StoreFile::unreadable(const QString &path, const QSqlError &error)
+QString StoreFile::unreadable(const StorePath &path, const QSqlError &error)
 {
-    return StoreSql::isDamage(error) ? damaged(path)
-                                     : failure(QStringLiteral("%1 could not be read").arg(path), path, error);
+    return StoreSql::isDamage(error) ? damaged(path.given())
+                                     : failure(QStringLiteral("%1 could not be read").arg(path.given()), path, error);
 }
 
 } // namespace tallyvane

@@ -6,6 +6,8 @@ class QSqlError;
 
 namespace tallyvane {
 
+class StorePath;
+
 // The first look at a store file, before SQLite may open it for writing (which would check-point another program's
 // pending WAL or roll back its hot journal), and the sentences that refuse a file. Each sentence follows "Unable to
 // create the local tracker store: ".
@@ -21,15 +23,16 @@ public:
         // Not to be opened; the sentence says why, and nothing of the file was changed.
         refused,
     };
-    // Looks at the file at `path`, making its folder when missing; on `refused` sets `refusal`.
-    static Look look(const QString &path, QString *refusal);
+    // Looks at the store's file, making its folder when missing; on `refused` sets `refusal`. The sentences name the
+    // path as given.
+    static Look look(const StorePath &path, QString *refusal);
 
     // Keeps the pending log of the store at `path` out of the file while held: SQLite check-points the log into the
     // file when the last connection that may write closes, and this read-only one stays open. Held while the store
     // is opened, so that a store found damaged only then is left as it was, its log included.
     class LogKeeper {
     public:
-        explicit LogKeeper(const QString &path);
+        explicit LogKeeper(const StorePath &path);
         ~LogKeeper();
         LogKeeper(const LogKeeper &) = delete;
         LogKeeper &operator=(const LogKeeper &) = delete;
@@ -41,9 +44,9 @@ public:
     static QString notOurs(const QString &path);
     static QString damaged(const QString &path);
     // The file could not be read: damage, a full disk, or SQLite's reason.
-    static QString unreadable(const QString &path, const QSqlError &error);
+    static QString unreadable(const StorePath &path, const QSqlError &error);
     // `what` (no full stop) with SQLite's reason, or the full-disk sentence when the disk has no room left.
-    static QString failure(const QString &what, const QString &path, const QSqlError &error);
+    static QString failure(const QString &what, const StorePath &path, const QSqlError &error);
 };
 
 } // namespace tallyvane

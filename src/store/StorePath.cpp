@@ -47,6 +47,17 @@ QString parentOf(const QString &path)
 
 } // namespace
 
+StorePath::StorePath(const QString &given)
+    : m_given(given)
+    , m_real(resolve(given))
+{
+}
+
+QString StorePath::folder() const
+{
+    return parentOf(m_real);
+}
+
 QString StorePath::resolve(const QString &path)
 {
     std::vector<QString> pending;

@@ -2,6 +2,7 @@
 
 #include "store/StoreFile.h"
 #include "store/StoreMigration.h"
+#include "store/StorePath.h"
 #include "store/StoreSql.h"
 
 #include <QSqlDatabase>
@@ -69,9 +70,9 @@ QString StoreSchema::createHistoryTableSql(bool ifNotExists)
         .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), kHistoryTable);
 }
 
-bool StoreSchema::initialize(QSqlDatabase &db, const QString &path, QString *errorDescription)
+bool StoreSchema::initialize(QSqlDatabase &db, const StorePath &path, QString *errorDescription)
 {
-    const QString what = QStringLiteral("%1 could not be set up as a store").arg(path);
+    const QString what = QStringLiteral("%1 could not be set up as a store").arg(path.given());
     // The marks and the tables are written in one transaction of the rollback journal, so any state a stopped
     // set-up leaves is either an empty file or a store with its marks.
     if (!StoreSql::exec(db, QStringLiteral("PRAGMA journal_mode = DELETE"), errorDescription, what))
@@ -100,7 +101,7 @@ bool StoreSchema::initialize(QSqlDatabase &db, const QString &path, QString *err
 namespace {
 
 // Adds back the account table's columns that a store of this layout lacks, in one transaction.
-bool repairColumns(QSqlDatabase &db, const QString &path, QString *errorDescription)
+bool repairColumns(QSqlDatabase &db, const StorePath &path, QString *errorDescription)
 {
     QSqlError error;
     const std::vector<StoreSchema::FileColumn> present
@@ -111,7 +112,7 @@ bool repairColumns(QSqlDatabase &db, const QString &path, QString *errorDescript
             [&present](const StoreSchema::FileColumn &column) { return StoreSchema::hasColumn(present, column.name); });
     if (whole)
         return true;
-    const QString what = QStringLiteral("%1 could not be repaired").arg(path);
+    const QString what = QStringLiteral("%1 could not be repaired").arg(path.given());
     if (!error.isValid() && db.transaction()) {
         if (StoreSchema::addMissingColumns(db, StoreSchema::kAccountTable, wanted, error)) {
             if (db.commit())
@@ -128,7 +129,7 @@ bool repairColumns(QSqlDatabase &db, const QString &path, QString *errorDescript
 
 } // namespace
 
-bool StoreSchema::verify(QSqlDatabase &db, const QString &path, QString *errorDescription)
+bool StoreSchema::verify(QSqlDatabase &db, const StorePath &path, QString *errorDescription)
 {
     QSqlError error;
     const std::optional<qint64> applicationId = StoreSql::pragma(db, QStringLiteral("application_id"), error);
@@ -143,7 +144,7 @@ bool StoreSchema::verify(QSqlDatabase &db, const QString &path, QString *errorDe
         return initialize(db, path, errorDescription);
     }
     if (*applicationId != kApplicationId) {
-        StoreSql::setError(errorDescription, StoreFile::notOurs(path));
+        StoreSql::setError(errorDescription, StoreFile::notOurs(path.given()));
         return false;
     }
     // Texts are read and written as their UTF-8 bytes, which a store of another encoding would misread and then
@@ -151,23 +152,24 @@ bool StoreSchema::verify(QSqlDatabase &db, const QString &path, QString *errorDe
     QSqlQuery encoding(db);
     if (!encoding.exec(QStringLiteral("PRAGMA encoding")) || !encoding.next()) {
         StoreSql::setError(errorDescription,
-            StoreSql::describe(QStringLiteral("%1 could not be read").arg(path), encoding.lastError()));
+            StoreSql::describe(QStringLiteral("%1 could not be read").arg(path.given()), encoding.lastError()));
         return false;
     }
     if (const QString name = encoding.value(0).toString(); name != QLatin1String("UTF-8")) {
         StoreSql::setError(errorDescription,
-            QStringLiteral("%1 keeps its texts in %2, which this version of Tallyvane does not read.").arg(path, name));
+            QStringLiteral("%1 keeps its texts in %2, which this version of Tallyvane does not read.")
+                .arg(path.given(), name));
         return false;
     }
     encoding.finish();
     if (*version == kOneBlobHistoryVersion || *version == kWithoutSummaryVersion
         || *version == kLargeValuesAmidVersion) {
-        if (!StoreMigration::run(db, path, int(*version), errorDescription))
+        if (!StoreMigration::run(db, path.given(), int(*version), errorDescription))
             return false;
     } else if (*version != kVersion) {
         StoreSql::setError(errorDescription,
             QStringLiteral("%1 was written by another version of Tallyvane (schema %2).")
-                .arg(path, QString::number(*version)));
+                .arg(path.given(), QString::number(*version)));
         return false;
     } else if (!repairColumns(db, path, errorDescription)) {
         return false;
@@ -176,7 +178,7 @@ bool StoreSchema::verify(QSqlDatabase &db, const QString &path, QString *errorDe
     if (walMode.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
         return true;
     StoreSql::setError(errorDescription,
-        StoreFile::failure(QStringLiteral("%1 could not be opened").arg(path), path, walMode.lastError()));
+        StoreFile::failure(QStringLiteral("%1 could not be opened").arg(path.given()), path, walMode.lastError()));
     return false;
 }
 

@@ -15,6 +15,8 @@ class QSqlError;
 
 namespace tallyvane {
 
+class StorePath;
+
 // The layout of a store file: its marks, its tables and columns, the SQL that makes them, the set-up of a new file and
 // the check of an existing one (which has StoreMigration bring an older layout to this one).
 class StoreSchema {
@@ -76,10 +78,10 @@ public:
     static QString createHistoryTableSql(bool ifNotExists = false);
 
     // Sets an empty file up as a store of this layout.
-    static bool initialize(QSqlDatabase &db, const QString &path, QString *errorDescription);
+    static bool initialize(QSqlDatabase &db, const StorePath &path, QString *errorDescription);
     // Checks the marks and the encoding of a file of ours, sets it up again when SQLite has rolled its set-up back,
     // and brings an older layout to this one.
-    static bool verify(QSqlDatabase &db, const QString &path, QString *errorDescription);
+    static bool verify(QSqlDatabase &db, const StorePath &path, QString *errorDescription);
     // A test that is true when the row lacks the column's value, for each column the layout requires, in schema
     // order.
     static QStringList missingValueTests();

@@ -6,13 +6,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -22,7 +28,77 @@ namespace {
 
 using test::ProgramRun;
 
-class OneRunningCopyTest : public test::LaunchFixture { };
+// The user a folder's mode is tried as when the tests run as root, who writes through any mode: an ordinary one.
+constexpr uid_t kOrdinaryUser = 65534;
+
+// In the program's child process before it starts: the ordinary user when the tests run as root.
+void becomeOrdinaryUser()
+{
+    if (::geteuid() == 0
+        && (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0))
+        ::_exit(3);
+}
+
+class OneRunningCopyTest : public test::LaunchFixture {
+protected:
+    // Why the program cannot run as the ordinary user on the test's folders (the build tree, or the temporary folder,
+    // in a folder closed to it); empty when it can.
+    QString ordinaryUserCannotRun() const
+    {
+        if (::geteuid() != 0)
+            return {};
+        // The program, and the folders the test's own folders (handed to the ordinary user) sit in.
+        const QStringList paths { QStringLiteral(TALLYVANE_EXECUTABLE), QFileInfo(directory.path()).absolutePath(),
+            QFileInfo(home.path()).absolutePath() };
+        std::vector<QByteArray> names;
+        for (const QString &path : paths)
+            names.push_back(QFile::encodeName(path));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            becomeOrdinaryUser();
+            for (size_t index = 0; index < names.size(); ++index) {
+                if (::access(names[index].constData(), X_OK) != 0)
+                    ::_exit(int(index) + 1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return {};
+        const int failed = WIFEXITED(status) ? WEXITSTATUS(status) - 1 : -1;
+        return QStringLiteral("user %1 cannot reach %2 (a folder on its way is closed to it)")
+            .arg(kOrdinaryUser)
+            .arg(failed >= 0 && failed < paths.size() ? paths[failed] : QStringLiteral("the program"));
+    }
+
+    // Ends the running program as a logout would; it ends cleanly.
+    static void endBySignal(ProgramRun &run)
+    {
+        ASSERT_EQ(run.process().state(), QProcess::Running);
+        ASSERT_GT(run.process().processId(), 0);
+        ASSERT_EQ(::kill(pid_t(run.process().processId()), SIGTERM), 0);
+        ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
+        EXPECT_EQ(run.process().exitCode(), 0) << printed(run).toStdString();
+    }
+
+    // Hands the store's files, and the program's home with its folders, to the ordinary user when the tests run as
+    // root.
+    void handToOrdinaryUser(const QStringList &paths) const
+    {
+        if (::geteuid() != 0)
+            return;
+        QStringList all = paths;
+        all << home.path();
+        for (const char *folder : { "/runtime", "/config", "/data" }) {
+            ASSERT_TRUE(QDir().mkpath(home.path() + QLatin1String(folder)));
+            all << home.path() + QLatin1String(folder);
+        }
+        for (const QString &path : all)
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kOrdinaryUser, kOrdinaryUser), 0)
+                << path.toStdString();
+    }
+};
 
 // While a link's target does not exist yet the first copy creates it; a later launch, which finds the target, must
 // still find that copy's lock and socket.
@@ -101,9 +177,12 @@ TEST_F(OneRunningCopyTest, ALockFileNotTheUsersOwnIsRefusedByName)
     } cases[] = {
         { "a symbolic link", [&] { return QFile::link(elsewhere, lock); }, "is a symbolic link" },
         { "a folder", [&] { return QDir().mkpath(lock); }, "could not be opened (Is a directory)" },
-        { "another user's file, held by them",
+        // Only in a folder others may write could another user have put it there.
+        { "another user's file, held by them, in a folder its group may write",
             [&] {
                 held = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                if (::chmod(QFile::encodeName(directory.path()).constData(), 0775) != 0)
+                    return false;
                 return held >= 0 && ::fchown(held, kOtherUser, kOtherUser) == 0 && ::flock(held, LOCK_EX) == 0;
             },
             "belongs to another user" },
@@ -145,6 +224,149 @@ TEST_F(OneRunningCopyTest, ALockFileNotTheUsersOwnIsRefusedByName)
         ::close(held);
     if (!skipped.isEmpty())
         GTEST_SKIP() << "giving a file to another user needs root; not tried: " << skipped.join(", ").toStdString();
+}
+
+// A lock file that shows another owner is refused only where another user could have put it, in a folder that group
+// or others may write. In a folder only its owner may write (the user's own lock file on NFS with root squashed, or on
+// sshfs without its ids mapped, shows another owner) it is locked as any other, and removed by the copy that held it.
+TEST_F(OneRunningCopyTest, ALockFileShowingAnotherOwnerIsRefusedOnlyInAFolderOthersMayWrite)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    seedStore();
+    const QByteArray before = digest(storePath());
+    const QString lock = SingleInstance::lockPath(storePath());
+    const QByteArray folder = QFile::encodeName(directory.path());
+    const struct {
+        mode_t folderMode;
+        bool refused;
+    } cases[] = { { 0777, true }, { 0775, true }, { 0757, true }, { 0700, false }, { 0755, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::number(c.folderMode, 8).toStdString());
+        ASSERT_EQ(::chmod(folder.constData(), c.folderMode), 0);
+        const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fchown(fd, kOtherUser, kOtherUser), 0);
+        ::close(fd);
+
+        ProgramRun run(storePath(), home.path());
+        if (c.refused) {
+            ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
+            EXPECT_EQ(run.process().exitCode(), 1);
+            EXPECT_EQ(printed(run).toStdString(),
+                QStringLiteral("The store %1 cannot be opened: its lock file %2 belongs to another user, so Tallyvane "
+                               "cannot tell whether another copy is using the store.\n")
+                    .arg(SingleInstance::canonicalPath(storePath()), lock)
+                    .toStdString());
+            EXPECT_TRUE(socketsIn(runtime()).isEmpty());
+            ASSERT_TRUE(QFile::remove(lock));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(waitUntilServing(run, runtime()));
+            EXPECT_TRUE(lockHeld());
+            ASSERT_NO_FATAL_FAILURE(endBySignal(run));
+            EXPECT_FALSE(QFileInfo::exists(lock));
+        }
+        EXPECT_EQ(digest(storePath()), before);
+    }
+    ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+}
+
+// A lock file the user cannot open in a folder only they may write: the refusal names the file and the system's
+// reason, whoever the file shows as its owner.
+TEST_F(OneRunningCopyTest, ALockFileThatCannotBeOpenedInTheUsersOwnFolderIsRefusedWithTheSystemsReason)
+{
+    if (const QString why = ordinaryUserCannotRun(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    seedStore();
+    const QString lock = SingleInstance::lockPath(storePath());
+    // Made by this user: as root, one the ordinary user may not open; else one its owner may only read.
+    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0400), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(handToOrdinaryUser({ directory.path(), storePath() }));
+
+    ProgramRun run(storePath(), home.path(), QString(), {}, becomeOrdinaryUser);
+    ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(run.process().exitCode(), 1);
+    EXPECT_EQ(printed(run).toStdString(),
+        QStringLiteral("The store %1 cannot be opened: its lock file %2 could not be opened (Permission denied), so "
+                       "Tallyvane cannot tell whether another copy is using the store.\n")
+            .arg(SingleInstance::canonicalPath(storePath()), lock)
+            .toStdString());
+    EXPECT_TRUE(socketsIn(runtime()).isEmpty());
+}
+
+// A store in a folder that cannot be written is refused by its folder: no lock file can be made beside it, and SQLite
+// could not make its log there either. Tried as an ordinary user, to whom the folder's mode applies.
+TEST_F(OneRunningCopyTest, AStoreInAFolderThatCannotBeWrittenIsRefusedByItsFolderAndLeftAsItIs)
+{
+    if (const QString why = ordinaryUserCannotRun(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    seedStore();
+    ASSERT_NO_FATAL_FAILURE(handToOrdinaryUser({ directory.path(), storePath() }));
+    const QByteArray before = digest(storePath());
+    const QString folder = QFileInfo(directory.path()).canonicalFilePath();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    {
+        ProgramRun run(storePath(), home.path(), QString(), {}, becomeOrdinaryUser);
+        ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
+        EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.process().exitCode(), 1);
+        EXPECT_EQ(printed(run).toStdString(),
+            QStringLiteral("The store %1 cannot be opened: its folder %2 cannot be written (Permission denied), so "
+                           "Tallyvane cannot make its lock file there.\n")
+                .arg(SingleInstance::canonicalPath(storePath()), folder)
+                .toStdString());
+    }
+    EXPECT_EQ(digest(storePath()), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("tracker.store") });
+    EXPECT_TRUE(socketsIn(runtime()).isEmpty());
+
+    // The same user runs on it once the folder can be written: the folder was all that stood in the way.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    ProgramRun run(storePath(), home.path(), QString(), {}, becomeOrdinaryUser);
+    ASSERT_NO_FATAL_FAILURE(waitUntilServing(run, runtime()));
+    ASSERT_NO_FATAL_FAILURE(endBySignal(run));
+}
+
+// A read-only mount of the store's folder, which stops root as well: made in a mount namespace of the program's own.
+TEST_F(OneRunningCopyTest, AStoreOnAReadOnlyMountIsRefusedByItsFolder)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "unshare, which makes the mount namespace, is not installed";
+    seedStore();
+    const QString folder = QFileInfo(directory.path()).canonicalFilePath();
+    // Mounts the folder read-only over itself, then runs the program given.
+    const auto inReadOnlyMount = [&folder](const QString &program) {
+        return QStringList { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$2\""),
+            QStringLiteral("sh"), folder, program };
+    };
+    QProcess probe;
+    probe.start(unshare, inReadOnlyMount(QStringLiteral("true")));
+    if (!probe.waitForFinished(kExitTimeoutMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "a read-only mount needs root and mount namespaces: "
+                     << probe.readAllStandardError().trimmed().constData();
+    const QByteArray before = digest(storePath());
+
+    ProgramRun run(storePath(), home.path(), unshare, inReadOnlyMount(QStringLiteral(TALLYVANE_EXECUTABLE)));
+    ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process().exitCode(), 1);
+    EXPECT_EQ(printed(run).toStdString(),
+        QStringLiteral("The store %1 cannot be opened: its folder %2 cannot be written (Read-only file system), so "
+                       "Tallyvane cannot make its lock file there.\n")
+            .arg(SingleInstance::canonicalPath(storePath()), folder)
+            .toStdString());
+    EXPECT_EQ(digest(storePath()), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("tracker.store") });
+    EXPECT_TRUE(socketsIn(runtime()).isEmpty());
 }
 
 } // namespace

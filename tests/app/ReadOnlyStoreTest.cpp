@@ -105,9 +105,12 @@ TEST_F(ReadOnlyStoreTest, AtQuitTheBoxNamesTheRemovedAccountAndTheReason)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_F(ReadOnlyStoreTest, TheWarningOfAFailedSaveSaysWhy)
+// A deleted account has left the list already: the warning says that it is back at the next start should its removal
+// not be saved by then, and that other changes stay.
+TEST_F(ReadOnlyStoreTest, TheWarningOfAFailedSaveSaysWhyAndWhatBecomesOfARemovedAccount)
 {
     const auto old = addAccount(account(AIProvider::anthropic).label(QStringLiteral("Old")));
+    const auto work = addAccount(account(AIProvider::openAI).label(QStringLiteral("Work")));
     QWidget window;
     window.show();
     const SaveFailureNotice notice(*m_store, [&window] { return &window; });
@@ -116,8 +119,19 @@ TEST_F(ReadOnlyStoreTest, TheWarningOfAFailedSaveSaysWhy)
     EXPECT_FALSE(m_store->save());
     ASSERT_NE(notice.box(), nullptr);
     EXPECT_EQ(notice.box()->informativeText(),
-        QStringLiteral("The accounts could not be saved (attempt to write a readonly database). They stay in Tallyvane "
-                       "and are tried again with the next save, at the latest when you quit."));
+        QStringLiteral("The accounts could not be saved (attempt to write a readonly database). The removal of "
+                       "\u201COld\u201D is tried again with the next save, at the latest when you quit. If the removal "
+                       "still cannot be saved then, \u201COld\u201D is back in the list the next time Tallyvane "
+                       "starts."));
+
+    // A change to an account in the list joins it while the warning is open.
+    work->setSyncMessage(QStringLiteral("Refresh completed"));
+    EXPECT_FALSE(m_store->save());
+    EXPECT_EQ(notice.box()->informativeText(),
+        QStringLiteral("The accounts could not be saved (attempt to write a readonly database). The other changes "
+                       "stay in Tallyvane and are tried again with the next save, at the latest when you quit, as is "
+                       "the removal of \u201COld\u201D. If the removal still cannot be saved then, \u201COld\u201D is "
+                       "back in the list the next time Tallyvane starts."));
     notice.box()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

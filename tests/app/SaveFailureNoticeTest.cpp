@@ -70,6 +70,44 @@ TEST_F(SaveFailureNoticeTest, AFailedSaveIsShownOverTheWindowOneWarningAtATime)
     EXPECT_EQ(notice.box(), nullptr);
 }
 
+// What the warning says becomes of what was not saved: changes stay in the app; an account whose removal was not saved
+// has left the list, and is back at the next start unless a later save removes it.
+TEST(SaveFailureNoticeText, SaysWhatBecomesOfChangedAndOfRemovedAccounts)
+{
+    const QString failed = QStringLiteral("The save was interrupted.");
+    const struct {
+        const char *name;
+        QStringList removed;
+        bool changed;
+        QString text;
+    } cases[] = {
+        { "changes only", {}, true,
+            QStringLiteral(
+                "The save was interrupted. They stay in Tallyvane and are tried again with the next save, at "
+                "the latest when you quit.") },
+        { "one removal", { QStringLiteral("Old") }, false,
+            QStringLiteral(
+                "The save was interrupted. The removal of \u201COld\u201D is tried again with the next save, "
+                "at the latest when you quit. If the removal still cannot be saved then, \u201COld\u201D is "
+                "back in the list the next time Tallyvane starts.") },
+        { "two removals", { QStringLiteral("Old"), QStringLiteral("Older") }, false,
+            QStringLiteral(
+                "The save was interrupted. The removal of \u201COld\u201D and \u201COlder\u201D is tried "
+                "again with the next save, at the latest when you quit. If the removal still cannot be saved "
+                "then, \u201COld\u201D and \u201COlder\u201D are back in the list the next time Tallyvane "
+                "starts.") },
+        { "a removal and changes", { QStringLiteral("Old") }, true,
+            QStringLiteral("The save was interrupted. The other changes stay in Tallyvane and are tried again with the "
+                           "next save, at the latest when you quit, as is the removal of \u201COld\u201D. If the "
+                           "removal still cannot be saved then, \u201COld\u201D is back in the list the next time "
+                           "Tallyvane starts.") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SaveFailureNotice::informativeText(failed, c.removed, c.changed).toStdString(), c.text.toStdString());
+    }
+}
+
 // A failed save the user is looking at is told once, by its own message: the editor's Save, the wizard's new account.
 // The warning is for saves nobody is looking at, and says what is true for them.
 TEST_F(SaveFailureNoticeTest, AFailedSaveTheUserIsLookingAtIsToldOnlyByItsOwnMessage)

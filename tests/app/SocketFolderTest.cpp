@@ -233,7 +233,7 @@ TEST_F(SocketFolderTest, TheRunningCopyAnswersOnlyItsOwnUser)
     ASSERT_TRUE(QDir().mkpath(runtime()));
     ASSERT_EQ(::chmod(QFile::encodeName(runtime()).constData(), 0700), 0);
     const test::ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime()));
-    SingleInstance holder(storePath());
+    SingleInstance holder { StorePath(storePath()) };
     ASSERT_EQ(holder.claim(), SingleInstance::Claim::held);
     int shown = 0;
     holder.setShowHandler([&shown] { ++shown; });

@@ -138,10 +138,8 @@ protected:
     // What the program must print for a store at `path`, word for word.
     static QString expectedFailure(const QString &path)
     {
-        ::setenv("TALLYVANE_STORE_PATH", path.toLocal8Bit().constData(), 1);
         QString message;
-        const std::unique_ptr<AccountStore> store = StoreSetup::create(&message);
-        ::unsetenv("TALLYVANE_STORE_PATH");
+        const std::unique_ptr<AccountStore> store = StoreSetup::create(StorePath(path), &message);
         EXPECT_EQ(store, nullptr);
         return message;
     }
@@ -507,7 +505,7 @@ TEST_F(StartupTest, ASecondLaunchAsksTheRunningCopyToShowItsWindowAndLeavesTheSt
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     const test::ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     {
-        SingleInstance holder(path);
+        SingleInstance holder { StorePath(path) };
         ASSERT_EQ(holder.claim(), SingleInstance::Claim::held);
         int shown = 0;
         holder.setShowHandler([&shown] { ++shown; });

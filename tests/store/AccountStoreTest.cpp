@@ -618,7 +618,7 @@ TEST_F(AccountStoreTest, AStoreThatCannotBeCreatedSaysWhy)
     const std::vector<std::pair<QString, QString>> cases = {
         { m_directory.path(), m_directory.path() + QStringLiteral(" is not a file.") },
         { blocker.fileName() + QStringLiteral("/inside/a.store"),
-            QStringLiteral("The folder %1/inside could not be created.").arg(blocker.fileName()) },
+            QStringLiteral("The folder %1/inside could not be created (Not a directory).").arg(blocker.fileName()) },
     };
     for (const auto &[path, reason] : cases) {
         SCOPED_TRACE(path.toStdString());

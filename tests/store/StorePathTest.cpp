@@ -101,7 +101,7 @@ TEST_F(StorePathTest, AStoreReachedThroughALinkToAFileNotMadeYetIsMadeWhereTheLi
     const QString target = at(QStringLiteral("later/real.store"));
     ASSERT_TRUE(QFile::link(target, link));
     QString refusal;
-    EXPECT_EQ(StoreFile::look(link, &refusal), StoreFile::Look::fresh) << refusal.toStdString();
+    EXPECT_EQ(StoreFile::look(StorePath(link), &refusal), StoreFile::Look::fresh) << refusal.toStdString();
     EXPECT_TRUE(QFileInfo(at(QStringLiteral("later"))).isDir());
 
     QString error;
