@@ -1,6 +1,7 @@
 #include "StoreTestData.h"
 
 #include "store/StoreFile.h"
+#include "store/StorePath.h"
 #include "store/StoreSchema.h"
 #include "store/WriteAheadLog.h"
 
@@ -125,7 +126,7 @@ protected:
         outcome.read = WriteAheadLog::read(path + QStringLiteral("-wal"), kPage);
         const std::vector<QByteArray> before = filesOf(path);
         QString refusal;
-        const StoreFile::Look look = StoreFile::look(path, &refusal);
+        const StoreFile::Look look = StoreFile::look(StorePath(path), &refusal);
         EXPECT_NE(look, StoreFile::Look::fresh);
         outcome.refused = look == StoreFile::Look::refused;
         if (outcome.refused) {
