@@ -23,7 +23,10 @@ public:
     // and "1.5" no number; under US English "1,000" is a thousand and "1,5" no number. Nothing is trimmed: white
     // space around the number gives nothing, as does any other text. Infinity ("∞") and not-a-number are returned
     // as read.
+    // Negative zero reads as zero.
     static std::optional<double> parseTyped(QStringView text);
+    // The same, as typed under the ICU locale `localeName` (as DisplayFormatters::numberLocaleName gives it).
+    static std::optional<double> parseTyped(QStringView text, const QString &localeName);
     // The value as it is put into a field the user edits: the shortest digits that read back as the same value, in
     // plain positional notation (never an exponent), always with a fraction ("60,0"), in the locale's digits,
     // decimal separator and minus sign and without grouping, so parseTyped reads it back as the same value.
