@@ -510,7 +510,10 @@ TEST_F(StartupTest, ASecondLaunchAsksTheRunningCopyToShowItsWindowAndLeavesTheSt
         SingleInstance holder(path);
         ASSERT_EQ(holder.claim(), SingleInstance::Claim::held);
         int shown = 0;
-        holder.setShowHandler([&shown] { ++shown; });
+        holder.setShowHandler([&shown] {
+            ++shown;
+            return true;
+        });
 
         ProgramRun second(path, home.path());
         const QDeadlineTimer deadline(kExitTimeoutMs);
