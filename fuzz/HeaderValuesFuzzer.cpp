@@ -1,5 +1,5 @@
 // The reading of response headers: each input line is one "name: value" field. Every reading is finite or absent,
-// and the rate windows made from any headers can be stored and read back as they were.
+// no number is negative zero, and the rate windows made from any headers can be stored and read back as they were.
 #include "FuzzCheck.h"
 
 #include "domain/JsonCodec.h"
@@ -47,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const HeaderValues headers(fields);
     for (const char *name : kNames) {
         const QString key = QString::fromLatin1(name);
-        checkFiniteOrAbsent(headers.number(key));
+        const std::optional<double> number = headers.number(key);
+        checkFiniteOrAbsent(number);
+        // Negative zero would show with its sign.
+        TALLYVANE_FUZZ_CHECK(!number || *number != 0 || !std::signbit(*number));
         checkFiniteOrAbsent(headers.resetDate(key, kNow));
         if (const std::optional<QString> text = headers.string(key))
             checkFiniteOrAbsent(HeaderValues::duration(*text));

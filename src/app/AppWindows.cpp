@@ -74,6 +74,16 @@ MainWindow *AppWindows::openWindow(const QWidget *opener)
     return window;
 }
 
+MainWindow *AppWindows::showWindow()
+{
+    if (MainWindow *front = frontmost()) {
+        front->activate();
+        return front;
+    }
+    // With every main window closed the app runs on while the settings window is open; a launch asks for a window.
+    return openWindow();
+}
+
 SettingsWindow *AppWindows::openSettings(const QWidget *over)
 {
     if (!m_settingsWindow) {

@@ -39,6 +39,9 @@ public:
 
     // Shows another main window, placed from the opener when there is one, and brings it to the front.
     MainWindow *openWindow(const QWidget *opener = nullptr);
+    // What a later launch asks for: brings the frontmost main window to the front, or opens one when none is open
+    // (only the settings window, say). Answers the window shown.
+    MainWindow *showWindow();
     // Shows the settings window; made now, it opens over the given window.
     SettingsWindow *openSettings(const QWidget *over);
 

@@ -180,10 +180,7 @@ int Application::run(int argc, char **argv)
     auto windows = std::make_unique<AppWindows>(*store, settings, std::make_shared<SystemClock>(), notifier,
         [](const QUrl &url) { QDesktopServices::openUrl(url); });
     MainWindow *first = windows->openWindow();
-    instance.setShowHandler([&windows] {
-        if (MainWindow *front = windows ? windows->frontmost() : nullptr)
-            front->activate();
-    });
+    instance.setShowHandler([&windows] { return windows && windows->showWindow(); });
     // The window's icon is the desktop's to draw, not the window's first frame: it is decoded once that frame is out.
     new AfterFirstFrame(first, &Application::installWindowIcon);
     // A save that fails is shown over the frontmost main window, the one a later launch brings forward; once the event

@@ -153,7 +153,7 @@ SingleInstance::Claim SingleInstance::claim()
     }
 }
 
-void SingleInstance::setShowHandler(std::function<void()> handler)
+void SingleInstance::setShowHandler(std::function<bool()> handler)
 {
     m_showHandler = std::move(handler);
 }
@@ -276,11 +276,9 @@ void SingleInstance::serve()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (socket->bytesAvailable() < kShowRequest.size())
                 return;
-            if (socket->read(kShowRequest.size()) == kShowRequest) {
-                if (m_showHandler)
-                    m_showHandler();
+            // "Shown" only when a window was: a launch told so ends, and the user would be left with nothing.
+            if (socket->read(kShowRequest.size()) == kShowRequest && m_showHandler && m_showHandler())
                 socket->write(kShownAnswer);
-            }
             socket->disconnectFromServer();
         });
     }

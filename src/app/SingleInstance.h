@@ -50,8 +50,9 @@ public:
 
     // Takes the store, or hands over to the copy that holds it. Called once, before the store is opened.
     Claim claim();
-    // What a later launch's request runs in the copy that holds the store.
-    void setShowHandler(std::function<void()> handler);
+    // What a later launch's request runs in the copy that holds the store: it answers whether a window was shown.
+    // When none was, the request is dropped unanswered, which the launch takes for a copy that is ending.
+    void setShowHandler(std::function<bool()> handler);
 
     // The line to print when the copy that holds the store did not answer.
     QString inUseMessage() const;
@@ -84,7 +85,7 @@ private:
     QString m_refusal;
     int m_lockFd = -1;
     QLocalServer *m_server = nullptr;
-    std::function<void()> m_showHandler;
+    std::function<bool()> m_showHandler;
 };
 
 } // namespace tallyvane

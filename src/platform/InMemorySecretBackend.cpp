@@ -15,7 +15,7 @@ void InMemorySecretBackend::save(const QString &secret, const QString &account)
 std::optional<QString> InMemorySecretBackend::read(const QString &account)
 {
     if (m_readFailureStatus)
-        throw KeychainError(*m_readFailureStatus);
+        throw KeychainError(*m_readFailureStatus, m_readFailureCause);
     const auto item = m_items.constFind(account);
     if (item == m_items.cend())
         return std::nullopt;
@@ -36,9 +36,10 @@ void InMemorySecretBackend::failSaves(std::optional<std::int32_t> status, Keycha
     m_failureCause = cause;
 }
 
-void InMemorySecretBackend::failReads(std::optional<std::int32_t> status)
+void InMemorySecretBackend::failReads(std::optional<std::int32_t> status, KeychainError::Cause cause)
 {
     m_readFailureStatus = status;
+    m_readFailureCause = cause;
 }
 
 void InMemorySecretBackend::setRawItem(const QString &account, const QByteArray &bytes)

@@ -20,9 +20,9 @@ public:
 
     // Makes every later save throw KeychainError with this status (and cause), until called with nothing.
     void failSaves(std::optional<std::int32_t> status, KeychainError::Cause cause = KeychainError::Cause::failed);
-    // Makes every later read throw KeychainError with this status, as a locked or unreachable service does, until
-    // called with nothing.
-    void failReads(std::optional<std::int32_t> status);
+    // Makes every later read throw KeychainError with this status (and cause), as a locked or unreachable service
+    // does, until called with nothing.
+    void failReads(std::optional<std::int32_t> status, KeychainError::Cause cause = KeychainError::Cause::failed);
     // Puts bytes in place as they are, e.g. bytes that are not UTF-8.
     void setRawItem(const QString &account, const QByteArray &bytes);
     bool contains(const QString &account) const;
@@ -33,6 +33,7 @@ private:
     std::optional<std::int32_t> m_failureStatus;
     KeychainError::Cause m_failureCause = KeychainError::Cause::failed;
     std::optional<std::int32_t> m_readFailureStatus;
+    KeychainError::Cause m_readFailureCause = KeychainError::Cause::failed;
 };
 
 } // namespace tallyvane

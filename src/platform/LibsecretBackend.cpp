@@ -87,7 +87,7 @@ std::optional<QString> LibsecretBackend::read(const QString &account)
     if (!value) {
         // No item is no error; a service that could not answer is.
         if (*error.out())
-            throw KeychainError(error.status());
+            throw KeychainError(error.status(), error.cause());
         return std::nullopt;
     }
     gsize length = 0;

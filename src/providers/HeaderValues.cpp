@@ -53,7 +53,10 @@ std::optional<double> HeaderValues::number(const QString &name) const
         return std::nullopt;
     bool ok = false;
     const double value = text->toDouble(&ok);
-    return ok ? finite(value) : std::nullopt;
+    if (!ok)
+        return std::nullopt;
+    // "-0" is no limit below nothing; kept, it would show as "-0 requests".
+    return finite(value == 0 ? 0.0 : value);
 }
 
 std::optional<Instant> HeaderValues::resetDate(const QString &name, Instant now) const

@@ -1,10 +1,12 @@
 #include "providers/ProviderFactory.h"
 
+#include "platform/KeychainError.h"
 #include "platform/KeychainStore.h"
 #include "providers/ManualUsageProvider.h"
 #include "providers/MockUsageProvider.h"
 #include "providers/OpenAIUsageProvider.h"
 #include "providers/UnsupportedUsageProvider.h"
+#include "providers/UsageProviderError.h"
 #include "store/ProviderAccount.h"
 
 namespace tallyvane {
@@ -19,8 +21,15 @@ std::unique_ptr<UsageProvider> ProviderFactory::make(const ProviderAccount &acco
         return std::make_unique<ManualUsageProvider>(provider, context);
     case ConnectionMode::apiKey:
         if (provider == AIProvider::openAI) {
+            // A key that may be stored but cannot be read is never taken for none: the account would read as one
+            // no API serves, and be saved so.
+            std::optional<QString> key;
+            try {
+                key = KeychainStore::lookUp(account.secretReference());
+            } catch (const KeychainError &error) {
+                throw UsageProviderError::unreadableCredential(error.cause() == KeychainError::Cause::noSecretService);
+            }
             // Exactly as stored: a key of blanks is still a key, and the API decides.
-            const std::optional<QString> key = KeychainStore::read(account.secretReference());
             if (key && !key->isEmpty())
                 return std::make_unique<OpenAIUsageProvider>(*key, context);
         }

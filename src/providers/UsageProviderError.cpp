@@ -40,6 +40,17 @@ UsageProviderError UsageProviderError::malformedResponse()
         Kind::malformedResponse, QStringLiteral("The provider returned data the app could not read."));
 }
 
+UsageProviderError UsageProviderError::unreadableCredential(bool noSecretService)
+{
+    return UsageProviderError(
+        Kind::unreadableCredential, noSecretService ? kNoSecretServiceSentence : kUnreadableCredentialSentence);
+}
+
+bool UsageProviderError::isUnreadableCredentialSentence(const QString &message)
+{
+    return message == kNoSecretServiceSentence || message == kUnreadableCredentialSentence;
+}
+
 std::optional<UsageProviderError> UsageProviderError::fromHTTPStatus(int status)
 {
     if (status == 401 || status == 403)
@@ -80,6 +91,9 @@ SyncStatus UsageProviderError::syncStatus() const
         return SyncStatus::unauthorized;
     case Kind::rateLimited:
         return SyncStatus::rateLimited;
+    case Kind::unreadableCredential:
+        // Nothing is wrong with the account or the provider: the user has to mend the desktop's keyring.
+        return SyncStatus::needsAttention;
     }
     return SyncStatus::offline;
 }

@@ -102,7 +102,8 @@ QCoro::Task<> RefreshCoordinator::runRefresh(std::shared_ptr<ProviderAccount> ac
     std::optional<UsageSnapshot> snapshot;
     std::exception_ptr error;
     try {
-        // The provider is chosen, and the secret read, when the task begins; it must outlive the fetch.
+        // The provider is chosen, and the secret read, when the task begins; it must outlive the fetch. A key that
+        // cannot be read ends the refresh here, with its own error.
         const std::unique_ptr<UsageProvider> provider = m_providerMaker(account);
         const Instant now = m_clock->now();
         Instant start = addingCalendarDays(now, -kRefreshRangeDays);

@@ -157,6 +157,36 @@ TEST_F(AppWindowsTest, TheFrontmostWindowIsTheOneLastActiveAndComesBackFromMinim
     EXPECT_EQ(windows.frontmost(), nullptr);
 }
 
+// A later launch while only the settings window is open gets a main window, in front; with one open, that one comes
+// forward and no other opens.
+TEST_F(AppWindowsTest, ALaterLaunchWithOnlyTheSettingsOpenGetsAMainWindow)
+{
+    MainWindow *first = openFirst(QPoint(40, 40));
+    EXPECT_EQ(windows.showWindow(), first);
+    EXPECT_EQ(windows.windows().size(), 1u);
+
+    first->action(QStringLiteral("settings"))->trigger();
+    settle();
+    const QPointer<SettingsWindow> settings = windows.settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    first->close();
+    settle();
+    ASSERT_TRUE(windows.windows().empty());
+    ASSERT_TRUE(settings->isVisible());
+
+    MainWindow *shown = windows.showWindow();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(windows.windows().size(), 1u);
+    EXPECT_EQ(windows.windows().front(), shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+    EXPECT_TRUE(area().contains(shown->frameGeometry()));
+    EXPECT_TRUE(settings->isVisible()) << "the settings stay as they were";
+    delete shown;
+    delete settings.data();
+    settle();
+}
+
 TEST(WindowPlacement, KeepsFramesWholeOnTheArea)
 {
     const QRect area(0, 0, 1440, 900);

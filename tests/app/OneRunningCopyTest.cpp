@@ -2,10 +2,12 @@
 // launches at once, and a lock file that is not the user's own.
 #include "LaunchFixture.h"
 #include "app/SingleInstance.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <grp.h>
 #include <memory>
 #include <sys/file.h>
@@ -159,6 +162,44 @@ TEST_F(OneRunningCopyTest, TenLaunchesAtOnceGiveOneCopy)
             expectHandedOver(*launch);
     }
     EXPECT_EQ(socketsIn(runtime()).size(), 1);
+}
+
+// What a launch's request gets back from the copy that holds the store: "shown" when a window was shown, and the
+// connection closed unanswered when none was, so the launch never ends on a promise of a window that is not there.
+TEST_F(OneRunningCopyTest, TheRunningCopySaysShownOnlyWhenAWindowWasShown)
+{
+    ASSERT_TRUE(QDir().mkpath(runtime()));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime()).constData(), 0700), 0);
+    const test::ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime()));
+    SingleInstance holder { StorePath(storePath()) };
+    ASSERT_EQ(holder.claim(), SingleInstance::Claim::held);
+    bool windowShown = false;
+    int asked = 0;
+    holder.setShowHandler([&] {
+        ++asked;
+        return windowShown;
+    });
+    for (const bool shown : { false, true }) {
+        SCOPED_TRACE(shown);
+        windowShown = shown;
+        // Asked from another thread, as a launch would ask: this one serves the request.
+        auto answer = std::async(std::launch::async, [name = SingleInstance::serverName(storePath())] {
+            QLocalSocket socket;
+            socket.connectToServer(name);
+            if (!socket.waitForConnected(kExitTimeoutMs))
+                return QByteArray("no connection");
+            socket.write("show\n");
+            QByteArray read;
+            while (socket.waitForReadyRead(kExitTimeoutMs))
+                read += socket.readAll();
+            read += socket.readAll();
+            return read;
+        });
+        ASSERT_TRUE(
+            waitFor([&answer] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_EQ(answer.get(), shown ? QByteArray("shown\n") : QByteArray());
+    }
+    EXPECT_EQ(asked, 2);
 }
 
 // A lock file that is not the user's own: the launch refuses, naming the file and why, and never opens the store.

@@ -236,7 +236,10 @@ TEST_F(SocketFolderTest, TheRunningCopyAnswersOnlyItsOwnUser)
     SingleInstance holder { StorePath(storePath()) };
     ASSERT_EQ(holder.claim(), SingleInstance::Claim::held);
     int shown = 0;
-    holder.setShowHandler([&shown] { ++shown; });
+    holder.setShowHandler([&shown] {
+        ++shown;
+        return true;
+    });
     ASSERT_EQ(socketsIn(runtime()).size(), 1);
 
     const pid_t child = askAsAnotherUser(QFile::encodeName(SingleInstance::serverName(storePath())), kOtherUser);

@@ -31,6 +31,7 @@
 #include <grp.h>
 #include <initializer_list>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +205,38 @@ void handToOrdinaryUser(const QStringList &folders)
     }
 }
 
+// Whether the ordinary user may run the file at `path`: enter every folder on the way to it and execute it.
+bool runnableByOrdinaryUser(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        becomeOrdinaryUser();
+        ::_exit(::access(file.constData(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program as the ordinary user can run it: the one built, or, when the build tree lies in a folder that user
+// cannot enter (a checkout in root's own home), a copy in `copy`, a private temporary folder given to that user.
+// Empty when neither can be run.
+QString programForOrdinaryUser(const QTemporaryDir &copy)
+{
+    const QString built = QStringLiteral(TALLYVANE_EXECUTABLE);
+    if (::geteuid() != 0 || runnableByOrdinaryUser(built))
+        return built;
+    const QString program = copy.filePath(QFileInfo(built).fileName());
+    const QByteArray folder = QFile::encodeName(copy.path());
+    const QByteArray file = QFile::encodeName(program);
+    if (!copy.isValid() || !QFile::copy(built, program) || ::chown(file.constData(), kOrdinaryUser, kOrdinaryUser) != 0
+        || ::chmod(file.constData(), 0500) != 0 || ::chown(folder.constData(), kOrdinaryUser, kOrdinaryUser) != 0
+        || ::chmod(folder.constData(), 0700) != 0)
+        return {};
+    return runnableByOrdinaryUser(program) ? program : QString();
+}
+
 // Whether another process of the same user may read the memory-backed files of process `pid`: refused for a
 // process that is not dumpable.
 bool readableByTheSameUser(qint64 pid)
@@ -228,10 +261,16 @@ bool readableByTheSameUser(qint64 pid)
 // its memory.
 TEST_F(StartupTest, TheRunningProgramIsNotDumpable)
 {
+    // Removed, copy and all, when the test ends.
+    const QTemporaryDir copy;
+    const QString program = programForOrdinaryUser(copy);
+    if (program.isEmpty()) {
+        GTEST_SKIP() << "the ordinary user (uid " << kOrdinaryUser
+                     << ") can reach neither the program nor a copy of it in " << QDir::tempPath().toStdString();
+    }
     handToOrdinaryUser({ directory.path(), home.path(), home.path() + QStringLiteral("/runtime"),
         home.path() + QStringLiteral("/config"), home.path() + QStringLiteral("/data") });
-    ProgramRun run(
-        directory.filePath(QStringLiteral("accounts.store")), home.path(), QString(), {}, becomeOrdinaryUser);
+    ProgramRun run(directory.filePath(QStringLiteral("accounts.store")), home.path(), program, {}, becomeOrdinaryUser);
     waitUntilServing(run);
     QProcess other;
     other.setChildProcessModifier(becomeOrdinaryUser);
@@ -508,7 +547,10 @@ TEST_F(StartupTest, ASecondLaunchAsksTheRunningCopyToShowItsWindowAndLeavesTheSt
         SingleInstance holder { StorePath(path) };
         ASSERT_EQ(holder.claim(), SingleInstance::Claim::held);
         int shown = 0;
-        holder.setShowHandler([&shown] { ++shown; });
+        holder.setShowHandler([&shown] {
+            ++shown;
+            return true;
+        });
 
         ProgramRun second(path, home.path());
         const QDeadlineTimer deadline(kExitTimeoutMs);

@@ -88,6 +88,36 @@ TEST(LocaleRoundTrip, NoLocaleReadsAShownDecimalAsAThousandfoldValue)
     }
 }
 
+TEST(LocaleRoundTrip, NoLocaleReadsAnotherLocalesDecimalOrGroupingMark)
+{
+    // What ICU takes between digits for a decimal or grouping mark under one locale or another, white space and
+    // apostrophes aside: its commas and periods, and the Arabic marks.
+    const char16_t marks[] = { u',', u'\u066B', u'\u2E41', u'\uFE10', u'\uFE50', u'\uFF0C', u'.', u'\u2024', u'\uFE52',
+        u'\uFF0E', u'\uFF61', u'\u066C' };
+    for (const std::string &locale : icuLocales()) {
+        const test::ScopedEnvironment environment(test::kDefaultTimeZone, locale.c_str());
+        // The locale's own marks, as it writes them.
+        const QString fraction = NumberText::formatTyped(1.5);
+        const QString grouped = DisplayFormatters::number(1500000.0, 0);
+        for (const char16_t c : marks) {
+            const QChar mark(c);
+            const bool ownDecimal = fraction.contains(mark);
+            const bool ownGrouping = grouped.contains(mark);
+            const std::optional<double> asDecimal
+                = NumberText::parseTyped(QString(QStringLiteral("1") + mark + QStringLiteral("5")));
+            const std::optional<double> asGrouping
+                = NumberText::parseTyped(QString(QStringLiteral("1") + mark + QStringLiteral("500")));
+            const std::string name = locale + " U+" + QString::number(c, 16).toStdString();
+            EXPECT_EQ(asDecimal, ownDecimal ? std::optional(1.5) : std::nullopt) << name;
+            if (ownDecimal) {
+                EXPECT_EQ(asGrouping, 1.5) << name;
+            } else if (!ownGrouping) {
+                EXPECT_EQ(asGrouping, std::nullopt) << name;
+            }
+        }
+    }
+}
+
 TEST(LocaleRoundTrip, AFieldsTextReadsBackAsItsValueInEveryIcuLocale)
 {
     const std::vector<double> values { 0.0, 60.0, 1500.0, 0.5, 42.25, 0.1, -2.5, 0.30000000000000004, 5e-05, 1e-06,

@@ -2,6 +2,10 @@
 
 #include "support/TestEnvironment.h"
 
+#include <unicode/dcfmtsym.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,11 +98,120 @@ TEST(NumberTextParseTyped, ReadsTheNumberAsTypedInTheUsersLocaleOrNotAtAll)
         { "de_CH", u"1,500", std::nullopt },
         { "de_CH", u"1.5", 1.5 },
         { "ar_EG", u"2,5", std::nullopt },
+        // Marks ICU reads as another decimal or grouping mark are refused where the locale does not use them: the
+        // Persian keypad's decimal key is no English grouping.
+        { "en_US", u"1\u066B500", std::nullopt },
+        { "en_US", u"0\u066B125", std::nullopt },
+        { "en_US", u"1\u066C500", std::nullopt },
+        { "en_US", u"1\uFF0C500", std::nullopt },
+        { "en_US", u"1\uFE50500", std::nullopt },
+        { "en_US", u"1\u2E41500", std::nullopt },
+        { "en_US", u"1\uFE10500", std::nullopt },
+        { "en_US", u"1\uFF0E5", std::nullopt },
+        { "en_US", u"1\u20245", std::nullopt },
+        { "en_US", u"1\uFE525", std::nullopt },
+        { "en_US", u"1\uFF615", std::nullopt },
+        { "fr_FR", u"1\uFF0E500", std::nullopt },
+        { "fr_FR", u"1\u2024500", std::nullopt },
+        { "fr_FR", u"1\uFE52500", std::nullopt },
+        { "fr_FR", u"1\u066B5", std::nullopt },
+        { "de_DE", u"1\uFF0C5", std::nullopt },
+        { "de_DE", u"1\u066B5", std::nullopt },
+        // The locale's own marks still read.
+        { "ar_EG", u"1\u066C500\u066B5", 1500.5 },
+        { "fa_IR", u"\u06F1\u066C\u06F5\u06F0\u06F0", 1500.0 },
+        { "ff_Adlm_GN", u"1\u2E41500", 1500.0 },
+        // White space and apostrophes are read as grouping everywhere, as they always were: no locale writes a
+        // decimal mark with either, so the value cannot change. A French space typed as an ordinary or no-break one
+        // reads as the locale's narrow one.
+        { "fr_FR", u"1 500", 1500.0 },
+        { "fr_FR", u"1\u00A0500,5", 1500.5 },
+        { "fr_FR", u"1 5", std::nullopt },
+        { "de_CH", u"1'500", 1500.0 },
+        { "de_CH", u"1\u2019500.5", 1500.5 },
+        { "en_US", u"1 500", 1500.0 },
+        { "en_US", u"1'500", 1500.0 },
     };
     for (const TypedCase &c : cases) {
         const test::ScopedEnvironment environment(test::kDefaultTimeZone, c.locale);
         const QString text = QString::fromUtf16(c.text);
         EXPECT_EQ(NumberText::parseTyped(text), c.expected) << c.locale << " " << text.toStdString();
+    }
+}
+
+// Negative zero is zero: never shown as "-0 tokens".
+TEST(NumberTextParseTyped, NegativeZeroReadsAsZero)
+{
+    const std::vector<std::pair<const char *, const char16_t *>> cases {
+        { "en_US", u"-0" },
+        { "en_US", u"-0.0" },
+        { "en_US", u"-0e5" },
+        { "en_US", u"-000" },
+        { "de_DE", u"-0,0" },
+        { "sv_SE", u"\u22120" },
+        { "ar_EG", u"\u061C-\u0660" },
+    };
+    for (const auto &[locale, typed] : cases) {
+        const test::ScopedEnvironment environment(test::kDefaultTimeZone, locale);
+        const QString text = QString::fromUtf16(typed);
+        const std::optional<double> value = NumberText::parseTyped(text);
+        ASSERT_EQ(value, 0.0) << locale << " " << text.toStdString();
+        EXPECT_FALSE(std::signbit(*value)) << locale << " " << text.toStdString();
+    }
+}
+
+// Every code point that could stand between digits, under locales of each kind of mark: a mark reads as a decimal
+// mark only when it is the locale's own, and as grouping only when it is the locale's own grouping mark, white space
+// or an apostrophe; any other is refused, whatever ICU would make of it.
+TEST(NumberTextParseTyped, NoMarkButTheLocalesOwnReadsAsADecimalMarkOrAsGrouping)
+{
+    const auto isApostrophe = [](char16_t c) {
+        for (const char16_t apostrophe :
+            { u'\'', u'\u02BC', u'\u055A', u'\u1FBD', u'\u1FBF', u'\u2018', u'\u2019', u'\uFF07' }) {
+            if (c == apostrophe)
+                return true;
+        }
+        return false;
+    };
+    for (const char *locale :
+        { "en_US", "de_DE", "fr_FR", "de_CH", "es_ES", "ar_EG", "ar_DZ", "fa_IR", "hi_IN", "ja_JP", "ff_Adlm_GN" }) {
+        const test::ScopedEnvironment environment(test::kDefaultTimeZone, locale);
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::DecimalFormatSymbols symbols { icu::Locale(locale), status };
+        const icu::UnicodeString &decimal = symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
+        const icu::UnicodeString &grouping
+            = symbols.getConstSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
+        int marks = 0;
+        for (char16_t c = 0x20; c < 0xFFFF; ++c) {
+            const QChar mark(c);
+            const QChar::Category category = mark.category();
+            const bool separatorLike = (category >= QChar::Punctuation_Connector && category <= QChar::Symbol_Other)
+                || (category >= QChar::Separator_Space && category <= QChar::Separator_Paragraph)
+                || category == QChar::Letter_Modifier || category == QChar::Other_Format;
+            if (!separatorLike)
+                continue;
+            const bool ownDecimal = decimal == icu::UnicodeString(c);
+            const bool grouped
+                = grouping == icu::UnicodeString(c) || category == QChar::Separator_Space || isApostrophe(c);
+            const std::optional<double> fraction
+                = NumberText::parseTyped(QString(QStringLiteral("1") + mark + QStringLiteral("5")));
+            const std::optional<double> thousands
+                = NumberText::parseTyped(QString(QStringLiteral("1") + mark + QStringLiteral("500")));
+            if (ownDecimal) {
+                EXPECT_EQ(fraction, 1.5) << locale << " U+" << std::hex << int(c);
+                EXPECT_EQ(thousands, 1.5) << locale << " U+" << std::hex << int(c);
+                ++marks;
+                continue;
+            }
+            EXPECT_EQ(fraction, std::nullopt) << locale << " U+" << std::hex << int(c);
+            if (thousands) {
+                EXPECT_TRUE(grouped && *thousands == 1500.0)
+                    << locale << " reads U+" << std::hex << int(c) << " as grouping: " << *thousands;
+                ++marks;
+            }
+        }
+        // The decimal mark, and grouping marks of white space and apostrophes at least.
+        EXPECT_GT(marks, 5) << locale;
     }
 }
 

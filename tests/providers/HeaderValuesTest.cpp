@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tallyvane {
 namespace {
 
@@ -68,10 +70,19 @@ TEST(HeaderValuesTest, NumberReadings)
         { "infinity", std::nullopt },
         { "0x10", std::nullopt },
         { "1e999", std::nullopt },
+        { "-000", 0.0 },
+        { "-0", 0.0 },
+        { "-0.0e5", 0.0 },
+        { "+0", 0.0 },
     };
     for (const Case &c : cases) {
         const HeaderValues headers(HeaderValues::Fields { { "x-ratelimit-limit-requests", c.value } });
-        EXPECT_EQ(headers.number(QStringLiteral("x-ratelimit-limit-requests")), c.number) << c.value;
+        const std::optional<double> number = headers.number(QStringLiteral("x-ratelimit-limit-requests"));
+        EXPECT_EQ(number, c.number) << c.value;
+        // Zero is never negative zero, which would show with its sign.
+        if (number && *number == 0) {
+            EXPECT_FALSE(std::signbit(*number)) << c.value;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "domain/MockDataFactory.h"
+#include "platform/InMemorySecretBackend.h"
 #include "platform/KeychainStore.h"
 #include "platform/SecretBackend.h"
 #include "providers/ManualUsageProvider.h"
@@ -221,6 +222,39 @@ TEST_F(ProviderFactoryTest, ChoosesByModeProviderAndStoredKey)
             EXPECT_EQ(static_cast<const OpenAIUsageProvider &>(*provider).apiKey(), *c.secret) << c.name;
         }
     }
+}
+
+// A keychain that cannot give the key back is never taken for one that holds none.
+TEST_F(ProviderFactoryTest, AKeyThatCannotBeReadFailsWithItsOwnError)
+{
+    const std::shared_ptr<InMemorySecretBackend> secrets = std::make_shared<InMemorySecretBackend>();
+    KeychainStore::installBackend(secrets);
+    const auto account = makeAccount(AIProvider::openAI, ConnectionMode::apiKey);
+    secrets->save(QStringLiteral("sk-admin"), account->secretReference());
+    const struct {
+        const char *name;
+        KeychainError::Cause cause;
+        QString sentence;
+    } cases[] = {
+        { "no Secret Service", KeychainError::Cause::noSecretService, UsageProviderError::kNoSecretServiceSentence },
+        { "a locked or silent one", KeychainError::Cause::failed, UsageProviderError::kUnreadableCredentialSentence },
+    };
+    for (const auto &c : cases) {
+        secrets->failReads(-1, c.cause);
+        try {
+            static_cast<void>(ProviderFactory::make(*account));
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const UsageProviderError &error) {
+            EXPECT_EQ(error.kind(), UsageProviderError::Kind::unreadableCredential) << c.name;
+            EXPECT_EQ(error.errorDescription(), c.sentence) << c.name;
+        }
+    }
+    // A keychain that answers again gives the connector its key.
+    secrets->failReads(std::nullopt);
+    EXPECT_EQ(kindOf(*ProviderFactory::make(*account)), Kind::openAI);
+    // An item that is not text is unreadable too, not absent.
+    secrets->setRawItem(account->secretReference(), QByteArray("\xff\xfe", 2));
+    EXPECT_THROW(static_cast<void>(ProviderFactory::make(*account)), UsageProviderError);
 }
 
 TEST_F(ProviderFactoryTest, UnknownStoredModeReadsAsMock)

@@ -47,6 +47,12 @@ TEST(UsageProviderErrorTest, EveryCaseHasItsSentence)
             "The provider asked the app to try again later." },
         { UsageProviderError::malformedResponse(), UsageProviderError::Kind::malformedResponse,
             "The provider returned data the app could not read." },
+        { UsageProviderError::unreadableCredential(true), UsageProviderError::Kind::unreadableCredential,
+            "The API key could not be read: no Secret Service (for example GNOME Keyring) is running on this desktop. "
+            "Start one, then refresh again." },
+        { UsageProviderError::unreadableCredential(false), UsageProviderError::Kind::unreadableCredential,
+            "The API key could not be read from the desktop's Secret Service (for example GNOME Keyring); it may be "
+            "locked or not answering. Unlock it, then refresh again." },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.error.kind(), c.kind);
@@ -87,6 +93,8 @@ TEST(UsageProviderErrorTest, MapsEveryCaseToASyncStatus)
         { UsageProviderError::unauthorized(), SyncStatus::unauthorized },
         { UsageProviderError::rateLimited(), SyncStatus::rateLimited },
         { UsageProviderError::malformedResponse(), SyncStatus::offline },
+        { UsageProviderError::unreadableCredential(true), SyncStatus::needsAttention },
+        { UsageProviderError::unreadableCredential(false), SyncStatus::needsAttention },
     };
     for (const auto &[error, expected] : cases)
         EXPECT_EQ(error.syncStatus(), expected) << error.errorDescription().toStdString();

@@ -1,4 +1,6 @@
 #include "domain/MockDataFactory.h"
+#include "platform/InMemorySecretBackend.h"
+#include "platform/KeychainError.h"
 #include "platform/KeychainStore.h"
 #include "providers/ProviderFactory.h"
 #include "providers/UsageProviderError.h"
@@ -126,6 +128,13 @@ public:
     {
         return addAccount(AIProvider::gemini, ConnectionMode::manual);
     }
+    // An account whose key is stored, in a keychain that then cannot give it back.
+    std::shared_ptr<ProviderAccount> openAIWithUnreadableKey(KeychainError::Cause cause)
+    {
+        const auto account = openAIAccount();
+        m_secrets->failReads(-1, cause);
+        return account;
+    }
 };
 
 std::function<std::shared_ptr<ProviderAccount>(RefreshRoadTest &)> usageAnswer(
@@ -201,6 +210,12 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RefreshRoadTest,
         RoadCase { "missingKey", [](RefreshRoadTest &road) { return road.openAI(false); }, SyncStatus::unsupported,
             QStringLiteral("Live usage is not available from a documented provider API for this account type."),
             false },
+        RoadCase { "noSecretService",
+            [](RefreshRoadTest &road) { return road.openAIWithUnreadableKey(KeychainError::Cause::noSecretService); },
+            SyncStatus::needsAttention, UsageProviderError::kNoSecretServiceSentence, false },
+        RoadCase { "keyringNotAnswering",
+            [](RefreshRoadTest &road) { return road.openAIWithUnreadableKey(KeychainError::Cause::failed); },
+            SyncStatus::needsAttention, UsageProviderError::kUnreadableCredentialSentence, false },
         RoadCase { "manualWithoutSnapshot", [](RefreshRoadTest &road) { return road.manualWithoutSnapshot(); },
             SyncStatus::unsupported,
             QStringLiteral("Add a manual limit and reset time to start tracking this account."), false }),
@@ -250,6 +265,25 @@ TEST_F(RefreshTest, EveryErrorBecomesAStatusAndSentence)
         EXPECT_EQ(account->snapshotData(), before.snapshotData);
         EXPECT_EQ(account->lastRefreshAt(), before.lastRefreshAt);
     }
+}
+
+// A keychain that cannot give the key back sends nothing and leaves no "unsupported" behind; once it answers, the
+// next refresh goes through.
+TEST_F(RefreshTest, AKeyThatCannotBeReadIsNeverTakenForNone)
+{
+    const auto account = openAIAccount();
+    m_secrets->failReads(-1);
+    refreshAndWait(account);
+    EXPECT_TRUE(m_server.requests().empty());
+    EXPECT_EQ(reopened(account->id())->syncStatus(), SyncStatus::needsAttention);
+    EXPECT_EQ(account->syncMessage(), UsageProviderError::kUnreadableCredentialSentence);
+
+    m_secrets->failReads(std::nullopt);
+    refreshAndWait(account);
+    EXPECT_EQ(account->syncStatus(), SyncStatus::current);
+    EXPECT_EQ(account->syncMessage(), QStringLiteral("Refresh completed"));
+    EXPECT_EQ(reopened(account->id())->syncStatus(), SyncStatus::current);
+    EXPECT_FALSE(m_server.requests().empty());
 }
 
 TEST_F(RefreshTest, SnapshotThatCannotBeStoredFailsAndKeepsThePreviousOne)

@@ -4,6 +4,7 @@
 #include "domain/DisplayFormatters.h"
 #include "domain/UsageSnapshot.h"
 #include "domain/UsageSource.h"
+#include "providers/UsageProviderError.h"
 #include "store/ProviderAccount.h"
 #include "ui/theme/Palette.h"
 
@@ -79,6 +80,10 @@ ConnectionPanel::Input AccountDetailRules::connection(const ProviderAccount &acc
     result.color = connectionColor(mode);
     result.title = connectionTitle(mode);
     result.message = connectionMessage(mode);
+    // The last refresh could not read the key: the panel must not say that it is stored.
+    if (mode == ConnectionMode::apiKey && account.syncStatus() == SyncStatus::needsAttention
+        && UsageProviderError::isUnreadableCredentialSentence(account.syncMessage()))
+        result.message = unreadableCredentialMessage();
     result.status = account.effectiveSyncStatus(now);
     result.refreshTitle = panelRefreshTitle(isRefreshing);
     result.refreshEnabled = !isRefreshing;
@@ -166,6 +171,12 @@ QString AccountDetailRules::connectionMessage(ConnectionMode mode)
                            "browser cookies.");
     }
     return {};
+}
+
+QString AccountDetailRules::unreadableCredentialMessage()
+{
+    return QObject::tr("The credential could not be read from the desktop's Secret Service (for example GNOME "
+                       "Keyring) at the last refresh; refresh is explicit.");
 }
 
 QString AccountDetailRules::emptyMessage(ConnectionMode mode)

@@ -34,6 +34,8 @@ public:
     static QColor connectionColor(ConnectionMode mode);
     static QString connectionTitle(ConnectionMode mode);
     static QString connectionMessage(ConnectionMode mode);
+    // In place of the key mode's message while the last refresh could not read the key.
+    static QString unreadableCredentialMessage();
     static QString emptyMessage(ConnectionMode mode);
     static QString emptyActionTitle(ConnectionMode mode);
 

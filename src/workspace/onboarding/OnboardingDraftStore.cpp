@@ -32,6 +32,7 @@ OnboardingSavedDraft OnboardingDraftStore::load() const
     draft.shortResetTime = time(kShortResetTime);
     draft.weeklyResetTime = time(kWeeklyResetTime);
     draft.page = m_settings.intValue(kPage).value_or(0);
+    draft.numberLocale = text(kNumberLocale);
     return draft;
 }
 
@@ -50,6 +51,7 @@ void OnboardingDraftStore::save(const OnboardingSavedDraft &draft)
     m_settings.setValue(kShortResetTime, draft.shortResetTime);
     m_settings.setValue(kWeeklyResetTime, draft.weeklyResetTime);
     m_settings.setValue(kPage, draft.page);
+    m_settings.setValue(kNumberLocale, draft.numberLocale);
     m_settings.sync();
 }
 

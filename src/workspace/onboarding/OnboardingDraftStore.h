@@ -8,7 +8,7 @@ namespace tallyvane {
 
 class UserSettings;
 
-// The saved draft in the user's settings, under its thirteen keys. Nothing else of the wizard is ever written there.
+// The saved draft in the user's settings, under its keys. Nothing else of the wizard is ever written there.
 class OnboardingDraftStore {
 public:
     static inline const QString kLabel = QStringLiteral("onboardingDraftLabel");
@@ -24,12 +24,14 @@ public:
     static inline const QString kShortResetTime = QStringLiteral("onboardingDraftShortResetTime");
     static inline const QString kWeeklyResetTime = QStringLiteral("onboardingDraftWeeklyResetTime");
     static inline const QString kPage = QStringLiteral("onboardingDraftPage");
+    // Beside the thirteen: the locale the numbers were typed in, so they read back as the same values elsewhere.
+    static inline const QString kNumberLocale = QStringLiteral("onboardingDraftNumberLocale");
 
     explicit OnboardingDraftStore(UserSettings &settings);
 
     // Each key's value, or its default (empty, 0) when it holds nothing or a value of another type.
     OnboardingSavedDraft load() const;
-    // Writes all thirteen keys, in key order.
+    // Writes every key, in key order.
     void save(const OnboardingSavedDraft &draft);
     // Writes the defaults back: the keys are overwritten, not removed.
     void clear();

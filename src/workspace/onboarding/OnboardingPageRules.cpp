@@ -116,6 +116,7 @@ QString OnboardingPageRules::connectionMessage(const ConnectionTest::Outcome &ou
         return kUnreachable;
     switch (error->kind()) {
     case UsageProviderError::Kind::unsupported:
+    case UsageProviderError::Kind::unreadableCredential:
         return error->errorDescription();
     case UsageProviderError::Kind::server:
         return QStringLiteral("OpenAI is unavailable right now. Try again later or choose manual setup.");

@@ -1,6 +1,10 @@
 #include "workspace/onboarding/OnboardingSavedDraft.h"
 
+#include "domain/DisplayFormatters.h"
+#include "domain/NumberText.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace tallyvane {
 
@@ -15,6 +19,16 @@ double unixSeconds(Instant instant)
 Instant instantFromUnix(double seconds)
 {
     return seconds - kReferenceDateUnixOffset;
+}
+
+// A number typed under `typedUnder` as today's number locale writes it, so it reads back as the same value.
+QString retyped(const QString &text, const QString &typedUnder)
+{
+    if (typedUnder.isEmpty() || typedUnder == DisplayFormatters::numberLocaleName())
+        return text;
+    // Read as the wizard reads it: trimmed.
+    const std::optional<double> value = NumberText::parseTyped(text.trimmed(), typedUnder);
+    return value && std::isfinite(*value) ? NumberText::formatTyped(*value) : text;
 }
 
 } // namespace
@@ -35,6 +49,7 @@ OnboardingSavedDraft OnboardingSavedDraft::of(const OnboardingFields &fields, On
     draft.shortResetTime = unixSeconds(fields.shortResetDate);
     draft.weeklyResetTime = unixSeconds(fields.weeklyResetDate);
     draft.page = pageNumber(page);
+    draft.numberLocale = DisplayFormatters::numberLocaleName();
     return draft;
 }
 
@@ -45,10 +60,10 @@ OnboardingPage OnboardingSavedDraft::restoreInto(OnboardingFields &fields) const
         fields.manualUnit = OnboardingFields::defaultUnit(*saved);
     }
     fields.label = label;
-    fields.shortUsed = shortUsed;
-    fields.shortLimit = shortLimit;
-    fields.weeklyUsed = weeklyUsed;
-    fields.weeklyLimit = weeklyLimit;
+    fields.shortUsed = retyped(shortUsed, numberLocale);
+    fields.shortLimit = retyped(shortLimit, numberLocale);
+    fields.weeklyUsed = retyped(weeklyUsed, numberLocale);
+    fields.weeklyLimit = retyped(weeklyLimit, numberLocale);
     if (const std::optional<UsageUnit> unit = fromRaw<UsageUnit>(manualUnit))
         fields.manualUnit = *unit;
     if (const std::optional<OnboardingResetMode> reset = fromRaw<OnboardingResetMode>(shortResetMode))

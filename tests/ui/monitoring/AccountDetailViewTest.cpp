@@ -1,11 +1,14 @@
 #include "ui/monitoring/AccountDetailView.h"
 #include "ui/components/ConfirmationDialog.h"
 
+#include "providers/UsageProviderError.h"
+
 #include "ui/UiTestSupport.h"
 #include "ui/monitoring/AccountFixtures.h"
 
 #include "ui/components/MetricCard.h"
 #include "ui/components/PulseBadge.h"
+#include "ui/components/StatusBadge.h"
 #include "ui/components/TrendChart.h"
 #include "ui/monitoring/AccountDetailRules.h"
 #include "ui/theme/ElidedLabel.h"
@@ -179,6 +182,44 @@ TEST(AccountDetailView, NamesTheKeyStoreTheSystemKeychain)
         QStringLiteral("Credential is stored in the system keychain; refresh is explicit."));
     EXPECT_EQ(test::labelText(provenance, QStringLiteral("subtitle")),
         QStringLiteral("Secrets are kept in the system keychain; only metadata and snapshots are persisted locally."));
+}
+
+// A refresh that could not read the key: the page says so in the keyring's words, never that the key is stored, and
+// the next refresh that reads it puts the usual sentence back.
+TEST(AccountDetailView, AKeyThatCouldNotBeReadIsNotSaidToBeStored)
+{
+    const auto account
+        = pageAccount(AIProvider::openAI, ConnectionMode::apiKey, pageSnapshot(UsageSource::officialAPI));
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    page.show();
+    for (const bool noSecretService : { true, false }) {
+        const UsageProviderError error = UsageProviderError::unreadableCredential(noSecretService);
+        account->setSyncState(error.syncStatus(), error.errorDescription());
+        page.setInput(inputFor(*account));
+        const QWidget *connection = test::child(&page, QStringLiteral("connectionPanel"));
+        ASSERT_NE(connection, nullptr);
+        const QString message = test::labelText(connection, QStringLiteral("message"));
+        EXPECT_EQ(message,
+            QStringLiteral("The credential could not be read from the desktop's Secret Service (for example GNOME "
+                           "Keyring) at the last refresh; refresh is explicit."));
+        EXPECT_FALSE(message.contains(QStringLiteral("stored")));
+        for (const QWidget *part :
+            { connection, static_cast<const QWidget *>(test::child(&page, QStringLiteral("header"))) }) {
+            ASSERT_NE(part, nullptr);
+            const auto *badge = part->findChild<StatusBadge *>(QStringLiteral("statusBadge"));
+            ASSERT_NE(badge, nullptr);
+            EXPECT_EQ(badge->input().status, SyncStatus::needsAttention);
+        }
+        const QWidget *provenance = test::child(&page, QStringLiteral("provenance"));
+        ASSERT_NE(provenance, nullptr);
+        EXPECT_EQ(test::labelText(provenance, QStringLiteral("value3")), error.errorDescription());
+    }
+
+    account->setSyncState(SyncStatus::current, QStringLiteral("Refresh completed"));
+    page.setInput(inputFor(*account));
+    EXPECT_EQ(test::labelText(test::child(&page, QStringLiteral("connectionPanel")), QStringLiteral("message")),
+        QStringLiteral("Credential is stored in the system keychain; refresh is explicit."));
 }
 
 TEST(AccountDetailView, AnotherAccountClosesTheQuestionWithoutSigningOut)

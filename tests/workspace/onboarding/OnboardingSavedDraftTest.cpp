@@ -1,7 +1,9 @@
 // The saved draft: what is kept, what is restored from it, and that nothing secret reaches the settings file.
 #include "workspace/onboarding/OnboardingSavedDraft.h"
 #include "platform/UserSettings.h"
+#include "support/TestEnvironment.h"
 #include "workspace/onboarding/OnboardingDraftStore.h"
+#include "workspace/onboarding/OnboardingPageRules.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -271,7 +273,64 @@ TEST_F(DraftStoreTest, ValuesOfAnotherTypeReadAsDefaults)
     EXPECT_EQ(loaded.label, QStringLiteral("Work"));
 }
 
-TEST_F(DraftStoreTest, NothingButTheThirteenKeysIsWritten)
+// Numbers typed under one locale and resumed under another keep their values; a draft saved without the locale (by
+// an earlier version) holds texts typed in the locale of the day, and they are read so.
+TEST_F(DraftStoreTest, ResumedNumbersKeepTheValuesTheyWereTypedWith)
+{
+    const struct {
+        const char *name;
+        const char *typedUnder;
+        const char *resumedUnder;
+        QString typed;
+        QString restored;
+        std::optional<double> value;
+    } cases[] = {
+        { "English grouping, resumed in German", "en_US", "de_DE", QStringLiteral("1,500"), QStringLiteral("1500,0"),
+            1500.0 },
+        { "German decimal, resumed in English", "de_DE", "en_US", QStringLiteral("1,5"), QStringLiteral("1.5"), 1.5 },
+        { "German grouping, resumed in English", "de_DE", "en_US", QStringLiteral("1.500"), QStringLiteral("1500.0"),
+            1500.0 },
+        { "blanks around, as the wizard reads them", "en_US", "fr_FR", QStringLiteral(" 0.125 "),
+            QStringLiteral("0,125"), 0.125 },
+        { "the same locale keeps the text as typed", "en_US", "en_US", QStringLiteral("1,500"), QStringLiteral("1,500"),
+            1500.0 },
+        { "no number where typed stays as typed", "en_US", "de_DE", QStringLiteral("1,5"), QStringLiteral("1,5"), 1.5 },
+        { "letters stay as typed", "en_US", "de_DE", QStringLiteral("lots"), QStringLiteral("lots"), std::nullopt },
+        { "an empty field stays empty", "en_US", "de_DE", QString(), QString(), std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const ScopedEnvironment typing(kDefaultTimeZone, c.typedUnder);
+            OnboardingFields typed = OnboardingFields::initial(kNow);
+            typed.label = QStringLiteral("Work");
+            typed.shortLimit = c.typed;
+            OnboardingDraftStore(*m_settings).save(OnboardingSavedDraft::of(typed, OnboardingPage::connection));
+        }
+        m_settings = std::make_unique<UserSettings>(path());
+        const ScopedEnvironment resuming(kDefaultTimeZone, c.resumedUnder);
+        OnboardingFields restored = OnboardingFields::initial(kNow);
+        OnboardingDraftStore(*m_settings).load().restoreInto(restored);
+        EXPECT_EQ(restored.shortLimit, c.restored);
+        EXPECT_EQ(OnboardingPageRules::makeDraft(restored, std::nullopt).manualShortLimit, c.value);
+    }
+
+    // Saved before the locale was kept: read as typed, in today's locale.
+    m_settings->remove(OnboardingDraftStore::kNumberLocale);
+    const ScopedEnvironment resuming(kDefaultTimeZone, "de_DE");
+    const OnboardingSavedDraft earlier = OnboardingDraftStore(*m_settings).load();
+    EXPECT_TRUE(earlier.numberLocale.isEmpty());
+    OnboardingFields restored = OnboardingFields::initial(kNow);
+    earlier.restoreInto(restored);
+    EXPECT_EQ(restored.shortLimit, QString());
+    OnboardingSavedDraft typedInGerman = earlier;
+    typedInGerman.shortLimit = QStringLiteral("1,5");
+    typedInGerman.restoreInto(restored);
+    EXPECT_EQ(restored.shortLimit, QStringLiteral("1,5"));
+    EXPECT_EQ(OnboardingPageRules::makeDraft(restored, std::nullopt).manualShortLimit, 1.5);
+}
+
+TEST_F(DraftStoreTest, NothingButTheDraftsKeysIsWritten)
 {
     OnboardingFields typed = OnboardingFields::initial(kNow);
     typed.apiKey = QStringLiteral("sk-admin-secret-123");
@@ -283,7 +342,9 @@ TEST_F(DraftStoreTest, NothingButTheThirteenKeysIsWritten)
     int keys = 0;
     for (const QByteArray &line : contents.split('\n'))
         keys += line.contains('=') ? 1 : 0;
-    EXPECT_EQ(keys, 13);
+    // The thirteen, and the locale the numbers were typed in.
+    EXPECT_EQ(keys, 14);
+    EXPECT_EQ(m_settings->stringValue(OnboardingDraftStore::kNumberLocale), QStringLiteral("en_US"));
 }
 
 } // namespace
