@@ -69,6 +69,19 @@ INSTANTIATE_TEST_SUITE_P(Changes, PickerReading,
             } }),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(PickerReading, AListWalkedWithoutAChoiceGoesBackToTheChosenItem)
+{
+    picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    picker.showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.view()->isVisible(); }));
+    QTest::keyClick(picker.view(), Qt::Key_Down);
+    QTest::keyClick(picker.view(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker.view()->isVisible(); }));
+    test::expectPickerReads(&picker, QStringLiteral("Sort subscriptions"), QStringLiteral("Attention first"));
+}
+
 TEST_F(PickerReading, ANewListKeepsTheChosenItemSelected)
 {
     picker.setCurrentIndex(2);

@@ -122,19 +122,33 @@ LabelledComboBox::LabelledComboBox(QWidget *parent)
     Q_UNUSED(factoryInstalled);
     FocusedWheel::install(this);
     // Qt marks the chosen item in the list only as the list pops up; a reader walking the closed picker's choices
-    // finds it marked all along. Whatever changes the choice (a click, the keys, the host) comes through here.
+    // finds it selected all along (only selected: the keyboard is not in the list until it pops up). Whatever changes
+    // the choice (a click, the keys, the host) comes through here.
     connect(this, &QComboBox::currentIndexChanged, this, &LabelledComboBox::choiceChanged);
+}
+
+void LabelledComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    // The list may have been walked without a choice being made: its selection goes back to the chosen item.
+    markChosen();
+}
+
+void LabelledComboBox::markChosen()
+{
+    QItemSelectionModel *selection = view() ? view()->selectionModel() : nullptr;
+    if (!selection)
+        return;
+    const QModelIndex chosen = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+    if (chosen.isValid())
+        selection->select(chosen, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clear();
 }
 
 void LabelledComboBox::choiceChanged()
 {
-    if (QItemSelectionModel *selection = view() ? view()->selectionModel() : nullptr) {
-        const QModelIndex chosen = model()->index(currentIndex(), modelColumn(), rootModelIndex());
-        if (chosen.isValid())
-            selection->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
-        else
-            selection->clear();
-    }
+    markChosen();
     const QString text = currentText();
     if (text == m_toldText)
         return;

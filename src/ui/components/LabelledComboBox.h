@@ -15,8 +15,12 @@ class LabelledComboBox : public QComboBox {
 public:
     explicit LabelledComboBox(QWidget *parent = nullptr);
 
+    void hidePopup() override;
+
 private:
-    // Marks the chosen item as the selected one of the list of choices and tells a reader the text changed.
+    // Marks the chosen item as the selected one of the list of choices.
+    void markChosen();
+    // Marks it, and tells a reader the text changed.
     void choiceChanged();
 
     // The text a reader was last told, so a change can say what it replaced.
