@@ -120,5 +120,17 @@ TEST_F(FocusScrollTest, TheFocusComingBackWithTheWindowLeavesTheUsersScroll)
     EXPECT_EQ(bar()->value(), 0);
 }
 
+// The focus leaves the widgets of an area as it is destroyed (the window closing); that is nothing to follow.
+TEST_F(FocusScrollTest, AnAreaDestroyedWithTheFocusInsideIsLeftAlone)
+{
+    buttons[12]->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), buttons[12]);
+    buttons.clear();
+    delete area;
+    EXPECT_TRUE(window.findChildren<QPushButton *>().isEmpty());
+    outside->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), outside);
+}
+
 } // namespace
 } // namespace tallyvane

@@ -69,7 +69,6 @@ FocusScroll *FocusScroll::follow(QScrollArea *area, Options options)
 
 FocusScroll::FocusScroll(QScrollArea *area, Options options)
     : QObject(area)
-    , m_area(area)
     , m_options(options)
 {
     FocusReasons::watch();
@@ -89,16 +88,23 @@ void FocusScroll::focusChanged(QWidget *now)
     }
 }
 
+QScrollArea *FocusScroll::area() const
+{
+    // Not while the area is being destroyed: the focus leaves its widgets then, and it is no scroll area any more.
+    return qobject_cast<QScrollArea *>(parent());
+}
+
 void FocusScroll::followFocus(QWidget *now)
 {
-    QWidget *page = m_area->widget();
+    QScrollArea *area = this->area();
+    QWidget *page = area ? area->widget() : nullptr;
     if (!now || !page || !page->isAncestorOf(now) || !now->isVisible())
         return;
     if (m_options.bringsEnds) {
         const QList<QWidget *> stops = tabStops();
         const auto within = [now](const QWidget *stop) { return stop == now || stop->isAncestorOf(now); };
         settleLayouts();
-        QScrollBar *bar = m_area->verticalScrollBar();
+        QScrollBar *bar = area->verticalScrollBar();
         if (!stops.isEmpty() && within(stops.first())) {
             bar->setValue(bar->minimum());
             return;
@@ -113,14 +119,15 @@ void FocusScroll::followFocus(QWidget *now)
 
 void FocusScroll::reveal(QWidget *widget)
 {
-    QWidget *page = m_area->widget();
+    QScrollArea *area = this->area();
+    QWidget *page = area ? area->widget() : nullptr;
     if (!widget || !page || !widget->isVisible() || widget == page || !page->isAncestorOf(widget))
         return;
-    QScrollBar *bar = m_area->verticalScrollBar();
+    QScrollBar *bar = area->verticalScrollBar();
     for (int round = 0; round < kMaxRounds; ++round) {
         settleLayouts();
         const int before = bar->value();
-        m_area->ensureWidgetVisible(widget, 0, m_options.margin);
+        area->ensureWidgetVisible(widget, 0, m_options.margin);
         // Unmoved, it is in view; moved, what came into view may have been made and moved the widget again.
         if (bar->value() == before)
             break;
@@ -131,7 +138,7 @@ QList<QWidget *> FocusScroll::tabStops() const
 {
     // In the order Tab visits them.
     QList<QWidget *> stops;
-    QWidget *page = m_area->widget();
+    QWidget *page = area()->widget();
     for (QWidget *next = page->nextInFocusChain(); next && next != page; next = next->nextInFocusChain()) {
         if (!page->isAncestorOf(next))
             break;

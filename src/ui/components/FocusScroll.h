@@ -41,10 +41,10 @@ public:
 
 private:
     FocusScroll(QScrollArea *area, Options options);
+    QScrollArea *area() const;
     void focusChanged(QWidget *now);
     QList<QWidget *> tabStops() const;
 
-    QScrollArea *m_area;
     Options m_options;
 };
 
