@@ -34,7 +34,7 @@ std::optional<OnboardingFocusField> unreadableManualField(const OnboardingPageRu
             return pair.usedField;
         if (!OnboardingValidation::number(pair.limit))
             return pair.limitField;
-        // Read, but refused (below zero, or over the limit unconfirmed): the message is about this window.
+        // Read, but refused (out of range, or over the limit unconfirmed): the message is about this window.
         if (OnboardingValidation::manualMessage(pair.used, pair.limit, QString(), QString(), OnboardingResetMode::later,
                 check.now, OnboardingResetMode::later, check.now, fields.manualOverageConfirmed, true, check.now))
             return std::nullopt;
