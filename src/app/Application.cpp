@@ -21,6 +21,7 @@
 #include "providers/NetworkPool.h"
 #include "store/AccountStore.h"
 #include "store/StorePath.h"
+#include "ui/components/AccessiblePopups.h"
 #include "ui/components/AppBrandMark.h"
 #include "ui/theme/Theme.h"
 
@@ -174,6 +175,7 @@ int Application::run(int argc, char **argv)
     UserSettings settings;
     fontList.join();
     Theme::install();
+    AccessiblePopups::install();
 
     // Any number of main windows on the one store, and the settings window; the application ends when the last of
     // them closes.

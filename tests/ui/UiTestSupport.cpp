@@ -2,13 +2,19 @@
 
 #include "ui/UiTestSupport.h"
 
+#include "ui/components/AccessiblePopups.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QLayout>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,10 +24,15 @@ namespace tallyvane::test {
 
 namespace {
 
-// Every widget test runs with the app's fonts, style and palette, as the app does.
+// Every widget test runs with the app's fonts, style and palette, and with its open menus in a reader's view, as the
+// app does.
 class ThemeEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { Theme::install(); }
+    void SetUp() override
+    {
+        Theme::install();
+        AccessiblePopups::install();
+    }
 };
 
 [[maybe_unused]] const auto *const kThemeEnvironment = ::testing::AddGlobalTestEnvironment(new ThemeEnvironment);
@@ -109,6 +120,88 @@ int darkBandHeight(const QImage &image, int inset)
         }
     }
     return bottom < top ? 0 : bottom - top + 1;
+}
+
+void expectPickerReads(QWidget *picker, const QString &name, const QString &chosen)
+{
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::ComboBox);
+    EXPECT_EQ(read->text(QAccessible::Name), name);
+    EXPECT_EQ(read->text(QAccessible::Value), chosen);
+    QAccessibleTextInterface *text = read->textInterface();
+    ASSERT_NE(text, nullptr) << "the chosen item is the picker's text";
+    EXPECT_EQ(text->text(0, text->characterCount()), chosen);
+    QAccessibleInterface *list = read->childCount() == 1 ? read->child(0) : nullptr;
+    ASSERT_NE(list, nullptr) << "the list of choices";
+    QStringList selected;
+    for (int index = 0; index < list->childCount(); ++index) {
+        QAccessibleInterface *item = list->child(index);
+        if (item && item->state().selected)
+            selected << item->text(QAccessible::Name);
+    }
+    EXPECT_EQ(selected, chosen.isEmpty() ? QStringList() : QStringList { chosen });
+}
+
+QStringList unnamedControls(const QWidget *root)
+{
+    QStringList unnamed;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root))
+            continue;
+        if (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton *>(widget))
+            continue;
+        // A widget that hands its focus on is read through the one it hands it to; Qt's own parts of a widget
+        // ("qt_spinbox_lineedit") are read through that widget.
+        if (widget->focusProxy() || widget->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(widget);
+        if (!read || read->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+    }
+    return unnamed;
+}
+
+bool shownInScrollArea(const QWidget *target)
+{
+    const QScrollArea *area = nullptr;
+    for (QWidget *ancestor = target->parentWidget(); ancestor && !area; ancestor = ancestor->parentWidget())
+        area = qobject_cast<QScrollArea *>(ancestor);
+    if (!area)
+        return false;
+    // A text box is shown where its cursor is, as the scroll area shows it; any other widget whole.
+    QRect part = target->rect();
+    const QRect cursor = target->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    if (cursor.isValid() && cursor != target->QWidget::inputMethodQuery(Qt::ImCursorRectangle).toRect())
+        part = cursor;
+    const QRect where(target->mapTo(area->viewport(), part.topLeft()), part.size());
+    return area->viewport()->rect().contains(where);
+}
+
+void expectFocusScrolledIntoView(QScrollArea *area)
+{
+    QWidget *page = area->widget();
+    ASSERT_NE(page, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page is taller than the view";
+    QList<QWidget *> stops;
+    for (QWidget *next = page->nextInFocusChain(); next != page && page->isAncestorOf(next);
+         next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled() && !next->focusProxy())
+            stops << next;
+    }
+    ASSERT_FALSE(stops.isEmpty());
+    bar->setValue(bar->minimum());
+    stops.last()->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), stops.last());
+    EXPECT_TRUE(shownInScrollArea(stops.last())) << stops.last()->objectName().toStdString();
+    bar->setValue(bar->maximum());
+    // Moved away first, should the first control be the last too.
+    stops.last()->clearFocus();
+    stops.first()->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), stops.first());
+    EXPECT_TRUE(shownInScrollArea(stops.first())) << stops.first()->objectName().toStdString();
 }
 
 } // namespace tallyvane::test

@@ -7,9 +7,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <initializer_list>
+
+class QScrollArea;
 
 namespace tallyvane::test {
 
@@ -61,5 +64,20 @@ int darkBandHeight(const QImage &image, int inset);
 
 // How many pixels differ from the background colour.
 int inkPixels(const QImage &image, const QColor &background);
+
+// A pop-up picker as a screen reader reads it: named `name`, with `chosen` as its value, as its text, and as the one
+// selected item of its list of choices.
+void expectPickerReads(QWidget *picker, const QString &name, const QString &chosen);
+
+// The shown controls under `root` that a screen reader would find without a name (class and object name of each):
+// every widget that can take the focus, and every button, focusable or not.
+QStringList unnamedControls(const QWidget *root);
+
+// Whether the widget lies wholly inside the visible part of the scroll area around it (a text box: its cursor).
+bool shownInScrollArea(const QWidget *target);
+
+// The area, taller than its view, scrolls to the last and then the first of its controls as the program gives each
+// the focus while the area is scrolled away from it.
+void expectFocusScrolledIntoView(QScrollArea *area);
 
 } // namespace tallyvane::test

@@ -5,23 +5,45 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QItemSelectionModel>
+
+#include <utility>
 
 namespace tallyvane {
 
 namespace {
 
-class LabelledComboAccessible : public QAccessibleWidget {
+// The picker as a reader sees it: named by its label, with the chosen item as its value and as its text, read-only.
+// The desktop's accessibility bus carries no text value of a widget, only its text, so without the text a reader
+// would hear the label alone.
+class LabelledComboAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit LabelledComboAccessible(QWidget *widget)
         : QAccessibleWidget(widget, QAccessible::ComboBox)
     {
     }
 
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
     QString text(QAccessible::Text type) const override
     {
         if (type == QAccessible::Value)
-            return comboBox()->currentText();
+            return chosen();
         return QAccessibleWidget::text(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = comboBox()->view() && comboBox()->view()->isVisible();
+        state.collapsed = !state.expanded;
+        return state;
     }
 
     // The list of choices, so a reader can walk them as it would in any pop-up.
@@ -50,8 +72,35 @@ public:
             QAccessibleWidget::doAction(name);
     }
 
+    // The text: the chosen item, with no caret and nothing selected in it.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = chosen();
+        const int start = qBound(0, startOffset, int(all.size()));
+        const int end = endOffset < 0 ? int(all.size()) : qBound(start, endOffset, int(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return int(chosen().size()); }
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
 private:
     QComboBox *comboBox() const { return static_cast<QComboBox *>(widget()); }
+    QString chosen() const { return comboBox()->currentText(); }
 };
 
 QAccessibleInterface *labelledComboFactory(const QString &className, QObject *object)
@@ -72,6 +121,39 @@ LabelledComboBox::LabelledComboBox(QWidget *parent)
     }();
     Q_UNUSED(factoryInstalled);
     FocusedWheel::install(this);
+    // Qt marks the chosen item in the list only as the list pops up; a reader walking the closed picker's choices
+    // finds it selected all along (only selected: the keyboard is not in the list until it pops up). Whatever changes
+    // the choice (a click, the keys, the host) comes through here.
+    connect(this, &QComboBox::currentIndexChanged, this, &LabelledComboBox::choiceChanged);
+}
+
+void LabelledComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    // The list may have been walked without a choice being made: its selection goes back to the chosen item.
+    markChosen();
+}
+
+void LabelledComboBox::markChosen()
+{
+    QItemSelectionModel *selection = view() ? view()->selectionModel() : nullptr;
+    if (!selection)
+        return;
+    const QModelIndex chosen = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+    if (chosen.isValid())
+        selection->select(chosen, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clear();
+}
+
+void LabelledComboBox::choiceChanged()
+{
+    markChosen();
+    const QString text = currentText();
+    if (text == m_toldText)
+        return;
+    QAccessibleTextUpdateEvent event(this, 0, std::exchange(m_toldText, text), text);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace tallyvane

@@ -2,6 +2,7 @@
 
 #include "ui/components/DialogKeys.h"
 #include "ui/components/FocusMark.h"
+#include "ui/components/FocusScroll.h"
 #include "ui/editor/AdvancedDetailsSection.h"
 #include "ui/editor/AuthenticationSection.h"
 #include "ui/editor/BudgetsSection.h"
@@ -74,6 +75,7 @@ AccountEditorDialog::AccountEditorDialog(std::unique_ptr<AccountEditorSession> s
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Not a stop of its own: Tab goes from field to field and the area scrolls each one into view.
     scroll->setFocusPolicy(Qt::NoFocus);
+    FocusScroll::follow(scroll);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(Metrics::kCardPadding, 0, Metrics::kCardPadding, 0);

@@ -1,6 +1,7 @@
 #include "ui/monitoring/AccountDetailView.h"
 
 #include "ui/components/ConfirmationDialog.h"
+#include "ui/components/FocusScroll.h"
 #include "ui/monitoring/AccountDetailRules.h"
 #include "ui/theme/ActionText.h"
 #include "ui/theme/Palette.h"
@@ -90,6 +91,7 @@ AccountDetailView::AccountDetailView(const Input &input, const Callbacks &callba
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Not a stop of its own: Tab goes from control to control and the area scrolls each one into view.
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    FocusScroll::follow(m_scroll);
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(true);
     QPalette background = m_scroll->viewport()->palette();

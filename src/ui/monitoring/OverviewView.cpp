@@ -3,6 +3,7 @@
 #include "store/ProviderAccount.h"
 #include "ui/components/AppBrandMark.h"
 #include "ui/components/EmptyStateCard.h"
+#include "ui/components/FocusScroll.h"
 #include "ui/components/LazyScheduler.h"
 #include "ui/monitoring/AttentionSection.h"
 #include "ui/monitoring/MatrixRowSlot.h"
@@ -95,6 +96,7 @@ OverviewView::OverviewView(Callbacks callbacks, QWidget *parent)
     // Not a stop of its own, where the focus would show nothing and have no name: Tab goes from control to control
     // and the area scrolls each one into view.
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    FocusScroll::follow(m_scroll);
     QPalette background = m_scroll->palette();
     background.setColor(QPalette::Window, Palette::windowBackground());
     m_scroll->setPalette(background);

@@ -1,5 +1,7 @@
 #include "ui/onboarding/ScrollingPage.h"
 
+#include "ui/components/FocusScroll.h"
+
 #include <QApplication>
 #include <QScrollBar>
 #include <QTimer>
@@ -17,7 +19,7 @@ ScrollingPage::ScrollingPage(QWidget *content, QWidget *parent)
     // The card shows through: setWidget turns the page's own background on.
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
+    m_focusScroll = FocusScroll::follow(this, { .margin = kRevealMargin, .bringsEnds = true });
     content->installEventFilter(this);
 }
 
@@ -26,7 +28,7 @@ bool ScrollingPage::eventFilter(QObject *watched, QEvent *event)
     // The page grew or shrank around the focused control (a hint opened under it): keep following it, once the
     // scroll area has taken the new size.
     if (watched == widget() && event->type() == QEvent::Resize) {
-        QTimer::singleShot(0, this, [this] { followFocus(QApplication::focusWidget()); });
+        QTimer::singleShot(0, this, [this] { m_focusScroll->followFocus(QApplication::focusWidget()); });
     }
     return QScrollArea::eventFilter(watched, event);
 }
@@ -40,41 +42,7 @@ void ScrollingPage::showEvent(QShowEvent *event)
 
 void ScrollingPage::reveal(QWidget *widget)
 {
-    if (!widget || !widget->isVisible() || widget == this->widget() || !this->widget()->isAncestorOf(widget))
-        return;
-    // A part that was just shown has no place yet: lay the page out first (the page's own request and then the
-    // scroll area's, which sizes the page).
-    for (int pass = 0; pass < 2; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    ensureWidgetVisible(widget, 0, kRevealMargin);
-}
-
-void ScrollingPage::followFocus(QWidget *now)
-{
-    if (!now || !widget() || !widget()->isAncestorOf(now))
-        return;
-    const QList<QWidget *> stops = tabStops();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (!stops.isEmpty() && (stops.first() == now || stops.first()->isAncestorOf(now)))
-        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
-    else if (!stops.isEmpty() && (stops.last() == now || stops.last()->isAncestorOf(now)))
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    else
-        reveal(now);
-}
-
-QList<QWidget *> ScrollingPage::tabStops() const
-{
-    // In the order Tab visits them.
-    QList<QWidget *> stops;
-    QWidget *content = widget();
-    for (QWidget *next = content->nextInFocusChain(); next && next != content; next = next->nextInFocusChain()) {
-        if (!content->isAncestorOf(next))
-            break;
-        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled() && !next->focusProxy())
-            stops.append(next);
-    }
-    return stops;
+    m_focusScroll->reveal(widget);
 }
 
 } // namespace tallyvane

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QPointer>
 #include <QScrollArea>
 
 namespace tallyvane {
+
+class FocusScroll;
 
 // Holds one wizard page at its own height, scrolling when the window is shorter than the page, so a short window never
 // squeezes the page's parts into each other. It takes no keyboard focus itself (it would be a stop that shows nothing);
@@ -25,8 +26,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void followFocus(QWidget *now);
-    QList<QWidget *> tabStops() const;
+    FocusScroll *m_focusScroll;
 };
 
 } // namespace tallyvane

@@ -1,6 +1,7 @@
 #include "ui/shell/SettingsView.h"
 
 #include "domain/RefreshInterval.h"
+#include "ui/components/FocusScroll.h"
 #include "ui/components/LabelledComboBox.h"
 #include "ui/components/LinkLabel.h"
 #include "ui/theme/Labels.h"
@@ -101,8 +102,10 @@ SettingsView::SettingsView(Callbacks callbacks, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Not a stop of its own: the window opens on its first control, and Tab goes from control to control.
+    // Not a stop of its own: the window opens on its first control, and Tab goes from control to control, each
+    // scrolled into view.
     scroll->setFocusPolicy(Qt::NoFocus);
+    FocusScroll::follow(scroll);
     outer->addWidget(scroll);
 
     auto *content = new QWidget;

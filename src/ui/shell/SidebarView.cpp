@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tallyvane {
@@ -30,6 +31,11 @@ namespace {
 constexpr int kAddButtonPaddingH = 12;
 constexpr int kAddButtonPaddingV = 10;
 constexpr int kMenuIconSize = 16;
+
+bool isMenuKeys(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+}
 
 } // namespace
 
@@ -55,6 +61,9 @@ SidebarView::SidebarView(Callbacks callbacks, QWidget *parent)
     m_searchField->setPlaceholderText(tr("Find subscriptions"));
     m_searchField->setAccessibleName(tr("Find subscriptions"));
     m_searchField->setClearButtonEnabled(true);
+    // The clear button Qt adds to the field has no name of its own.
+    for (QToolButton *clear : m_searchField->findChildren<QToolButton *>())
+        clear->setAccessibleName(tr("Clear search"));
     m_searchField->installEventFilter(this);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(SidebarDelegate::kRowPaddingH, 0, SidebarDelegate::kRowPaddingH, 0);
@@ -155,6 +164,11 @@ bool SidebarView::eventFilter(QObject *watched, QEvent *event)
         return searchFieldEvent(event) || QWidget::eventFilter(watched, event);
     if (watched == m_list && event->type() == QEvent::ContextMenu)
         return rowMenuEvent(static_cast<QContextMenuEvent *>(event));
+    if (watched == m_list && event->type() == QEvent::KeyPress && isMenuKeys(static_cast<QKeyEvent *>(event))) {
+        // Shift+F10 asks for the menu as the Menu key does, for keyboards without one.
+        const QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        return rowMenuEvent(&request);
+    }
     if (watched != m_list->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -253,6 +267,8 @@ std::unique_ptr<QMenu> SidebarView::contextMenu(const QUuid &accountID, QWidget 
         return nullptr;
     auto menu = std::make_unique<QMenu>(parent);
     menu->setObjectName(QStringLiteral("sidebarContextMenu"));
+    // Named for its account, as the row is marked on screen: a reader hears whose menu it is.
+    menu->setAccessibleName(found->displayName);
     // The actions carry the id, not a pointer into the input, which a rebuild may replace while the menu is open.
     QAction *edit = menu->addAction(tr("Edit Subscription"));
     edit->setObjectName(QStringLiteral("editSubscription"));

@@ -3,7 +3,46 @@
 #include "domain/OnboardingValidation.h"
 #include "providers/UsageProviderError.h"
 
+#include <array>
+
 namespace tallyvane {
+
+namespace {
+
+// A manual field that is filled but cannot be read, in the window the manual message speaks of: the windows are
+// checked in the message's order, and the first one whose entry fails is the one it names. Nothing when that window
+// fails for an empty field or for numbers that were read.
+std::optional<OnboardingFocusField> unreadableManualField(const OnboardingPageRules::Check &check)
+{
+    const OnboardingFields &fields = check.fields;
+    struct Pair {
+        const QString &used;
+        const QString &limit;
+        OnboardingFocusField usedField;
+        OnboardingFocusField limitField;
+    };
+    const std::array<Pair, 2> pairs { {
+        { fields.shortUsed, fields.shortLimit, OnboardingFocusField::shortUsed, OnboardingFocusField::shortLimit },
+        { fields.weeklyUsed, fields.weeklyLimit, OnboardingFocusField::weeklyUsed, OnboardingFocusField::weeklyLimit },
+    } };
+    for (const Pair &pair : pairs) {
+        if (pair.used.isEmpty() && pair.limit.isEmpty())
+            continue;
+        if (pair.used.isEmpty() || pair.limit.isEmpty())
+            return std::nullopt;
+        if (!OnboardingValidation::number(pair.used))
+            return pair.usedField;
+        if (!OnboardingValidation::number(pair.limit))
+            return pair.limitField;
+        // Read, but refused (out of range, or over the limit unconfirmed): the message is about this window.
+        if (OnboardingValidation::manualMessage(pair.used, pair.limit, QString(), QString(), OnboardingResetMode::later,
+                check.now, OnboardingResetMode::later, check.now, fields.manualOverageConfirmed, true, check.now))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 QString OnboardingPageRules::saveFailedMessage(const QString &reason)
 {
@@ -53,6 +92,11 @@ std::optional<OnboardingFocusField> OnboardingPageRules::firstInvalidField(const
     case OnboardingPage::connection:
         if (check.fields.connectionMode == ConnectionMode::apiKey)
             return OnboardingFocusField::apiKey;
+        // The field whose text cannot be read is the one to fix, not an empty one beside it.
+        if (check.fields.connectionMode == ConnectionMode::manual) {
+            if (const std::optional<OnboardingFocusField> unreadable = unreadableManualField(check))
+                return unreadable;
+        }
         if (check.fields.shortUsed.isEmpty() || check.fields.shortLimit.isEmpty())
             return OnboardingFocusField::shortUsed;
         return OnboardingFocusField::weeklyUsed;

@@ -511,6 +511,34 @@ TEST_F(AccountEditorDialogTest, EveryFieldShowsItsTitleBesideIt)
     EXPECT_EQ(checked.size(), rows.size());
 }
 
+TEST_F(AccountEditorDialogTest, TheUnitPickerIsReadWithEachChoice)
+{
+    const auto account = addEdited(AIProvider::anthropic, ConnectionMode::manual, AccountKind::consumer);
+    const auto dialog = shownAndActive(open(account->id()));
+    auto *picker = child<QComboBox>(dialog.get(), u"manualUnitPicker"_qs);
+    ASSERT_NE(picker, nullptr);
+    test::expectPickerReads(picker, u"Unit"_qs, picker->currentText());
+    const int last = picker->count() - 1;
+    ASSERT_NE(picker->currentIndex(), last);
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_End);
+    ASSERT_EQ(picker->currentIndex(), last);
+    test::expectPickerReads(picker, u"Unit"_qs, picker->itemText(last));
+}
+
+// The form is longer than the dialog: whatever the focus goes to is scrolled into view, and every control is named.
+TEST_F(AccountEditorDialogTest, TheFocusedFieldIsScrolledIntoViewAndEveryControlHasAName)
+{
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::manual, AccountKind::consumer);
+    const auto dialog = shownAndActive(open(account->id()));
+    child<CollapsibleGroup>(dialog.get(), u"advancedDetailsGroup"_qs)->setExpanded(true);
+    child<CollapsibleGroup>(dialog.get(), u"budgetsGroup"_qs)->setExpanded(true);
+    dialog->resize(dialog->minimumSizeHint().width(), 420);
+    QCoreApplication::processEvents();
+    test::expectFocusScrolledIntoView(child<QScrollArea>(dialog.get(), u"editorScroll"_qs));
+    EXPECT_EQ(test::unnamedControls(dialog.get()), QStringList());
+}
+
 TEST_F(AccountEditorDialogTest, ReturnSavesWhereverTheFocusIs)
 {
     const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);

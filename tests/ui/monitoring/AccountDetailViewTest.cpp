@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,23 @@ TEST(AccountDetailView, UpdatesInPlaceAndKeepsItsScroll)
     EXPECT_EQ(firstCard->input().window.used, 99);
     EXPECT_EQ(test::child<TrendSection>(&page, QStringLiteral("billingTrend"))->chart(), chart);
     EXPECT_EQ(scroll->value(), 200);
+}
+
+TEST(AccountDetailView, TheFocusedControlIsScrolledIntoView)
+{
+    std::vector<UsageWindow> windows;
+    for (int index = 0; index < 12; ++index)
+        windows.push_back(pageWindow(QStringLiteral("Window %1").arg(index), UsageHorizon::weekly, index * 5, 100));
+    const auto account = pageAccount(AIProvider::openAI, ConnectionMode::mock,
+        pageSnapshot(UsageSource::mock, windows, dailyPoints(UsageUnit::requests), dailyPoints(UsageUnit::credits)));
+    Calls calls;
+    AccountDetailView page(inputFor(*account), calls.callbacks());
+    page.resize(900, 500);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    test::expectFocusScrolledIntoView(page.scrollArea());
+    EXPECT_EQ(test::unnamedControls(&page), QStringList());
 }
 
 TEST(AccountDetailView, TrendChartsAreNoTabStops)

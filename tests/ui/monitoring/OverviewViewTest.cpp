@@ -23,6 +23,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -915,6 +916,43 @@ TEST(OverviewView, MatrixRowClickSelectsAndPickersHaveNames)
         EXPECT_FALSE(static_cast<QWidget *>(label->object())->isVisibleTo(&view));
     }
     EXPECT_EQ(labels, QStringList { QStringLiteral("Sort subscriptions") });
+}
+
+// The sort picker says what it is set to, after the user's choice and after the view's own.
+TEST(OverviewView, TheSortPickerIsReadWithItsChoice)
+{
+    OverviewView view({});
+    view.setInput({ QStringLiteral("Overview"), manyAccounts(3), kNow });
+    showAt(view, QSize(1200, 900));
+    auto *picker = test::child<QComboBox>(&view, QStringLiteral("sortPicker"));
+    ASSERT_NE(picker, nullptr);
+    test::expectPickerReads(picker, QStringLiteral("Sort subscriptions"), QStringLiteral("Attention first"));
+    picker->setCurrentIndex(2);
+    EXPECT_EQ(view.sortMode(), MonitoringSort::name);
+    test::expectPickerReads(picker, QStringLiteral("Sort subscriptions"), QStringLiteral("Name"));
+    view.setSortMode(MonitoringSort::nextReset);
+    test::expectPickerReads(picker, QStringLiteral("Sort subscriptions"), QStringLiteral("Next reset"));
+}
+
+// A card far down given the focus from the top is scrolled into view, though the cards made on the way in are taller
+// or shorter than the places kept for them.
+TEST(OverviewView, AFarCardGivenTheFocusIsScrolledIntoView)
+{
+    OverviewView view({});
+    view.setInput({ QStringLiteral("Overview"), manyAccounts(200), kNow });
+    view.resize(1200, 800);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.makeVisibleContent();
+    const std::vector<MonitorCardSlot *> places = view.cardSlots();
+    ASSERT_EQ(places.size(), 200U);
+    for (const size_t index : { size_t(150), size_t(3), size_t(199), size_t(90) }) {
+        places[index]->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), places[index]);
+        EXPECT_TRUE(test::shownInScrollArea(places[index])) << index;
+        EXPECT_TRUE(places[index]->hasCard()) << index;
+    }
 }
 
 // What a screen reader hears: the view switch as a choice of one, each card and matrix row by its account and the

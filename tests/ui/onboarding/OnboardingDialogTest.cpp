@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -487,6 +488,33 @@ TEST_F(OnboardingDialogTest, FailedContinueShowsItsMessageAndTheFieldCarriesIt)
     EXPECT_EQ(field->accessibleDescription(), QString());
 }
 
+// Return with the current window's Used unreadable and the weekly pair empty: the focus and the message go to the
+// field that is wrong, not to the empty "Weekly used".
+TEST_F(OnboardingDialogTest, ReturnOnAnUnreadableManualNumberPointsAtThatField)
+{
+    open();
+    toConnectionPage();
+    click(QStringLiteral("modeCard-manual"));
+    ConnectionPage *page = dialog->connectionPage();
+    auto *used = qobject_cast<QLineEdit *>(page->field(OnboardingFocusField::shortUsed));
+    auto *limit = qobject_cast<QLineEdit *>(page->field(OnboardingFocusField::shortLimit));
+    ASSERT_TRUE(used && limit);
+    used->setFocus();
+    QTest::keyClicks(used, QStringLiteral("abc"));
+    limit->setFocus();
+    QTest::keyClicks(limit, QStringLiteral("10"));
+    QTest::keyClick(limit, Qt::Key_Return);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    const QString expected = QStringLiteral("Use numbers of 0 or more, with a limit greater than 0. Write numbers "
+                                            "with a period as the decimal mark, as in \"2.5\".");
+    EXPECT_EQ(message(), expected);
+    EXPECT_EQ(QApplication::focusWidget(), used);
+    EXPECT_EQ(used->accessibleDescription(), expected);
+    EXPECT_EQ(page->field(OnboardingFocusField::weeklyUsed)->accessibleDescription(), QString());
+    EXPECT_EQ(m_store->accounts().size(), 0u);
+}
+
 TEST_F(OnboardingDialogTest, EveryManualFieldShowsItsTitleAndThePickersAreNamedByTheirWindows)
 {
     open();
@@ -530,6 +558,37 @@ TEST_F(OnboardingDialogTest, EveryManualFieldShowsItsTitleAndThePickersAreNamedB
     EXPECT_EQ(unit->text(QAccessible::Name), QStringLiteral("Unit"));
     ASSERT_EQ(unit->relations(QAccessible::Label).size(), 1);
     EXPECT_EQ(unit->relations(QAccessible::Label).first().first->text(QAccessible::Name), QStringLiteral("Unit"));
+}
+
+// Each picker of the manual limits says what it is set to, whether the user or the wizard chose it; every control of
+// the page has a name.
+TEST_F(OnboardingDialogTest, TheManualPickersAreReadWithTheirChoices)
+{
+    open();
+    toConnectionPage();
+    click(QStringLiteral("modeCard-manual"));
+    auto *current = find(QStringLiteral("currentPair"))->findChild<QComboBox *>(QStringLiteral("resetPicker"));
+    auto *weekly = find(QStringLiteral("weeklyPair"))->findChild<QComboBox *>(QStringLiteral("resetPicker"));
+    auto *unit = find<QComboBox>(QStringLiteral("unitPicker"));
+    ASSERT_TRUE(current && weekly && unit);
+    test::expectPickerReads(current, QStringLiteral("Current window reset"), QStringLiteral("Add later"));
+    test::expectPickerReads(weekly, QStringLiteral("Weekly reset"), QStringLiteral("Add later"));
+    test::expectPickerReads(unit, QStringLiteral("Unit"), unit->currentText());
+
+    current->setFocus();
+    QTest::keyClick(current, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->session().fields().shortResetMode, OnboardingResetMode::notProvided);
+    test::expectPickerReads(current, QStringLiteral("Current window reset"), QStringLiteral("No reset provided"));
+    dialog->session().setResetMode(OnboardingSession::Window::weekly, OnboardingResetMode::setTime);
+    QCoreApplication::processEvents();
+    test::expectPickerReads(weekly, QStringLiteral("Weekly reset"), QStringLiteral("I know the reset time"));
+    const int last = unit->count() - 1;
+    unit->setFocus();
+    QTest::keyClick(unit, Qt::Key_End);
+    QCoreApplication::processEvents();
+    test::expectPickerReads(unit, QStringLiteral("Unit"), unit->itemText(last));
+    EXPECT_EQ(test::unnamedControls(dialog.get()), QStringList());
 }
 
 TEST_F(OnboardingDialogTest, SpaceTwiceOnTestConnectionKeepsTheKeyAndTheMode)

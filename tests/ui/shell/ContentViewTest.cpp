@@ -6,6 +6,7 @@
 #include "store/AccountStore.h"
 #include "store/ProviderAccount.h"
 #include "support/AppFixture.h"
+#include "ui/UiTestSupport.h"
 #include "ui/components/ConfirmationDialog.h"
 #include "ui/components/EmptyStateCard.h"
 #include "ui/monitoring/MonitorCardSlot.h"
@@ -15,12 +16,17 @@
 #include "workspace/MainWindowController.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -475,6 +481,51 @@ TEST_F(ContentViewTest, EveryTabStopOfTheOverviewAndTheAccountPageHasAName)
                 << widget->metaObject()->className() << " " << widget->objectName().toStdString();
         }
         EXPECT_GE(stops, 4);
+    }
+}
+
+// Scrolled down to the cards, Tab from the sidebar lands on the overview's first control: the page scrolls to it.
+TEST_F(ContentViewTest, TabIntoTheScrolledOverviewShowsTheControlItLandsOn)
+{
+    for (int index = 0; index < 24; ++index)
+        addAccount(QStringLiteral("Sample %1").arg(index), index % 2 ? AIProvider::openAI : AIProvider::anthropic);
+    m_settings->setOnboardingCompleted(true);
+    ContentView &shown = showView();
+    shown.resize(1100, 750);
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    settle();
+    QScrollBar *bar = overview()->scrollArea()->verticalScrollBar();
+    QTest::keyClick(overview()->scrollArea(), Qt::Key_End);
+    ASSERT_GT(bar->value(), 1000);
+    QWidget *landed = nullptr;
+    shown.findChild<SidebarView *>(QStringLiteral("sidebar"))->searchField()->setFocus(Qt::MouseFocusReason);
+    for (int presses = 0; presses < 6 && !landed; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (overview()->isAncestorOf(QApplication::focusWidget()))
+            landed = QApplication::focusWidget();
+    }
+    ASSERT_NE(landed, nullptr);
+    EXPECT_EQ(landed->objectName(), QStringLiteral("clearSampleData"));
+    EXPECT_TRUE(test::shownInScrollArea(landed)) << landed->mapTo(overview()->scrollArea()->viewport(), QPoint()).y();
+}
+
+// Every control a reader can reach in the window says what it is, the search field's clear button among them.
+TEST_F(ContentViewTest, EveryControlOfTheWindowHasAName)
+{
+    const auto work = addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    addAccount(QStringLiteral("Claude · Home"), AIProvider::anthropic);
+    m_settings->setOnboardingCompleted(true);
+    ContentView &shown = showView();
+    shown.resize(1100, 750);
+    settle();
+    // The clear button shows once there is something to clear.
+    shown.findChild<SidebarView *>(QStringLiteral("sidebar"))->setSearchText(QStringLiteral("o"));
+    for (const SidebarSelection &selection :
+        { SidebarSelection::overview(), SidebarSelection::ofAccount(work->id()) }) {
+        controller->windowState().setSelection(selection);
+        settle();
+        EXPECT_EQ(test::unnamedControls(&shown), QStringList());
     }
 }
 

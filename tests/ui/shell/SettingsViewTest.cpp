@@ -2,6 +2,7 @@
 #include "ui/shell/SettingsWindow.h"
 
 #include "platform/UserSettings.h"
+#include "ui/UiTestSupport.h"
 #include "ui/components/LinkLabel.h"
 
 #include <QAbstractButton>
@@ -275,6 +276,39 @@ TEST_F(SettingsWindowTest, IntervalPickerIsAnnouncedByItsLabel)
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->text(QAccessible::Name), QStringLiteral("Refresh interval"));
     EXPECT_EQ(picker->text(QAccessible::Value), QStringLiteral("Every 30 minutes"));
+}
+
+TEST_F(SettingsWindowTest, IntervalPickerIsReadWithEachNewChoice)
+{
+    settings.setAutoRefreshEnabled(true);
+    auto *picker = child<QComboBox>("refreshIntervalPicker");
+    test::expectPickerReads(picker, QStringLiteral("Refresh interval"), QStringLiteral("Every 30 minutes"));
+    picker->setCurrentIndex(2);
+    emit picker->activated(2);
+    test::expectPickerReads(picker, QStringLiteral("Refresh interval"), QStringLiteral("Every hour"));
+    settings.setAutoRefreshMinutes(15);
+    test::expectPickerReads(picker, QStringLiteral("Refresh interval"), QStringLiteral("Every 15 minutes"));
+}
+
+// Where the form outgrows its view (larger text than the window was made for), the control the focus goes to is
+// scrolled into view.
+TEST_F(SettingsWindowTest, TheFocusedControlIsScrolledIntoViewWhenTheFormScrolls)
+{
+    settings.setAutoRefreshEnabled(true);
+    auto *scroll = window.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->setFixedHeight(160);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    test::expectFocusScrolledIntoView(scroll);
+}
+
+TEST_F(SettingsWindowTest, EveryControlHasAName)
+{
+    settings.setAutoRefreshEnabled(true);
+    window.show();
+    EXPECT_EQ(test::unnamedControls(&window), QStringList());
 }
 
 // The position of a named child in its parent's layout.

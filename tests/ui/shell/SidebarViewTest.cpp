@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -358,6 +359,82 @@ TEST_F(SidebarViewTest, TheMenuKeyOpensTheCurrentRowsMenu)
     EXPECT_TRUE(actions.contains(QStringLiteral("Delete Subscription")))
         << actions.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(currentRowName(), accountRowName(second));
+}
+
+// The interfaces under `read`, depth first, that stand for `object`.
+QAccessibleInterface *findRead(QAccessibleInterface *read, const QObject *object, int depth = 0)
+{
+    if (!read || depth > 12)
+        return nullptr;
+    if (read->object() == object)
+        return read;
+    for (int index = 0; index < read->childCount(); ++index) {
+        if (QAccessibleInterface *found = findRead(read->child(index), object, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+// Shift+F10, which most laptops need for want of a Menu key, opens the selected row's menu as the Menu key does;
+// while it is open, a reader walking the application's windows finds the menu and its commands.
+TEST_F(SidebarViewTest, ShiftF10OpensTheSelectedRowsMenuAndAReaderFindsIt)
+{
+    const SidebarEntry first = entry(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    const SidebarEntry second = entry(QStringLiteral("Claude · Personal"), AIProvider::anthropic);
+    view.setInput({ .accounts = { first, second }, .selection = SidebarSelection::ofAccount(second.id) });
+    showView();
+    list()->setFocus();
+    QStringList marked;
+    QString menuName;
+    QAccessible::Role menuRole = QAccessible::NoRole;
+    QStringList items;
+    int indexInParent = -1;
+    QTimer::singleShot(0, &view, [&] {
+        for (int index = 0; index < model()->rowCount(); ++index) {
+            if (model()->index(index).data(SidebarModel::MenuTargetRole).toBool())
+                marked << model()->index(index).data(SidebarModel::NameRole).toString();
+        }
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (QAccessibleInterface *read = findRead(QAccessible::queryAccessibleInterface(qApp), menu)) {
+            menuName = read->text(QAccessible::Name);
+            menuRole = read->role();
+            indexInParent = read->parent() ? read->parent()->indexOfChild(read) : -1;
+            for (int index = 0; index < read->childCount(); ++index) {
+                QAccessibleInterface *item = read->child(index);
+                if (item->role() == QAccessible::MenuItem)
+                    items << item->text(QAccessible::Name);
+            }
+        }
+        menu->close();
+    });
+    QTest::keyClick(list(), Qt::Key_F10, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(marked, QStringList { accountRowName(second) });
+    EXPECT_EQ(menuName, QStringLiteral("Claude · Personal"));
+    EXPECT_EQ(menuRole, QAccessible::PopupMenu);
+    EXPECT_GE(indexInParent, 0) << "its parent counts it among its parts";
+    EXPECT_TRUE(items.contains(QStringLiteral("Edit Subscription"))) << items.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(items.contains(QStringLiteral("Delete Subscription")));
+    EXPECT_EQ(currentRowName(), accountRowName(second));
+    EXPECT_TRUE(recorded.edits.empty());
+
+    // Closed, it is gone from the application's parts.
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    for (int index = 0; index < application->childCount(); ++index)
+        EXPECT_NE(application->child(index)->role(), QAccessible::PopupMenu);
+}
+
+TEST_F(SidebarViewTest, TheSearchFieldsClearButtonIsNamed)
+{
+    view.setSearchText(QStringLiteral("claude"));
+    showView();
+    auto *clear = view.searchField()->findChild<QToolButton *>();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(clear)->text(QAccessible::Name), QStringLiteral("Clear search"));
+    clear->click();
+    EXPECT_EQ(view.searchText(), QString());
 }
 
 TEST_F(SidebarViewTest, OnlyTheDeleteCommandIsMarkedInRed)

@@ -2,6 +2,7 @@
 #include "workspace/onboarding/OnboardingPageRules.h"
 #include "providers/NetworkError.h"
 #include "providers/UsageProviderError.h"
+#include "support/MixedDesktopLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,67 @@ const std::vector<CheckCase> kCheckCases {
                 f.shortUsed = "1,5";
                 f.shortLimit = "5";
             }),
+        false, false, kNumbersTyped, Focus::shortUsed },
+    { "manualUnreadCurrentLimit", OnboardingPage::connection,
+        mode(ConnectionMode::manual,
+            [](auto &f) {
+                f.shortUsed = "1";
+                f.shortLimit = "ten";
+                f.weeklyUsed = "abc";
+                f.weeklyLimit = "9";
+            }),
+        false, false, kNumbersTyped, Focus::shortLimit },
+    { "manualBlankCurrentUsed", OnboardingPage::connection,
+        mode(ConnectionMode::manual,
+            [](auto &f) {
+                f.shortUsed = "  ";
+                f.shortLimit = "5";
+            }),
+        false, false, kNumbers, Focus::shortUsed },
+    { "manualUnreadWeeklyUsed", OnboardingPage::connection,
+        mode(ConnectionMode::manual,
+            [](auto &f) {
+                f.weeklyUsed = "abc";
+                f.weeklyLimit = "9";
+            }),
         false, false, kNumbersTyped, Focus::weeklyUsed },
+    { "manualUnreadWeeklyLimit", OnboardingPage::connection,
+        mode(ConnectionMode::manual,
+            [](auto &f) {
+                f.shortUsed = "1";
+                f.shortLimit = "5";
+                f.weeklyUsed = "2";
+                f.weeklyLimit = "\u221E";
+            }),
+        false, false, kNumbers, Focus::weeklyLimit },
+    // The message names the current window's missing half, so the empty-field rule stands.
+    { "manualHalfCurrentBeforeUnreadWeekly", OnboardingPage::connection,
+        mode(ConnectionMode::manual,
+            [](auto &f) {
+                f.shortUsed = "5";
+                f.weeklyUsed = "abc";
+                f.weeklyLimit = "9";
+            }),
+        false, false, kHalfCurrent, Focus::shortUsed },
+    { "manualOverageBeforeUnreadWeekly", OnboardingPage::connection,
+        mode(ConnectionMode::manual,
+            [](auto &f) {
+                f.shortUsed = "6";
+                f.shortLimit = "5";
+                f.weeklyUsed = "abc";
+                f.weeklyLimit = "9";
+            }),
+        false, false, kOverage, Focus::weeklyUsed },
+    { "manualConfirmedOverageThenUnreadWeekly", OnboardingPage::connection,
+        mode(ConnectionMode::manual,
+            [](auto &f) {
+                f.shortUsed = "6";
+                f.shortLimit = "5";
+                f.weeklyUsed = "1";
+                f.weeklyLimit = "x";
+                f.manualOverageConfirmed = true;
+            }),
+        false, false, kNumbersTyped, Focus::weeklyLimit },
     { "manualZeroLimit", OnboardingPage::connection,
         mode(ConnectionMode::manual,
             [](auto &f) {
@@ -165,6 +226,29 @@ TEST_P(PageCheckTest, GivesTheFirstFailingRuleAndTheFieldToFix)
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageCheckTest, ::testing::ValuesIn(kCheckCases),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Under German number formats "2.5" is no number and "2,5" is two and a half.
+class ManualFocusUnderGermanNumbers : public MixedDesktopLocale { };
+
+TEST_F(ManualFocusUnderGermanNumbers, TheFieldThatCannotBeReadTakesTheFocus)
+{
+    OnboardingPageRules::Check check { .page = OnboardingPage::connection,
+        .fields = OnboardingFields::initial(kNow),
+        .connectionVerified = false,
+        .duplicateName = false,
+        .now = kNow };
+    check.fields.connectionMode = ConnectionMode::manual;
+    check.fields.shortUsed = QStringLiteral("2.5");
+    check.fields.shortLimit = QStringLiteral("10");
+    EXPECT_TRUE(OnboardingPageRules::validationMessage(check).has_value());
+    EXPECT_EQ(OnboardingPageRules::firstInvalidField(check), Focus::shortUsed);
+
+    check.fields.shortUsed = QStringLiteral("2,5");
+    check.fields.weeklyUsed = QStringLiteral("1");
+    check.fields.weeklyLimit = QStringLiteral("7.5");
+    EXPECT_TRUE(OnboardingPageRules::validationMessage(check).has_value());
+    EXPECT_EQ(OnboardingPageRules::firstInvalidField(check), Focus::weeklyLimit);
+}
 
 TEST(OnboardingPageRulesTest, CursorOpensInTheNameAndTheKeyField)
 {
