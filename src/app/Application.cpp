@@ -23,6 +23,7 @@
 #include "store/StorePath.h"
 #include "ui/components/AccessiblePopups.h"
 #include "ui/components/AppBrandMark.h"
+#include "ui/components/ContextMenuKeys.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
@@ -176,6 +177,7 @@ int Application::run(int argc, char **argv)
     fontList.join();
     Theme::install();
     AccessiblePopups::install();
+    ContextMenuKeys::install();
 
     // Any number of main windows on the one store, and the settings window; the application ends when the last of
     // them closes.

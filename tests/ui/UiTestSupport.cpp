@@ -3,6 +3,7 @@
 #include "ui/UiTestSupport.h"
 
 #include "ui/components/AccessiblePopups.h"
+#include "ui/components/ContextMenuKeys.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
@@ -24,14 +25,15 @@ namespace tallyvane::test {
 
 namespace {
 
-// Every widget test runs with the app's fonts, style and palette, and with its open menus in a reader's view, as the
-// app does.
+// Every widget test runs with the app's fonts, style and palette, with its open menus in a reader's view and with
+// Shift+F10 as the Menu key, as the app does.
 class ThemeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
         Theme::install();
         AccessiblePopups::install();
+        ContextMenuKeys::install();
     }
 };
 

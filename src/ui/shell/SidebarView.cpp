@@ -32,11 +32,6 @@ constexpr int kAddButtonPaddingH = 12;
 constexpr int kAddButtonPaddingV = 10;
 constexpr int kMenuIconSize = 16;
 
-bool isMenuKeys(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
-}
-
 } // namespace
 
 SidebarView::SidebarView(Callbacks callbacks, QWidget *parent)
@@ -164,11 +159,6 @@ bool SidebarView::eventFilter(QObject *watched, QEvent *event)
         return searchFieldEvent(event) || QWidget::eventFilter(watched, event);
     if (watched == m_list && event->type() == QEvent::ContextMenu)
         return rowMenuEvent(static_cast<QContextMenuEvent *>(event));
-    if (watched == m_list && event->type() == QEvent::KeyPress && isMenuKeys(static_cast<QKeyEvent *>(event))) {
-        // Shift+F10 asks for the menu as the Menu key does, for keyboards without one.
-        const QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-        return rowMenuEvent(&request);
-    }
     if (watched != m_list->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -26,6 +26,12 @@ const QString AccountEditorSession::kSignedOutStatusMessage
     = QStringLiteral("Signed out \u2014 enter manual limits or reconnect an official API key");
 const QString AccountEditorSession::kNewKeyKeptMessage
     = QStringLiteral("The new key stays in the system keychain, because the key it replaces could not be read.");
+const QString AccountEditorSession::kStoredKeyNoSecretServiceMessage
+    = QStringLiteral("The stored API key could not be read: no Secret Service (for example GNOME Keyring) is running "
+                     "on this desktop. Start one, or enter the key again, then test.");
+const QString AccountEditorSession::kStoredKeyUnreadableMessage
+    = QStringLiteral("The stored API key could not be read from the desktop's Secret Service (for example GNOME "
+                     "Keyring); it may be locked or not answering. Unlock it, or enter the key again, then test.");
 
 namespace {
 
@@ -222,8 +228,20 @@ void AccountEditorSession::testConnection()
 {
     const std::shared_ptr<ProviderAccount> account = m_accountID ? m_store.account(*m_accountID) : nullptr;
     std::optional<QString> key = AccountEditPlan::cleanKey(m_form.secretInput);
-    if (key && key->isEmpty() && account)
-        key = AccountEditPlan::cleanKey(KeychainStore::read(account->secretReference()).value_or(QString()));
+    if (key && key->isEmpty() && account) {
+        // A stored key that cannot be read is not a missing one: asking for a key would send the user to type one
+        // that is already stored.
+        try {
+            key = AccountEditPlan::cleanKey(KeychainStore::lookUp(account->secretReference()).value_or(QString()));
+        } catch (const KeychainError &error) {
+            m_form.setTestMessage(error.cause() == KeychainError::Cause::noSecretService
+                    ? kStoredKeyNoSecretServiceMessage
+                    : kStoredKeyUnreadableMessage,
+                true);
+            emit formChanged();
+            return;
+        }
+    }
     if (!key) {
         m_form.setTestMessage(AccountEditPlan::kKeyLineBreakMessage);
         emit formChanged();

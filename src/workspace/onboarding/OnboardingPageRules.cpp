@@ -9,10 +9,11 @@ namespace tallyvane {
 
 namespace {
 
-// A manual field that is filled but cannot be read, in the window the manual message speaks of: the windows are
-// checked in the message's order, and the first one whose entry fails is the one it names. Nothing when that window
-// fails for an empty field or for numbers that were read.
-std::optional<OnboardingFocusField> unreadableManualField(const OnboardingPageRules::Check &check)
+// A manual field that is filled but cannot be read, or holds a number out of range (a negative used amount, a limit
+// of 0 or less), in the window the manual message speaks of: the windows are checked in the message's order, and the
+// first one whose entry fails is the one it names. Nothing when that window fails for an empty field or for numbers
+// that are each in range (an overage not yet confirmed).
+std::optional<OnboardingFocusField> manualFieldToFix(const OnboardingPageRules::Check &check)
 {
     const OnboardingFields &fields = check.fields;
     struct Pair {
@@ -30,9 +31,11 @@ std::optional<OnboardingFocusField> unreadableManualField(const OnboardingPageRu
             continue;
         if (pair.used.isEmpty() || pair.limit.isEmpty())
             return std::nullopt;
-        if (!OnboardingValidation::number(pair.used))
+        const std::optional<double> used = OnboardingValidation::number(pair.used);
+        const std::optional<double> limit = OnboardingValidation::number(pair.limit);
+        if (!used || *used < 0)
             return pair.usedField;
-        if (!OnboardingValidation::number(pair.limit))
+        if (!limit || !(*limit > 0))
             return pair.limitField;
         // Read, but refused (out of range, or over the limit unconfirmed): the message is about this window.
         if (OnboardingValidation::manualMessage(pair.used, pair.limit, QString(), QString(), OnboardingResetMode::later,
@@ -92,10 +95,10 @@ std::optional<OnboardingFocusField> OnboardingPageRules::firstInvalidField(const
     case OnboardingPage::connection:
         if (check.fields.connectionMode == ConnectionMode::apiKey)
             return OnboardingFocusField::apiKey;
-        // The field whose text cannot be read is the one to fix, not an empty one beside it.
+        // The field whose text cannot be read, or is out of range, is the one to fix, not an empty one beside it.
         if (check.fields.connectionMode == ConnectionMode::manual) {
-            if (const std::optional<OnboardingFocusField> unreadable = unreadableManualField(check))
-                return unreadable;
+            if (const std::optional<OnboardingFocusField> toFix = manualFieldToFix(check))
+                return toFix;
         }
         if (check.fields.shortUsed.isEmpty() || check.fields.shortLimit.isEmpty())
             return OnboardingFocusField::shortUsed;

@@ -426,6 +426,22 @@ TEST_F(SidebarViewTest, ShiftF10OpensTheSelectedRowsMenuAndAReaderFindsIt)
         EXPECT_NE(application->child(index)->role(), QAccessible::PopupMenu);
 }
 
+// Shift+F10 is the Menu key wherever the focus is: in the search field it opens the field's own text menu.
+TEST_F(SidebarViewTest, ShiftF10OpensTheSearchFieldsTextMenu)
+{
+    showView();
+    view.searchField()->setFocus();
+    QTest::keyClick(view.searchField(), Qt::Key_F10, Qt::ShiftModifier);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << action->text();
+    menu->close();
+    EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("Paste"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(recorded.edits.empty());
+}
+
 TEST_F(SidebarViewTest, TheSearchFieldsClearButtonIsNamed)
 {
     view.setSearchText(QStringLiteral("claude"));

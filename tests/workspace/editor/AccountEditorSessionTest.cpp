@@ -538,6 +538,36 @@ TEST_F(AccountEditorSessionTest, TestUsesTheStoredKeyOfAnExistingAccount)
     EXPECT_EQ(probes[0].header("Authorization"), QByteArray("Bearer sk-previous"));
 }
 
+// A stored key the desktop's secret store cannot give back is not a missing one: the test says why in the keyring's
+// words, sends nothing, and works once the store answers again.
+TEST_F(AccountEditorSessionTest, AStoredKeyThatCannotBeReadIsNotTakenForNone)
+{
+    m_server.on(kUsagePath, Reply::json(200, kEmptyPage));
+    const auto account = keyAccount();
+    const auto session = open(account->id());
+    const struct {
+        KeychainError::Cause cause;
+        QString message;
+    } cases[] = {
+        { KeychainError::Cause::noSecretService, AccountEditorSession::kStoredKeyNoSecretServiceMessage },
+        { KeychainError::Cause::failed, AccountEditorSession::kStoredKeyUnreadableMessage },
+    };
+    for (const auto &c : cases) {
+        m_secrets->failReads(-1, c.cause);
+        session->testConnection();
+        EXPECT_EQ(session->form().testMessage, c.message);
+        EXPECT_TRUE(session->form().testFailed);
+        EXPECT_FALSE(session->form().isTestingConnection);
+    }
+    EXPECT_TRUE(m_server.requestsTo(kUsagePath).empty());
+
+    m_secrets->failReads(std::nullopt);
+    session->testConnection();
+    ASSERT_TRUE(waitUntilIdle(*session));
+    const auto probes = m_server.requestsTo(kUsagePath);
+    ASSERT_FALSE(probes.empty());
+    EXPECT_EQ(probes[0].header("Authorization"), QByteArray("Bearer sk-previous"));
+}
 TEST_F(AccountEditorSessionTest, RejectedKeyGivesTheProvidersSentence)
 {
     m_server.on(kUsagePath, Reply::json(401, R"({"error":{"message":"bad key"}})"));

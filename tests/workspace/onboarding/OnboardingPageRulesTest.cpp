@@ -156,13 +156,30 @@ const std::vector<CheckCase> kCheckCases {
                 f.manualOverageConfirmed = true;
             }),
         false, false, kNumbersTyped, Focus::weeklyLimit },
+    // A number that reads but is out of range is the field to fix too.
     { "manualZeroLimit", OnboardingPage::connection,
         mode(ConnectionMode::manual,
             [](auto &f) {
                 f.weeklyUsed = "5";
                 f.weeklyLimit = "0";
             }),
+        false, false, kNumbers, Focus::weeklyLimit },
+    { "manualNegativeCurrentUsed", OnboardingPage::connection,
+        mode(ConnectionMode::manual,
+            [](auto &f) {
+                f.shortUsed = "-1";
+                f.shortLimit = "10";
+            }),
         false, false, kNumbers, Focus::shortUsed },
+    { "manualZeroCurrentLimitBeforeUnreadWeekly", OnboardingPage::connection,
+        mode(ConnectionMode::manual,
+            [](auto &f) {
+                f.shortUsed = "1";
+                f.shortLimit = "0";
+                f.weeklyUsed = "abc";
+                f.weeklyLimit = "9";
+            }),
+        false, false, kNumbers, Focus::shortLimit },
     { "manualOverage", OnboardingPage::connection,
         mode(ConnectionMode::manual,
             [](auto &f) {
