@@ -1,6 +1,7 @@
 // One running copy per store, with the real program as child processes: a store reached through links, many
 // launches at once, and a lock file that is not the user's own.
 #include "LaunchFixture.h"
+#include "OrdinaryUser.h"
 #include "app/SingleInstance.h"
 #include "support/TestEnvironment.h"
 
@@ -10,6 +11,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,11 +19,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
-#include <grp.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -29,50 +29,28 @@
 namespace tallyvane {
 namespace {
 
+using test::becomeOrdinaryUser;
+using test::kOrdinaryUser;
 using test::ProgramRun;
-
-// The user a folder's mode is tried as when the tests run as root, who writes through any mode: an ordinary one.
-constexpr uid_t kOrdinaryUser = 65534;
-
-// In the program's child process before it starts: the ordinary user when the tests run as root.
-void becomeOrdinaryUser()
-{
-    if (::geteuid() == 0
-        && (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0))
-        ::_exit(3);
-}
 
 class OneRunningCopyTest : public test::LaunchFixture {
 protected:
-    // Why the program cannot run as the ordinary user on the test's folders (the build tree, or the temporary folder,
-    // in a folder closed to it); empty when it can.
-    QString ordinaryUserCannotRun() const
+    // The program as the ordinary user runs it on the test's folders (a copy of it when the build tree is closed to
+    // that user); empty, with `why` set, when it cannot.
+    QString programForOrdinaryUser(QString *why)
     {
         if (::geteuid() != 0)
-            return {};
-        // The program, and the folders the test's own folders (handed to the ordinary user) sit in.
-        const QStringList paths { QStringLiteral(TALLYVANE_EXECUTABLE), QFileInfo(directory.path()).absolutePath(),
-            QFileInfo(home.path()).absolutePath() };
-        std::vector<QByteArray> names;
-        for (const QString &path : paths)
-            names.push_back(QFile::encodeName(path));
-        const pid_t child = ::fork();
-        if (child == 0) {
-            becomeOrdinaryUser();
-            for (size_t index = 0; index < names.size(); ++index) {
-                if (::access(names[index].constData(), X_OK) != 0)
-                    ::_exit(int(index) + 1);
-            }
-            ::_exit(0);
+            return QStringLiteral(TALLYVANE_EXECUTABLE);
+        // The folders the test's own folders (handed to the ordinary user) sit in.
+        const QString closed = test::unreachableByOrdinaryUser(
+            { QFileInfo(directory.path()).absolutePath(), QFileInfo(home.path()).absolutePath() });
+        const QString program = closed.isEmpty() ? test::programForOrdinaryUser(m_programCopy) : QString();
+        if (program.isEmpty()) {
+            *why = QStringLiteral("user %1 cannot reach %2 (a folder on its way is closed to it)")
+                       .arg(kOrdinaryUser)
+                       .arg(closed.isEmpty() ? QStringLiteral("the program, nor a copy of it") : closed);
         }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            return {};
-        const int failed = WIFEXITED(status) ? WEXITSTATUS(status) - 1 : -1;
-        return QStringLiteral("user %1 cannot reach %2 (a folder on its way is closed to it)")
-            .arg(kOrdinaryUser)
-            .arg(failed >= 0 && failed < paths.size() ? paths[failed] : QStringLiteral("the program"));
+        return program;
     }
 
     // Ends the running program as a logout would; it ends cleanly.
@@ -101,6 +79,9 @@ protected:
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kOrdinaryUser, kOrdinaryUser), 0)
                 << path.toStdString();
     }
+
+    // Where the program is copied to for the ordinary user when the build tree is closed to it.
+    QTemporaryDir m_programCopy;
 };
 
 // While a link's target does not exist yet the first copy creates it; a later launch, which finds the target, must
@@ -316,7 +297,9 @@ TEST_F(OneRunningCopyTest, ALockFileShowingAnotherOwnerIsRefusedOnlyInAFolderOth
 // reason, whoever the file shows as its owner.
 TEST_F(OneRunningCopyTest, ALockFileThatCannotBeOpenedInTheUsersOwnFolderIsRefusedWithTheSystemsReason)
 {
-    if (const QString why = ordinaryUserCannotRun(); !why.isEmpty())
+    QString why;
+    const QString program = programForOrdinaryUser(&why);
+    if (program.isEmpty())
         GTEST_SKIP() << why.toStdString();
     seedStore();
     const QString lock = SingleInstance::lockPath(storePath());
@@ -329,7 +312,7 @@ TEST_F(OneRunningCopyTest, ALockFileThatCannotBeOpenedInTheUsersOwnFolderIsRefus
     }
     ASSERT_NO_FATAL_FAILURE(handToOrdinaryUser({ directory.path(), storePath() }));
 
-    ProgramRun run(storePath(), home.path(), QString(), {}, becomeOrdinaryUser);
+    ProgramRun run(storePath(), home.path(), program, {}, becomeOrdinaryUser);
     ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
     EXPECT_EQ(run.process().exitCode(), 1);
     EXPECT_EQ(printed(run).toStdString(),
@@ -344,7 +327,9 @@ TEST_F(OneRunningCopyTest, ALockFileThatCannotBeOpenedInTheUsersOwnFolderIsRefus
 // could not make its log there either. Tried as an ordinary user, to whom the folder's mode applies.
 TEST_F(OneRunningCopyTest, AStoreInAFolderThatCannotBeWrittenIsRefusedByItsFolderAndLeftAsItIs)
 {
-    if (const QString why = ordinaryUserCannotRun(); !why.isEmpty())
+    QString why;
+    const QString program = programForOrdinaryUser(&why);
+    if (program.isEmpty())
         GTEST_SKIP() << why.toStdString();
     seedStore();
     ASSERT_NO_FATAL_FAILURE(handToOrdinaryUser({ directory.path(), storePath() }));
@@ -352,7 +337,7 @@ TEST_F(OneRunningCopyTest, AStoreInAFolderThatCannotBeWrittenIsRefusedByItsFolde
     const QString folder = QFileInfo(directory.path()).canonicalFilePath();
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     {
-        ProgramRun run(storePath(), home.path(), QString(), {}, becomeOrdinaryUser);
+        ProgramRun run(storePath(), home.path(), program, {}, becomeOrdinaryUser);
         ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
         EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.process().exitCode(), 1);
@@ -369,7 +354,7 @@ TEST_F(OneRunningCopyTest, AStoreInAFolderThatCannotBeWrittenIsRefusedByItsFolde
 
     // The same user runs on it once the folder can be written: the folder was all that stood in the way.
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
-    ProgramRun run(storePath(), home.path(), QString(), {}, becomeOrdinaryUser);
+    ProgramRun run(storePath(), home.path(), program, {}, becomeOrdinaryUser);
     ASSERT_NO_FATAL_FAILURE(waitUntilServing(run, runtime()));
     ASSERT_NO_FATAL_FAILURE(endBySignal(run));
 }

@@ -1,3 +1,4 @@
+#include "OrdinaryUser.h"
 #include "ProgramRun.h"
 #include "app/SingleInstance.h"
 #include "app/StoreSetup.h"
@@ -28,7 +29,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <initializer_list>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -38,6 +38,9 @@
 namespace tallyvane {
 namespace {
 
+using test::becomeOrdinaryUser;
+using test::kOrdinaryUser;
+using test::programForOrdinaryUser;
 using test::ProgramRun;
 
 constexpr int kExitTimeoutMs = ProgramRun::kExitTimeoutMs;
@@ -182,18 +185,6 @@ protected:
     QTemporaryDir home;
 };
 
-// The user the dumpability check runs as when the test runs as root, whose powers read any process: an ordinary one.
-constexpr uid_t kOrdinaryUser = 65534;
-
-// In a child process: becomes the ordinary user when running as root; any other user is one already.
-void becomeOrdinaryUser()
-{
-    if (::geteuid() != 0)
-        return;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0)
-        ::_exit(3);
-}
-
 // Hands the folders to the ordinary user when the test runs as root, so the program can run as that user.
 void handToOrdinaryUser(const QStringList &folders)
 {
@@ -203,38 +194,6 @@ void handToOrdinaryUser(const QStringList &folders)
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOrdinaryUser, kOrdinaryUser), 0);
     }
-}
-
-// Whether the ordinary user may run the file at `path`: enter every folder on the way to it and execute it.
-bool runnableByOrdinaryUser(const QString &path)
-{
-    const QByteArray file = QFile::encodeName(path);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        becomeOrdinaryUser();
-        ::_exit(::access(file.constData(), X_OK) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The program as the ordinary user can run it: the one built, or, when the build tree lies in a folder that user
-// cannot enter (a checkout in root's own home), a copy in `copy`, a private temporary folder given to that user.
-// Empty when neither can be run.
-QString programForOrdinaryUser(const QTemporaryDir &copy)
-{
-    const QString built = QStringLiteral(TALLYVANE_EXECUTABLE);
-    if (::geteuid() != 0 || runnableByOrdinaryUser(built))
-        return built;
-    const QString program = copy.filePath(QFileInfo(built).fileName());
-    const QByteArray folder = QFile::encodeName(copy.path());
-    const QByteArray file = QFile::encodeName(program);
-    if (!copy.isValid() || !QFile::copy(built, program) || ::chown(file.constData(), kOrdinaryUser, kOrdinaryUser) != 0
-        || ::chmod(file.constData(), 0500) != 0 || ::chown(folder.constData(), kOrdinaryUser, kOrdinaryUser) != 0
-        || ::chmod(folder.constData(), 0700) != 0)
-        return {};
-    return runnableByOrdinaryUser(program) ? program : QString();
 }
 
 // Whether another process of the same user may read the memory-backed files of process `pid`: refused for a
