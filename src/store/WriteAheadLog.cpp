@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 namespace tallyvane {
 
 namespace {
@@ -73,8 +75,11 @@ quint64 saltsAt(const QByteArray &bytes, qsizetype offset)
     return (quint64(WriteAheadLog::bigEndian32(bytes, offset)) << 32) | WriteAheadLog::bigEndian32(bytes, offset + 4);
 }
 
-// Every frame the log holds in full after `header`, taken at `pageSize` and in the given word order.
-std::vector<Frame> framesOf(QFile &file, const QByteArray &header, quint32 pageSize, bool bigEndianWords)
+// Every frame the log holds in full after `header`, taken at `pageSize` and in the given word order. With
+// `generation`, the frames end where two in a row are of another one: a log started again is written from its start,
+// so what follows is an older generation's, which SQLite never reads and which may be most of a large log.
+std::vector<Frame> framesOf(QFile &file, const QByteArray &header, quint32 pageSize, bool bigEndianWords,
+    std::optional<quint64> generation = std::nullopt)
 {
     std::vector<Frame> frames;
     if (!file.seek(kLogHeaderSize))
@@ -83,6 +88,7 @@ std::vector<Frame> framesOf(QFile &file, const QByteArray &header, quint32 pageS
     LogChecksum computed(bigEndianWords);
     computed.add(header.constData(), 24);
     const qsizetype frameSize = kFrameHeaderSize + qsizetype(pageSize);
+    int othersInARow = 0;
     for (qint64 offset = kLogHeaderSize;; offset += frameSize) {
         const QByteArray bytes = file.read(frameSize);
         if (bytes.size() < frameSize)
@@ -103,6 +109,9 @@ std::vector<Frame> framesOf(QFile &file, const QByteArray &header, quint32 pageS
         frames.push_back(frame);
         stored = LogChecksum::stored(bigEndianWords, bytes, 16);
         computed = fromStored;
+        othersInARow = generation && frame.salts != *generation ? othersInARow + 1 : 0;
+        if (othersInARow == 2)
+            break;
     }
     return frames;
 }
@@ -194,7 +203,7 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize)
     log.otherVersion = bigEndian32(header, 4) != kLogVersion;
     log.pageSize = bigEndian32(header, 8);
     const quint64 salts = saltsAt(header, 16);
-    const std::vector<Frame> frames = framesOf(file, header, log.pageSize, bigEndianWords);
+    const std::vector<Frame> frames = framesOf(file, header, log.pageSize, bigEndianWords, salts);
     noteWholeFrames(log, file, frames, log.pageSize);
     // SQLite counts frames while they are whole and of the header's generation.
     size_t counted = 0;
