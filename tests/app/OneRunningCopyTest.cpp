@@ -53,6 +53,25 @@ protected:
         return program;
     }
 
+    // The program ended refusing the store for its folder, which cannot be written for `reason`; the store and its
+    // folder are as they were, and nothing serves a later launch.
+    void expectRefusedByItsFolder(
+        ProgramRun &run, const QString &folder, const QString &reason, const QByteArray &before)
+    {
+        ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
+        EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.process().exitCode(), 1);
+        EXPECT_EQ(printed(run).toStdString(),
+            QStringLiteral("The store %1 cannot be opened: its folder %2 cannot be written (%3), so Tallyvane cannot "
+                           "make its lock file there.\n")
+                .arg(SingleInstance::canonicalPath(storePath()), folder, reason)
+                .toStdString());
+        EXPECT_EQ(digest(storePath()), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("tracker.store") });
+        EXPECT_TRUE(socketsIn(runtime()).isEmpty());
+    }
+
     // Ends the running program as a logout would; it ends cleanly.
     static void endBySignal(ProgramRun &run)
     {
@@ -338,19 +357,8 @@ TEST_F(OneRunningCopyTest, AStoreInAFolderThatCannotBeWrittenIsRefusedByItsFolde
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     {
         ProgramRun run(storePath(), home.path(), program, {}, becomeOrdinaryUser);
-        ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
-        EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(run.process().exitCode(), 1);
-        EXPECT_EQ(printed(run).toStdString(),
-            QStringLiteral("The store %1 cannot be opened: its folder %2 cannot be written (Permission denied), so "
-                           "Tallyvane cannot make its lock file there.\n")
-                .arg(SingleInstance::canonicalPath(storePath()), folder)
-                .toStdString());
+        ASSERT_NO_FATAL_FAILURE(expectRefusedByItsFolder(run, folder, QStringLiteral("Permission denied"), before));
     }
-    EXPECT_EQ(digest(storePath()), before);
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-        QStringList { QStringLiteral("tracker.store") });
-    EXPECT_TRUE(socketsIn(runtime()).isEmpty());
 
     // The same user runs on it once the folder can be written: the folder was all that stood in the way.
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
@@ -381,18 +389,7 @@ TEST_F(OneRunningCopyTest, AStoreOnAReadOnlyMountIsRefusedByItsFolder)
     const QByteArray before = digest(storePath());
 
     ProgramRun run(storePath(), home.path(), unshare, inReadOnlyMount(QStringLiteral(TALLYVANE_EXECUTABLE)));
-    ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
-    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.process().exitCode(), 1);
-    EXPECT_EQ(printed(run).toStdString(),
-        QStringLiteral("The store %1 cannot be opened: its folder %2 cannot be written (Read-only file system), so "
-                       "Tallyvane cannot make its lock file there.\n")
-            .arg(SingleInstance::canonicalPath(storePath()), folder)
-            .toStdString());
-    EXPECT_EQ(digest(storePath()), before);
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-        QStringList { QStringLiteral("tracker.store") });
-    EXPECT_TRUE(socketsIn(runtime()).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(expectRefusedByItsFolder(run, folder, QStringLiteral("Read-only file system"), before));
 }
 
 } // namespace
