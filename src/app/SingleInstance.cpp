@@ -13,6 +13,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <optional>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -120,6 +122,12 @@ SingleInstance::Claim SingleInstance::claim()
         refuseFolder(QStringLiteral("could not be made (%1)").arg(systemReason(errno)));
         return Claim::refused;
     }
+    // A folder this copy cannot write holds no lock it could make, nor the store's log: said so, rather than left to
+    // the open of the lock file.
+    if (const std::optional<QString> reason = PrivateFiles::whyUnwritable(m_storePath.folder())) {
+        refuseFolder(QStringLiteral("cannot be written (%1)").arg(*reason));
+        return Claim::refused;
+    }
     QDeadlineTimer socketWait(kConnectWaitMs);
     const QDeadlineTimer dropWait(kConnectWaitMs + kAnswerWaitMs);
     for (;;) {
@@ -176,7 +184,7 @@ SingleInstance::Lock SingleInstance::refuse(const QString &reason)
 SingleInstance::Lock SingleInstance::refuseFolder(const QString &problem)
 {
     m_refusal
-        = QStringLiteral("The store %1 cannot be opened: its folder %2 %3, so %4 cannot make its lock file there.")
+        = QStringLiteral("The store %1 cannot be opened: its folder %2 %3, so %4 cannot keep its lock file there.")
               .arg(QDir::toNativeSeparators(m_storePath.real()), QDir::toNativeSeparators(m_storePath.folder()),
                   problem, QString::fromLatin1(AppIdentity::kName));
     return Lock::refused;
@@ -198,9 +206,6 @@ SingleInstance::Lock SingleInstance::takeLock()
                 return refuse(QStringLiteral("is a symbolic link"));
             if (exists && found.st_uid != ::geteuid() && othersMayWrite(m_storePath.folder()))
                 return refuse(QStringLiteral("belongs to another user"));
-            // No file to open and none may be made, or a read-only mount: the folder is what cannot be written.
-            if (error == EROFS || (!exists && (error == EACCES || error == EPERM)))
-                return refuseFolder(QStringLiteral("cannot be written (%1)").arg(systemReason(error)));
             return refuse(QStringLiteral("could not be opened (%1)").arg(systemReason(error)));
         }
         struct stat opened { };

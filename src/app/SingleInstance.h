@@ -73,7 +73,7 @@ private:
 
     Lock takeLock();
     Lock refuse(const QString &reason);
-    // The lock file cannot be made: its folder `problem` ("cannot be written (…)").
+    // The lock file cannot be kept beside the store: its folder `problem` ("cannot be written (…)").
     Lock refuseFolder(const QString &problem);
     Answer askToShow() const;
     void listen();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,16 @@ bool PrivateFiles::makeFile(const QString &path)
     const bool made = ::fchmod(fd, kFileMode) == 0;
     ::close(fd);
     return made;
+}
+
+std::optional<QString> PrivateFiles::whyUnwritable(const QString &folder)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return std::nullopt;
+    const int error = errno;
+    if (error != EACCES && error != EPERM && error != EROFS)
+        return std::nullopt;
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace tallyvane

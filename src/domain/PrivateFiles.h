@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tallyvane {
 
 // Files and folders the app makes for what it keeps (the store, the settings): readable by the user alone, 0600 and
@@ -17,6 +19,9 @@ public:
     // it could not be made, or what is there is not a file. A link at `path` is not followed, so give the real path
     // of a file reached through one.
     static bool makeFile(const QString &path);
+    // Why this process cannot make files in `folder` (its mode, or a read-only mount), in the system's words; nothing
+    // when it can, or when that cannot be told.
+    static std::optional<QString> whyUnwritable(const QString &folder);
 };
 
 } // namespace tallyvane

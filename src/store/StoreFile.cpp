@@ -20,9 +20,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 
 namespace tallyvane {
 
@@ -194,17 +192,6 @@ Finding firstLook(const QString &path, const QByteArray &header, QString *detail
     return cutShort(path, header) ? Finding::damaged : Finding::ours;
 }
 
-// Why this process cannot make files in `folder` (its mode, or a read-only mount), or nothing when it can.
-std::optional<QString> unwritableFolder(const QString &folder)
-{
-    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0)
-        return std::nullopt;
-    const int error = errno;
-    if (error != EACCES && error != EPERM && error != EROFS)
-        return std::nullopt;
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace
 
 StoreFile::Look StoreFile::look(const StorePath &path, QString *refusal)
@@ -233,7 +220,7 @@ StoreFile::Look StoreFile::look(const StorePath &path, QString *refusal)
     }
     // SQLite opens a store of ours only where it can make its log and shared index beside the file, even to read it;
     // without them it would say no more than that the store is read-only.
-    if (const std::optional<QString> reason = unwritableFolder(path.folder())) {
+    if (const std::optional<QString> reason = PrivateFiles::whyUnwritable(path.folder())) {
         StoreSql::setError(refusal,
             QStringLiteral("%1 cannot be opened: its folder %2 cannot be written (%3), and the store keeps its log "
                            "there while it is open.")

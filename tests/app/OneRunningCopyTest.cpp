@@ -53,6 +53,20 @@ protected:
         return program;
     }
 
+    // The program ended refusing the store for its lock file `lock`, which `problem`; nothing serves a later launch.
+    void expectRefusedByItsLock(ProgramRun &run, const QString &lock, const QString &problem)
+    {
+        ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs)) << "runs without its lock";
+        EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.process().exitCode(), 1);
+        EXPECT_EQ(printed(run).toStdString(),
+            QStringLiteral("The store %1 cannot be opened: its lock file %2 %3, so Tallyvane cannot tell whether "
+                           "another copy is using the store.\n")
+                .arg(SingleInstance::canonicalPath(storePath()), lock, problem)
+                .toStdString());
+        EXPECT_TRUE(socketsIn(runtime()).isEmpty());
+    }
+
     // The program ended refusing the store for its folder, which cannot be written for `reason`; the store and its
     // folder are as they were, and nothing serves a later launch.
     void expectRefusedByItsFolder(
@@ -63,7 +77,7 @@ protected:
         EXPECT_EQ(run.process().exitCode(), 1);
         EXPECT_EQ(printed(run).toStdString(),
             QStringLiteral("The store %1 cannot be opened: its folder %2 cannot be written (%3), so Tallyvane cannot "
-                           "make its lock file there.\n")
+                           "keep its lock file there.\n")
                 .arg(SingleInstance::canonicalPath(storePath()), folder, reason)
                 .toStdString());
         EXPECT_EQ(digest(storePath()), before);
@@ -247,17 +261,9 @@ TEST_F(OneRunningCopyTest, ALockFileNotTheUsersOwnIsRefusedByName)
             continue;
         }
         ProgramRun run(storePath(), home.path());
-        ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs)) << "runs without its lock";
-        EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(run.process().exitCode(), 1);
-        EXPECT_EQ(QString::fromLocal8Bit(run.process().readAllStandardError()).toStdString(),
-            QStringLiteral("The store %1 cannot be opened: its lock file %2 %3, so Tallyvane cannot tell whether "
-                           "another copy is using the store.\n")
-                .arg(SingleInstance::canonicalPath(storePath()), lock, QString::fromLatin1(c.why))
-                .toStdString());
+        ASSERT_NO_FATAL_FAILURE(expectRefusedByItsLock(run, lock, QString::fromLatin1(c.why)));
         EXPECT_EQ(digest(storePath()), before);
         EXPECT_FALSE(QFileInfo::exists(elsewhere));
-        EXPECT_TRUE(socketsIn(runtime()).isEmpty());
         if (held >= 0)
             ::close(std::exchange(held, -1));
     }
@@ -292,14 +298,7 @@ TEST_F(OneRunningCopyTest, ALockFileShowingAnotherOwnerIsRefusedOnlyInAFolderOth
 
         ProgramRun run(storePath(), home.path());
         if (c.refused) {
-            ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
-            EXPECT_EQ(run.process().exitCode(), 1);
-            EXPECT_EQ(printed(run).toStdString(),
-                QStringLiteral("The store %1 cannot be opened: its lock file %2 belongs to another user, so Tallyvane "
-                               "cannot tell whether another copy is using the store.\n")
-                    .arg(SingleInstance::canonicalPath(storePath()), lock)
-                    .toStdString());
-            EXPECT_TRUE(socketsIn(runtime()).isEmpty());
+            ASSERT_NO_FATAL_FAILURE(expectRefusedByItsLock(run, lock, QStringLiteral("belongs to another user")));
             ASSERT_TRUE(QFile::remove(lock));
         } else {
             ASSERT_NO_FATAL_FAILURE(waitUntilServing(run, runtime()));
@@ -332,14 +331,8 @@ TEST_F(OneRunningCopyTest, ALockFileThatCannotBeOpenedInTheUsersOwnFolderIsRefus
     ASSERT_NO_FATAL_FAILURE(handToOrdinaryUser({ directory.path(), storePath() }));
 
     ProgramRun run(storePath(), home.path(), program, {}, becomeOrdinaryUser);
-    ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
-    EXPECT_EQ(run.process().exitCode(), 1);
-    EXPECT_EQ(printed(run).toStdString(),
-        QStringLiteral("The store %1 cannot be opened: its lock file %2 could not be opened (Permission denied), so "
-                       "Tallyvane cannot tell whether another copy is using the store.\n")
-            .arg(SingleInstance::canonicalPath(storePath()), lock)
-            .toStdString());
-    EXPECT_TRUE(socketsIn(runtime()).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(
+        expectRefusedByItsLock(run, lock, QStringLiteral("could not be opened (Permission denied)")));
 }
 
 // A store in a folder that cannot be written is refused by its folder: no lock file can be made beside it, and SQLite
