@@ -24,6 +24,9 @@ public:
     std::int32_t status() const noexcept { return m_status; }
     Cause cause() const noexcept { return m_cause; }
     QString errorDescription() const;
+    // What the user reads where a stored key could not be given back: why, in the keyring's own words, then what to
+    // do once it answers, `then` ("refresh again").
+    QString unreadableKeyMessage(const QString &then) const;
     const char *what() const noexcept override;
 
 private:

@@ -27,7 +27,7 @@ std::unique_ptr<UsageProvider> ProviderFactory::make(const ProviderAccount &acco
             try {
                 key = KeychainStore::lookUp(account.secretReference());
             } catch (const KeychainError &error) {
-                throw UsageProviderError::unreadableCredential(error.cause() == KeychainError::Cause::noSecretService);
+                throw UsageProviderError::unreadableCredential(error);
             }
             // Exactly as stored: a key of blanks is still a key, and the API decides.
             if (key && !key->isEmpty())

@@ -1,6 +1,18 @@
 #include "providers/UsageProviderError.h"
 
+#include "platform/KeychainError.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace tallyvane {
+
+namespace {
+
+constexpr KeychainError::Cause kKeychainCauses[]
+    = { KeychainError::Cause::failed, KeychainError::Cause::noSecretService };
+
+} // namespace
 
 UsageProviderError::UsageProviderError(Kind kind, const QString &sentence)
     : m_kind(kind)
@@ -40,15 +52,16 @@ UsageProviderError UsageProviderError::malformedResponse()
         Kind::malformedResponse, QStringLiteral("The provider returned data the app could not read."));
 }
 
-UsageProviderError UsageProviderError::unreadableCredential(bool noSecretService)
+UsageProviderError UsageProviderError::unreadableCredential(const KeychainError &error)
 {
-    return UsageProviderError(
-        Kind::unreadableCredential, noSecretService ? kNoSecretServiceSentence : kUnreadableCredentialSentence);
+    return UsageProviderError(Kind::unreadableCredential, error.unreadableKeyMessage(QStringLiteral("refresh again")));
 }
 
 bool UsageProviderError::isUnreadableCredentialSentence(const QString &message)
 {
-    return message == kNoSecretServiceSentence || message == kUnreadableCredentialSentence;
+    return std::any_of(std::begin(kKeychainCauses), std::end(kKeychainCauses), [&message](KeychainError::Cause cause) {
+        return message == unreadableCredential(KeychainError(0, cause)).errorDescription();
+    });
 }
 
 std::optional<UsageProviderError> UsageProviderError::fromHTTPStatus(int status)

@@ -10,6 +10,8 @@
 
 namespace tallyvane {
 
+class KeychainError;
+
 // The one error vocabulary of the providers, each case with the sentence the user sees.
 class UsageProviderError : public std::exception {
 public:
@@ -23,15 +25,6 @@ public:
         unreadableCredential,
     };
 
-    // What an account says when its key may be stored but the desktop's secret store could not give it back: no
-    // Secret Service runs, or the one that runs did not answer (locked, a bus error, an item that is not text).
-    static inline const QString kNoSecretServiceSentence
-        = QStringLiteral("The API key could not be read: no Secret Service (for example GNOME Keyring) is running on "
-                         "this desktop. Start one, then refresh again.");
-    static inline const QString kUnreadableCredentialSentence
-        = QStringLiteral("The API key could not be read from the desktop's Secret Service (for example GNOME "
-                         "Keyring); it may be locked or not answering. Unlock it, then refresh again.");
-
     static UsageProviderError unsupported(const QString &sentence);
     static UsageProviderError server(const QString &sentence);
     static UsageProviderError missingCredential();
@@ -39,8 +32,9 @@ public:
     static UsageProviderError rateLimited();
     // Only for an answer that is not an HTTP response; a body that does not decode has its own error.
     static UsageProviderError malformedResponse();
-    // The key may be stored but could not be read; never taken for no key. `noSecretService` when none runs.
-    static UsageProviderError unreadableCredential(bool noSecretService);
+    // The key may be stored but the desktop's secret store could not give it back (`error`: no Secret Service runs,
+    // or the one that runs did not answer); never taken for no key.
+    static UsageProviderError unreadableCredential(const KeychainError &error);
     // Whether a stored sync message is one an unreadable key left.
     static bool isUnreadableCredentialSentence(const QString &message);
 

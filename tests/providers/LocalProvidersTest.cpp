@@ -236,8 +236,12 @@ TEST_F(ProviderFactoryTest, AKeyThatCannotBeReadFailsWithItsOwnError)
         KeychainError::Cause cause;
         QString sentence;
     } cases[] = {
-        { "no Secret Service", KeychainError::Cause::noSecretService, UsageProviderError::kNoSecretServiceSentence },
-        { "a locked or silent one", KeychainError::Cause::failed, UsageProviderError::kUnreadableCredentialSentence },
+        { "no Secret Service", KeychainError::Cause::noSecretService,
+            QStringLiteral("The API key could not be read: no Secret Service (for example GNOME Keyring) is running on "
+                           "this desktop. Start one, then refresh again.") },
+        { "a locked or silent one", KeychainError::Cause::failed,
+            QStringLiteral("The API key could not be read from the desktop's Secret Service (for example GNOME "
+                           "Keyring); it may be locked or not answering. Unlock it, then refresh again.") },
     };
     for (const auto &c : cases) {
         secrets->failReads(-1, c.cause);

@@ -1,4 +1,6 @@
 #include "providers/UsageProviderError.h"
+
+#include "platform/KeychainError.h"
 #include "providers/ProviderCapabilities.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +49,12 @@ TEST(UsageProviderErrorTest, EveryCaseHasItsSentence)
             "The provider asked the app to try again later." },
         { UsageProviderError::malformedResponse(), UsageProviderError::Kind::malformedResponse,
             "The provider returned data the app could not read." },
-        { UsageProviderError::unreadableCredential(true), UsageProviderError::Kind::unreadableCredential,
+        { UsageProviderError::unreadableCredential(KeychainError(-1, KeychainError::Cause::noSecretService)),
+            UsageProviderError::Kind::unreadableCredential,
             "The API key could not be read: no Secret Service (for example GNOME Keyring) is running on this desktop. "
             "Start one, then refresh again." },
-        { UsageProviderError::unreadableCredential(false), UsageProviderError::Kind::unreadableCredential,
+        { UsageProviderError::unreadableCredential(KeychainError(-1, KeychainError::Cause::failed)),
+            UsageProviderError::Kind::unreadableCredential,
             "The API key could not be read from the desktop's Secret Service (for example GNOME Keyring); it may be "
             "locked or not answering. Unlock it, then refresh again." },
     };
@@ -93,8 +97,10 @@ TEST(UsageProviderErrorTest, MapsEveryCaseToASyncStatus)
         { UsageProviderError::unauthorized(), SyncStatus::unauthorized },
         { UsageProviderError::rateLimited(), SyncStatus::rateLimited },
         { UsageProviderError::malformedResponse(), SyncStatus::offline },
-        { UsageProviderError::unreadableCredential(true), SyncStatus::needsAttention },
-        { UsageProviderError::unreadableCredential(false), SyncStatus::needsAttention },
+        { UsageProviderError::unreadableCredential(KeychainError(-1, KeychainError::Cause::noSecretService)),
+            SyncStatus::needsAttention },
+        { UsageProviderError::unreadableCredential(KeychainError(-1, KeychainError::Cause::failed)),
+            SyncStatus::needsAttention },
     };
     for (const auto &[error, expected] : cases)
         EXPECT_EQ(error.syncStatus(), expected) << error.errorDescription().toStdString();

@@ -22,6 +22,12 @@ namespace {
 using namespace std::chrono_literals;
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
+// What an account says after a refresh could not read its key for this cause.
+QString unreadableKeySentence(KeychainError::Cause cause)
+{
+    return UsageProviderError::unreadableCredential(KeychainError(-1, cause)).errorDescription();
+}
+
 constexpr const char *kUsagePath = "/v1/organization/usage/completions";
 constexpr const char *kCostsPath = "/v1/organization/costs";
 constexpr Instant kPreviousRefresh = WorkspaceFixture::kNow - 3600.0;
@@ -212,10 +218,10 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RefreshRoadTest,
             false },
         RoadCase { "noSecretService",
             [](RefreshRoadTest &road) { return road.openAIWithUnreadableKey(KeychainError::Cause::noSecretService); },
-            SyncStatus::needsAttention, UsageProviderError::kNoSecretServiceSentence, false },
+            SyncStatus::needsAttention, unreadableKeySentence(KeychainError::Cause::noSecretService), false },
         RoadCase { "keyringNotAnswering",
             [](RefreshRoadTest &road) { return road.openAIWithUnreadableKey(KeychainError::Cause::failed); },
-            SyncStatus::needsAttention, UsageProviderError::kUnreadableCredentialSentence, false },
+            SyncStatus::needsAttention, unreadableKeySentence(KeychainError::Cause::failed), false },
         RoadCase { "manualWithoutSnapshot", [](RefreshRoadTest &road) { return road.manualWithoutSnapshot(); },
             SyncStatus::unsupported,
             QStringLiteral("Add a manual limit and reset time to start tracking this account."), false }),
@@ -276,7 +282,7 @@ TEST_F(RefreshTest, AKeyThatCannotBeReadIsNeverTakenForNone)
     refreshAndWait(account);
     EXPECT_TRUE(m_server.requests().empty());
     EXPECT_EQ(reopened(account->id())->syncStatus(), SyncStatus::needsAttention);
-    EXPECT_EQ(account->syncMessage(), UsageProviderError::kUnreadableCredentialSentence);
+    EXPECT_EQ(account->syncMessage(), unreadableKeySentence(KeychainError::Cause::failed));
 
     m_secrets->failReads(std::nullopt);
     refreshAndWait(account);

@@ -26,12 +26,6 @@ const QString AccountEditorSession::kSignedOutStatusMessage
     = QStringLiteral("Signed out \u2014 enter manual limits or reconnect an official API key");
 const QString AccountEditorSession::kNewKeyKeptMessage
     = QStringLiteral("The new key stays in the system keychain, because the key it replaces could not be read.");
-const QString AccountEditorSession::kStoredKeyNoSecretServiceMessage
-    = QStringLiteral("The stored API key could not be read: no Secret Service (for example GNOME Keyring) is running "
-                     "on this desktop. Start one, or enter the key again, then test.");
-const QString AccountEditorSession::kStoredKeyUnreadableMessage
-    = QStringLiteral("The stored API key could not be read from the desktop's Secret Service (for example GNOME "
-                     "Keyring); it may be locked or not answering. Unlock it, or enter the key again, then test.");
 
 namespace {
 
@@ -234,10 +228,8 @@ void AccountEditorSession::testConnection()
         try {
             key = AccountEditPlan::cleanKey(KeychainStore::lookUp(account->secretReference()).value_or(QString()));
         } catch (const KeychainError &error) {
-            m_form.setTestMessage(error.cause() == KeychainError::Cause::noSecretService
-                    ? kStoredKeyNoSecretServiceMessage
-                    : kStoredKeyUnreadableMessage,
-                true);
+            m_form.setTestMessage(
+                error.unreadableKeyMessage(QStringLiteral("test again, or type the key above")), true);
             emit formChanged();
             return;
         }

@@ -37,9 +37,6 @@ public:
     // Said after the failed save's sentence when the edit's new key was stored while the key it replaces could not
     // be read.
     static const QString kNewKeyKeptMessage;
-    // A test that would use the stored key, when the desktop's secret store cannot give it back.
-    static const QString kStoredKeyNoSecretServiceMessage;
-    static const QString kStoredKeyUnreadableMessage;
 
     // `accountID` names the account to edit; nothing, or an id no stored account has, opens a new account.
     AccountEditorSession(AccountStore &store, const UserSettings &settings, std::shared_ptr<const Clock> clock,

@@ -1,6 +1,7 @@
 #include "ui/monitoring/AccountDetailView.h"
 #include "ui/components/ConfirmationDialog.h"
 
+#include "platform/KeychainError.h"
 #include "providers/UsageProviderError.h"
 
 #include "ui/UiTestSupport.h"
@@ -194,8 +195,8 @@ TEST(AccountDetailView, AKeyThatCouldNotBeReadIsNotSaidToBeStored)
     Calls calls;
     AccountDetailView page(inputFor(*account), calls.callbacks());
     page.show();
-    for (const bool noSecretService : { true, false }) {
-        const UsageProviderError error = UsageProviderError::unreadableCredential(noSecretService);
+    for (const KeychainError::Cause cause : { KeychainError::Cause::noSecretService, KeychainError::Cause::failed }) {
+        const UsageProviderError error = UsageProviderError::unreadableCredential(KeychainError(-1, cause));
         account->setSyncState(error.syncStatus(), error.errorDescription());
         page.setInput(inputFor(*account));
         const QWidget *connection = test::child(&page, QStringLiteral("connectionPanel"));

@@ -549,8 +549,12 @@ TEST_F(AccountEditorSessionTest, AStoredKeyThatCannotBeReadIsNotTakenForNone)
         KeychainError::Cause cause;
         QString message;
     } cases[] = {
-        { KeychainError::Cause::noSecretService, AccountEditorSession::kStoredKeyNoSecretServiceMessage },
-        { KeychainError::Cause::failed, AccountEditorSession::kStoredKeyUnreadableMessage },
+        { KeychainError::Cause::noSecretService,
+            u"The API key could not be read: no Secret Service (for example GNOME Keyring) is running on this "
+            "desktop. Start one, then test again, or type the key above."_qs },
+        { KeychainError::Cause::failed,
+            u"The API key could not be read from the desktop's Secret Service (for example GNOME Keyring); it may be "
+            "locked or not answering. Unlock it, then test again, or type the key above."_qs },
     };
     for (const auto &c : cases) {
         m_secrets->failReads(-1, c.cause);
