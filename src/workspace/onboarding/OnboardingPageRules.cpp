@@ -13,9 +13,8 @@ namespace {
 // of 0 or less), in the window the manual message speaks of: the windows are checked in the message's order, and the
 // first one whose entry fails is the one it names. Nothing when that window fails for an empty field or for numbers
 // that are each in range (an overage not yet confirmed).
-std::optional<OnboardingFocusField> manualFieldToFix(const OnboardingPageRules::Check &check)
+std::optional<OnboardingFocusField> manualFieldToFix(const OnboardingFields &fields)
 {
-    const OnboardingFields &fields = check.fields;
     struct Pair {
         const QString &used;
         const QString &limit;
@@ -37,9 +36,8 @@ std::optional<OnboardingFocusField> manualFieldToFix(const OnboardingPageRules::
             return pair.usedField;
         if (!limit || !(*limit > 0))
             return pair.limitField;
-        // Read, but refused (out of range, or over the limit unconfirmed): the message is about this window.
-        if (OnboardingValidation::manualMessage(pair.used, pair.limit, QString(), QString(), OnboardingResetMode::later,
-                check.now, OnboardingResetMode::later, check.now, fields.manualOverageConfirmed, true, check.now))
+        // Over the limit and not confirmed as an overage: the message is about this window, and no field is wrong.
+        if (*used > *limit && !fields.manualOverageConfirmed)
             return std::nullopt;
     }
     return std::nullopt;
@@ -97,7 +95,7 @@ std::optional<OnboardingFocusField> OnboardingPageRules::firstInvalidField(const
             return OnboardingFocusField::apiKey;
         // The field whose text cannot be read, or is out of range, is the one to fix, not an empty one beside it.
         if (check.fields.connectionMode == ConnectionMode::manual) {
-            if (const std::optional<OnboardingFocusField> toFix = manualFieldToFix(check))
+            if (const std::optional<OnboardingFocusField> toFix = manualFieldToFix(check.fields))
                 return toFix;
         }
         if (check.fields.shortUsed.isEmpty() || check.fields.shortLimit.isEmpty())

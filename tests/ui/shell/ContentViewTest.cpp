@@ -457,7 +457,8 @@ TEST_F(ContentViewTest, SwitchingNotificationsOnInSettingsAsksForPermissionEachT
     EXPECT_EQ(m_notifier->authorizationRequests(), 2);
 }
 
-TEST_F(ContentViewTest, EveryTabStopOfTheOverviewAndTheAccountPageHasAName)
+// Every control a reader can reach in the window says what it is, the search field's clear button among them.
+TEST_F(ContentViewTest, EveryControlOfTheOverviewAndTheAccountPageHasAName)
 {
     const auto work = addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
     addAccount(QStringLiteral("Claude · Home"), AIProvider::anthropic);
@@ -465,6 +466,8 @@ TEST_F(ContentViewTest, EveryTabStopOfTheOverviewAndTheAccountPageHasAName)
     ContentView &shown = showView();
     shown.resize(1100, 750);
     settle();
+    // The clear button shows once there is something to clear.
+    shown.findChild<SidebarView *>(QStringLiteral("sidebar"))->setSearchText(QStringLiteral("o"));
     for (const SidebarSelection &selection :
         { SidebarSelection::overview(), SidebarSelection::ofAccount(work->id()) }) {
         controller->windowState().setSelection(selection);
@@ -481,6 +484,7 @@ TEST_F(ContentViewTest, EveryTabStopOfTheOverviewAndTheAccountPageHasAName)
                 << widget->metaObject()->className() << " " << widget->objectName().toStdString();
         }
         EXPECT_GE(stops, 4);
+        EXPECT_EQ(test::unnamedControls(&shown), QStringList());
     }
 }
 
@@ -508,25 +512,6 @@ TEST_F(ContentViewTest, TabIntoTheScrolledOverviewShowsTheControlItLandsOn)
     ASSERT_NE(landed, nullptr);
     EXPECT_EQ(landed->objectName(), QStringLiteral("clearSampleData"));
     EXPECT_TRUE(test::shownInScrollArea(landed)) << landed->mapTo(overview()->scrollArea()->viewport(), QPoint()).y();
-}
-
-// Every control a reader can reach in the window says what it is, the search field's clear button among them.
-TEST_F(ContentViewTest, EveryControlOfTheWindowHasAName)
-{
-    const auto work = addAccount(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
-    addAccount(QStringLiteral("Claude · Home"), AIProvider::anthropic);
-    m_settings->setOnboardingCompleted(true);
-    ContentView &shown = showView();
-    shown.resize(1100, 750);
-    settle();
-    // The clear button shows once there is something to clear.
-    shown.findChild<SidebarView *>(QStringLiteral("sidebar"))->setSearchText(QStringLiteral("o"));
-    for (const SidebarSelection &selection :
-        { SidebarSelection::overview(), SidebarSelection::ofAccount(work->id()) }) {
-        controller->windowState().setSelection(selection);
-        settle();
-        EXPECT_EQ(test::unnamedControls(&shown), QStringList());
-    }
 }
 
 TEST_F(ContentViewTest, LayoutKeepsTheMinimumSizes)
