@@ -1,6 +1,7 @@
 #include "ui/components/CollapsibleGroup.h"
 
 #include "ui/components/AccessibleRoles.h"
+#include "ui/components/ShownFocus.h"
 #include "ui/theme/ActionText.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -57,6 +58,8 @@ void CollapsibleGroup::setExpanded(bool expanded)
     m_expanded = expanded;
     m_header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     AccessibleRoles::setExpanded(m_header, expanded);
+    if (!expanded)
+        ShownFocus::handOver(m_content, m_header);
     m_content->setVisible(expanded);
     emit expandedChanged(expanded);
 }

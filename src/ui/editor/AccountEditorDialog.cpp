@@ -3,6 +3,7 @@
 #include "ui/components/DialogKeys.h"
 #include "ui/components/FocusMark.h"
 #include "ui/components/FocusScroll.h"
+#include "ui/components/ShownFocus.h"
 #include "ui/editor/AdvancedDetailsSection.h"
 #include "ui/editor/AuthenticationSection.h"
 #include "ui/editor/BudgetsSection.h"
@@ -126,7 +127,7 @@ AccountEditorDialog::AccountEditorDialog(std::unique_ptr<AccountEditorSession> s
         accept();
     });
     refresh();
-    DialogKeys::keepReturnForDefault(*this);
+    DialogKeys::returnPressesFocusedButton(*this);
 }
 
 AccountEditorDialog::~AccountEditorDialog() = default;
@@ -171,6 +172,8 @@ void AccountEditorDialog::refresh()
     setWindowTitle(title);
     m_subscription->setInput(input);
     m_authentication->setInput(input);
+    if (input.form.connectionMode != ConnectionMode::manual)
+        ShownFocus::handOver(m_manual, m_authentication->chosenTile());
     m_manual->setVisible(input.form.connectionMode == ConnectionMode::manual);
     m_manual->setInput(input);
     m_advanced->setInput(input);

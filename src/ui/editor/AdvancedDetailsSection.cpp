@@ -3,6 +3,7 @@
 #include "domain/FormatLocale.h"
 #include "ui/components/CollapsibleGroup.h"
 #include "ui/components/FocusedWheel.h"
+#include "ui/components/ShownFocus.h"
 #include "ui/editor/EditorRules.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -176,6 +177,8 @@ void AdvancedDetailsSection::setInput(const EditorSectionInput &input)
     EditorWidgets::showText(m_agentCount, form.agentCount);
     EditorWidgets::showText(m_roster, form.agentRosterText);
     m_hasRenewal->setChecked(form.hasRenewalDate);
+    if (!form.hasRenewalDate)
+        ShownFocus::handOver(m_renewalRow, m_hasRenewal);
     m_renewalRow->setVisible(form.hasRenewalDate);
     EditorWidgets::showInstant(m_renewal, form.renewalDate);
 

@@ -3,6 +3,7 @@
 #include "domain/ProviderAuthentication.h"
 #include "ui/components/BusyFocus.h"
 #include "ui/components/SecretField.h"
+#include "ui/components/ShownFocus.h"
 #include "ui/editor/EditorRules.h"
 #include "ui/editor/EditorTile.h"
 #include "ui/theme/Labels.h"
@@ -177,6 +178,11 @@ QWidget *AuthenticationSection::buildKeyPanel()
     return m_keyPanel;
 }
 
+QWidget *AuthenticationSection::chosenTile() const
+{
+    return m_secondTile->input().isSelected ? m_secondTile : m_pageTile;
+}
+
 void AuthenticationSection::run(const std::function<void()> &callback) const
 {
     if (callback)
@@ -191,6 +197,11 @@ void AuthenticationSection::setInput(const EditorSectionInput &input)
     m_pageTile->setInput({ form.provider, tiles[0].title, tiles[0].subtitle, tiles[0].isSelected });
     m_secondTile->setInput({ form.provider, tiles[1].title, tiles[1].subtitle, tiles[1].isSelected });
 
+    // A panel that goes away with the keyboard in it (Log out) hands it to the way of connecting now chosen.
+    if (form.connectionMode != ConnectionMode::browser)
+        ShownFocus::handOver(m_providerPanel, chosenTile());
+    if (form.connectionMode != ConnectionMode::apiKey)
+        ShownFocus::handOver(m_keyPanel, chosenTile());
     m_providerPanel->setVisible(form.connectionMode == ConnectionMode::browser);
     m_providerPanelTitle->setText(EditorRules::providerPanelTitle(form.browserAuthOpened));
     m_openButton->setText(EditorRules::providerPanelButton(form.provider, form.browserAuthOpened));

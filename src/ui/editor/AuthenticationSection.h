@@ -35,6 +35,8 @@ public:
     explicit AuthenticationSection(Callbacks callbacks, QWidget *parent = nullptr);
 
     void setInput(const EditorSectionInput &input);
+    // The tile of the chosen way of connecting, or the first tile when neither is chosen (a sample account).
+    QWidget *chosenTile() const;
 
 private:
     QWidget *buildProviderPanel();

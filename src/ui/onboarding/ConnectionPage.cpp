@@ -1,6 +1,7 @@
 #include "ui/onboarding/ConnectionPage.h"
 
 #include "ui/components/FocusMark.h"
+#include "ui/components/ShownFocus.h"
 #include "ui/onboarding/MetadataPanel.h"
 #include "ui/onboarding/OnboardingViewRules.h"
 #include "ui/onboarding/ScrollingPage.h"
@@ -9,7 +10,6 @@
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -126,12 +126,12 @@ void ConnectionPage::setInput(const Input &input)
         m_cards[i]->setVisible(std::find(offered.cbegin(), offered.cend(), mode) != offered.cend());
     }
     const ConnectionMode mode = fields.connectionMode;
-    // A block that goes away with the keyboard in it ("Set up manually instead") hands the keyboard to the card now
-    // chosen, rather than to whatever follows in the window.
-    QWidget *focused = QApplication::focusWidget();
-    const bool focusLeaves = focused
-        && ((m_key->isAncestorOf(focused) && mode != ConnectionMode::apiKey)
-            || (m_manual->isAncestorOf(focused) && mode != ConnectionMode::manual));
+    // A block that goes away with the keyboard in it ("Set up manually instead", a card pressed without taking the
+    // focus) hands the keyboard to the card now chosen, rather than to whatever follows in the window.
+    if (mode != ConnectionMode::apiKey)
+        ShownFocus::handOver(m_key, chosenCard());
+    if (mode != ConnectionMode::manual)
+        ShownFocus::handOver(m_manual, chosenCard());
     m_key->setVisible(mode == ConnectionMode::apiKey);
     m_key->setInput(
         ApiKeyBlock::Input { fields.apiKey, input.isTesting, input.verified, input.testMessage, input.testFailed });
@@ -144,12 +144,20 @@ void ConnectionPage::setInput(const Input &input)
     m_validation->setVisible(input.validationMessage.has_value());
     if (input.validationMessage)
         m_validation->setInput(validationInput(*input.validationMessage));
-    if (focusLeaves) {
-        for (ConnectionChoiceCard *card : m_cards) {
-            if (card->isSelected() && card->isVisibleTo(this))
-                card->setFocus(Qt::OtherFocusReason);
-        }
+}
+
+QWidget *ConnectionPage::chosenCard() const
+{
+    QWidget *first = nullptr;
+    for (ConnectionChoiceCard *card : m_cards) {
+        if (!card->isVisibleTo(this))
+            continue;
+        if (card->isSelected())
+            return card;
+        if (!first)
+            first = card;
     }
+    return first;
 }
 
 void ConnectionPage::revealValidationMessage()

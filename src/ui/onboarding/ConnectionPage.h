@@ -54,6 +54,8 @@ public:
     QWidget *validationLabel() const;
     // The cards in order; the key card is hidden unless the provider is OpenAI.
     const std::vector<ConnectionChoiceCard *> &cards() const { return m_cards; }
+    // The card of the chosen mode, or the first card shown when none is chosen (a restored browser mode).
+    QWidget *chosenCard() const;
 
 private:
     ConnectionChoiceCard::Input cardInput(ConnectionMode mode, const OnboardingFields &fields) const;

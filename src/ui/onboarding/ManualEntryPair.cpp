@@ -4,6 +4,7 @@
 #include "domain/FormatLocale.h"
 #include "ui/components/FocusedWheel.h"
 #include "ui/components/LabelledComboBox.h"
+#include "ui/components/ShownFocus.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
@@ -132,6 +133,8 @@ void ManualEntryPair::setInput(const Input &input)
     if (shown.isValid()
         && m_date->dateTime().toString(m_date->displayFormat()) != shown.toString(m_date->displayFormat()))
         m_date->setDateTime(shown);
+    if (input.resetMode != OnboardingResetMode::setTime)
+        ShownFocus::handOver(m_dateRow, m_reset);
     m_dateRow->setVisible(input.resetMode == OnboardingResetMode::setTime);
     m_updating = false;
 }

@@ -183,6 +183,7 @@ QLineEdit *ManualLimitsBlock::field(OnboardingFocusField field) const
         return m_weekly->limitField();
     case OnboardingFocusField::label:
     case OnboardingFocusField::apiKey:
+    case OnboardingFocusField::choice:
         break;
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "ui/components/Clipboard.h"
 #include "ui/components/DialogKeys.h"
+#include "ui/components/ShownFocus.h"
 #include "ui/onboarding/ConnectionPage.h"
 #include "ui/onboarding/NamePage.h"
 #include "ui/onboarding/OnboardingFooter.h"
@@ -18,7 +19,7 @@
 #include "ui/theme/RoundedBox.h"
 #include "ui/theme/SoftShadow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -155,9 +156,16 @@ OnboardingDialog::OnboardingDialog(UserSettings &settings, OnboardingSession::Ca
 
     connect(m_session, &OnboardingSession::changed, this, &OnboardingDialog::updateViews);
     connect(m_session, &OnboardingSession::focusRequested, this, &OnboardingDialog::focusField);
+    // However else it moves, the focus never stays on a control that is not shown: no key may reach one.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || !isAncestorOf(now) || ShownFocus::canHold(now, this))
+            return;
+        if (QWidget *target = pageFocus(); target && target != now)
+            target->setFocus(Qt::OtherFocusReason);
+    });
     connect(m_session, &OnboardingSession::creationFailed, this, &OnboardingDialog::focusCreationFailure);
     updateViews();
-    DialogKeys::keepReturnForDefault(*this);
+    DialogKeys::returnPressesFocusedButton(*this);
 }
 
 OnboardingDialog::~OnboardingDialog() = default;
@@ -233,6 +241,8 @@ void OnboardingDialog::updateViews()
     // The header and footer change with the page: pictures of them as they were, for the cross-fade.
     const bool pageChanges = m_pages->currentWidget() != m_pages->widget(pageNumber(page));
     const bool animate = pageChanges && !m_options.reduceMotion && isVisible();
+    if (pageChanges)
+        releaseFocus();
     PageTransition::Side headerBefore;
     PageTransition::Side footerBefore;
     if (animate) {
@@ -267,10 +277,50 @@ void OnboardingDialog::updateViews()
         primary->setDefault(true);
     // The ready page has no field: its primary button takes the focus, and the headline becomes the dialog's
     // description, so a screen reader says both as the page comes.
-    const bool ready = page == OnboardingPage::ready;
-    setAccessibleDescription(ready ? m_ready->headline() : QString());
-    if (ready && pageChanges && primary)
-        primary->setFocus(Qt::OtherFocusReason);
+    setAccessibleDescription(page == OnboardingPage::ready ? m_ready->headline() : QString());
+    if (pageChanges && isVisible()) {
+        if (QWidget *target = pageFocus())
+            target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void OnboardingDialog::releaseFocus()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus))
+        focus->clearFocus();
+}
+
+QWidget *OnboardingDialog::widgetFor(OnboardingFocusField field) const
+{
+    switch (field) {
+    case OnboardingFocusField::label:
+        return m_name->labelField();
+    case OnboardingFocusField::choice:
+        return m_session->page() == OnboardingPage::provider ? m_provider->chosenCard() : m_connection->chosenCard();
+    case OnboardingFocusField::apiKey:
+    case OnboardingFocusField::shortUsed:
+    case OnboardingFocusField::shortLimit:
+    case OnboardingFocusField::weeklyUsed:
+    case OnboardingFocusField::weeklyLimit:
+        break;
+    }
+    return m_connection->field(field);
+}
+
+QWidget *OnboardingDialog::pageFocus() const
+{
+    const OnboardingPage page = m_session->page();
+    QWidget *scope = m_pages->widget(pageNumber(page));
+    if (const std::optional<OnboardingFocusField> field = m_session->focusedField()) {
+        QWidget *widget = widgetFor(*field);
+        if (widget && scope->isAncestorOf(widget) && ShownFocus::canHold(widget, this))
+            return widget;
+    }
+    QPushButton *primary = m_footer->defaultButton();
+    if (page == OnboardingPage::ready && ShownFocus::canHold(primary, this))
+        return primary;
+    return ShownFocus::first(scope);
 }
 
 void OnboardingDialog::showPage(OnboardingPage page)
@@ -307,12 +357,15 @@ void OnboardingDialog::showPage(OnboardingPage page)
 
 void OnboardingDialog::focusField(OnboardingFocusField field)
 {
-    QWidget *widget = field == OnboardingFocusField::label ? m_name->labelField() : m_connection->field(field);
-    if (!widget)
-        return;
     // After the page it lives on is shown; the page scrolls to the focused field by itself, then to the message,
-    // which the field then carries as its description, so a screen reader says why the focus came there.
-    QTimer::singleShot(0, widget, [this, widget] {
+    // which the field then carries as its description, so a screen reader says why the focus came there. A field
+    // that is not shown (a page left with a hidden block) gives way to the page's own focus.
+    QTimer::singleShot(0, this, [this, field] {
+        QWidget *widget = widgetFor(field);
+        if (!ShownFocus::canHold(widget, this))
+            widget = pageFocus();
+        if (!widget)
+            return;
         widget->setFocus(Qt::OtherFocusReason);
         QWidget *message = nullptr;
         if (m_connection->isAncestorOf(widget)) {

@@ -72,6 +72,13 @@ private:
     void updateViews();
     void showPage(OnboardingPage page);
     void focusField(OnboardingFocusField field);
+    QWidget *widgetFor(OnboardingFocusField field) const;
+    // Where the focus goes on the current page: by the session's rule, else the ready page's main button (in the
+    // footer), else the page's first shown control.
+    QWidget *pageFocus() const;
+    // The focus leaves with the page, before anything of it is hidden: otherwise the stacked pages give it back to
+    // whatever the new page last had, shown or not, and a footer button being hidden passes it along the Tab order.
+    void releaseFocus();
     // Brings the connection page's message into view, right above the footer's buttons, and gives it the focus.
     void focusCreationFailure();
     void pasteKey();

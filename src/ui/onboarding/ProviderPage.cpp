@@ -110,4 +110,13 @@ void ProviderPage::setInput(const Input &input)
         m_cards[i]->setInput(ProviderChoiceCard::Input { providers[i], providers[i] == input.provider });
 }
 
+QWidget *ProviderPage::chosenCard() const
+{
+    for (ProviderChoiceCard *card : m_cards) {
+        if (card->isSelected())
+            return card;
+    }
+    return m_cards.empty() ? nullptr : m_cards.front();
+}
+
 } // namespace tallyvane

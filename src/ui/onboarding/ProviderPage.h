@@ -34,6 +34,8 @@ public:
     void setInput(const Input &input);
 
     const std::vector<ProviderChoiceCard *> &cards() const { return m_cards; }
+    // The card of the chosen provider: the page's focus, where Space changes nothing.
+    QWidget *chosenCard() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

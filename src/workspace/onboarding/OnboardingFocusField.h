@@ -2,7 +2,8 @@
 
 namespace tallyvane {
 
-// The wizard's input fields that can be given keyboard focus.
-enum class OnboardingFocusField { label, apiKey, shortUsed, shortLimit, weeklyUsed, weeklyLimit };
+// Where the wizard can put the keyboard focus: its input fields, and `choice`, the page's chosen card (the provider,
+// or the way of connecting).
+enum class OnboardingFocusField { label, apiKey, shortUsed, shortLimit, weeklyUsed, weeklyLimit, choice };
 
 } // namespace tallyvane

@@ -94,10 +94,11 @@ std::optional<OnboardingFocusField> OnboardingPageRules::firstInvalidField(const
         if (check.fields.connectionMode == ConnectionMode::apiKey)
             return OnboardingFocusField::apiKey;
         // The field whose text cannot be read, or is out of range, is the one to fix, not an empty one beside it.
-        if (check.fields.connectionMode == ConnectionMode::manual) {
-            if (const std::optional<OnboardingFocusField> toFix = manualFieldToFix(check.fields))
-                return toFix;
-        }
+        // Without the manual block there is no amount to fix: the way of connecting is what to change.
+        if (check.fields.connectionMode != ConnectionMode::manual)
+            return OnboardingFocusField::choice;
+        if (const std::optional<OnboardingFocusField> toFix = manualFieldToFix(check.fields))
+            return toFix;
         if (check.fields.shortUsed.isEmpty() || check.fields.shortLimit.isEmpty())
             return OnboardingFocusField::shortUsed;
         return OnboardingFocusField::weeklyUsed;
@@ -108,10 +109,17 @@ std::optional<OnboardingFocusField> OnboardingPageRules::firstInvalidField(const
 
 std::optional<OnboardingFocusField> OnboardingPageRules::currentField(OnboardingPage page, ConnectionMode mode)
 {
-    if (page == OnboardingPage::name)
+    switch (page) {
+    case OnboardingPage::provider:
+        return OnboardingFocusField::choice;
+    case OnboardingPage::name:
         return OnboardingFocusField::label;
-    if (page == OnboardingPage::connection && mode == ConnectionMode::apiKey)
-        return OnboardingFocusField::apiKey;
+    case OnboardingPage::connection:
+        return mode == ConnectionMode::apiKey ? OnboardingFocusField::apiKey : OnboardingFocusField::choice;
+    case OnboardingPage::welcome:
+    case OnboardingPage::ready:
+        break;
+    }
     return std::nullopt;
 }
 

@@ -34,7 +34,8 @@ public:
     static std::optional<QString> validationMessage(const Check &check);
     // The field to fix after a failed check; nothing on pages without fields.
     static std::optional<OnboardingFocusField> firstInvalidField(const Check &check);
-    // Where the cursor goes when a page opens.
+    // Where the focus goes when a page opens: its first field or choice, never a button of the footer. Nothing on the
+    // welcome and ready pages, which start on their main button.
     static std::optional<OnboardingFocusField> currentField(OnboardingPage page, ConnectionMode mode);
 
     // The trimmed label is not empty and matches an existing name, or the host says it exists.

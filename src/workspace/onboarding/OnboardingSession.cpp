@@ -252,6 +252,7 @@ void OnboardingSession::setManualText(OnboardingFocusField field, const QString 
         break;
     case OnboardingFocusField::label:
     case OnboardingFocusField::apiKey:
+    case OnboardingFocusField::choice:
         return;
     }
     emit changed();

@@ -30,6 +30,8 @@
 #include <QWheelEvent>
 
 #include <set>
+#include <string_view>
+#include <utility>
 
 namespace tallyvane::test {
 namespace {
@@ -539,7 +541,53 @@ TEST_F(AccountEditorDialogTest, TheFocusedFieldIsScrolledIntoViewAndEveryControl
     EXPECT_EQ(test::unnamedControls(dialog.get()), QStringList());
 }
 
-TEST_F(AccountEditorDialogTest, ReturnSavesWhereverTheFocusIs)
+// Return presses the push button or disclosure that has the focus, as this desktop's dialogs do; from a field, a
+// check box or a tile it saves, also after the focus passed Cancel.
+TEST_F(AccountEditorDialogTest, ReturnPressesTheFocusedButtonAndSavesFromAnywhereElse)
+{
+    struct Case {
+        const char *focus;
+        bool saves;
+        // The disclosure the focused header opens; empty for others.
+        const char *opens;
+    };
+    const Case cases[] = {
+        { "cancelButton", false, "" },
+        { "advancedDetailsGroup", false, "advancedDetailsGroup" },
+        { "budgetsGroup", false, "budgetsGroup" },
+        { "saveButton", true, "" },
+        { "accountLabelField", true, "" },
+        { "sampleDataToggle", true, "" },
+        { "providerTile.anthropic", true, "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.focus);
+        const size_t before = storedCount();
+        const auto dialog = shownAndActive(open());
+        QSignalSpy saved(dialog.get(), &AccountEditorDialog::accountSaved);
+        QTest::keyClicks(QApplication::focusWidget(), u"Team"_qs);
+        QWidget *focus = child(dialog.get(), QString::fromLatin1(c.focus));
+        if (auto *group = qobject_cast<CollapsibleGroup *>(focus))
+            focus = group->header();
+        // A button that had the focus before does not keep Return.
+        child(dialog.get(), u"cancelButton"_qs)->setFocus(Qt::TabFocusReason);
+        focus->setFocus(Qt::BacktabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(saved.size(), c.saves ? 1 : 0);
+        EXPECT_EQ(storedCount(), before + (c.saves ? 1u : 0u));
+        if (*c.opens) {
+            EXPECT_TRUE(child<CollapsibleGroup>(dialog.get(), QString::fromLatin1(c.opens))->isExpanded());
+            EXPECT_TRUE(dialog->isVisible()) << "the editor stays open";
+        }
+        if (std::string_view(c.focus) == "cancelButton") {
+            EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        }
+    }
+}
+
+TEST_F(AccountEditorDialogTest, ReturnOnAFocusedLogOutSignsOut)
 {
     const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);
     m_secrets->save(u"sk-stored"_qs, account->secretReference());
@@ -548,8 +596,33 @@ TEST_F(AccountEditorDialogTest, ReturnSavesWhereverTheFocusIs)
     auto *logout = child<QPushButton>(dialog.get(), u"logoutButton"_qs);
     logout->setFocus();
     QTest::keyClick(logout, Qt::Key_Return);
-    EXPECT_EQ(saved.size(), 1);
-    EXPECT_EQ(m_secrets->read(account->secretReference()), u"sk-stored"_qs) << "Return did not sign out";
+    EXPECT_EQ(saved.size(), 0);
+    EXPECT_EQ(dialog->session().form().connectionMode, ConnectionMode::manual);
+    // The panel went away with the focus in it: the focus goes to the way of connecting now chosen, never stays on a
+    // hidden button.
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->isVisible()) << focus->objectName().toStdString();
+    EXPECT_NE(qobject_cast<EditorTile *>(focus), nullptr) << focus->objectName().toStdString();
+}
+
+// A section that hides the control with the focus hands the focus to the control that hid it.
+TEST_F(AccountEditorDialogTest, CollapsingASectionHoldingTheFocusMovesItToItsHeader)
+{
+    const auto dialog = shownAndActive(open());
+    for (const auto &[groupName, fieldName] : { std::pair { u"advancedDetailsGroup"_qs, u"modelScopeField"_qs },
+             { u"budgetsGroup"_qs, u"budgetEditor"_qs } }) {
+        SCOPED_TRACE(groupName.toStdString());
+        auto *group = child<CollapsibleGroup>(dialog.get(), groupName);
+        group->setExpanded(true);
+        QWidget *field = child(dialog.get(), fieldName);
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        // Pressed without taking the focus, as a screen reader's press action does.
+        group->header()->click();
+        EXPECT_FALSE(group->isExpanded());
+        EXPECT_EQ(QApplication::focusWidget(), group->header());
+    }
 }
 
 TEST_F(AccountEditorDialogTest, NewAccountStartsInItsNameField)

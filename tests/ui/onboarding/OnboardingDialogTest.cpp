@@ -23,6 +23,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -445,28 +446,98 @@ TEST_F(OnboardingDialogTest, FirstLaunchOpensTheWizardAsASheetOverTheWindow)
     EXPECT_FALSE(controller->windowState().isOnboardingShown());
 }
 
-TEST_F(OnboardingDialogTest, ReturnRunsThePagesMainActionWhateverButtonHasTheFocus)
+// Return presses the focused button (Back, a question's button) and runs the page's main action from a field or a
+// card; a click on Back does not leave Return with Back.
+TEST_F(OnboardingDialogTest, ReturnPressesTheFocusedButtonAndContinuesFromAFieldOrACard)
 {
+    addAccount(QStringLiteral("Work"), AIProvider::openAI);
     open();
-    // "Try sample workspace" focused: Return still starts the setup.
-    auto *sample = find<QPushButton>(QStringLiteral("sampleButton"));
-    sample->setFocus();
-    QTest::keyClick(sample, Qt::Key_Return);
-    EXPECT_EQ(dialog->session().page(), OnboardingPage::provider);
-    EXPECT_TRUE(m_store->accounts().empty());
+    const auto press = [](QWidget *widget) {
+        ASSERT_NE(widget, nullptr);
+        widget->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(widget, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    press(find<QPushButton>(QStringLiteral("startButton")));
+    ASSERT_EQ(dialog->session().page(), OnboardingPage::provider);
+    press(find(QStringLiteral("providerCard-openai")));
+    ASSERT_EQ(dialog->session().page(), OnboardingPage::name) << "Return on a card continues";
 
-    click(QStringLiteral("continueButton"));
-    ASSERT_EQ(dialog->session().page(), OnboardingPage::name);
     click(QStringLiteral("backButton"));
     ASSERT_EQ(dialog->session().page(), OnboardingPage::provider);
+    press(find(QStringLiteral("providerCard-openai")));
+    ASSERT_EQ(dialog->session().page(), OnboardingPage::name) << "after a click on Back, Return still continues";
+
+    type(QStringLiteral("labelField"), QStringLiteral("work"));
+    press(find<QPushButton>(QStringLiteral("useAnywayButton")));
+    EXPECT_EQ(dialog->session().page(), OnboardingPage::name) << "Return answered the question, not Continue";
+    EXPECT_TRUE(dialog->session().fields().duplicateNameConfirmed);
+    press(find<QLineEdit>(QStringLiteral("labelField")));
+    ASSERT_EQ(dialog->session().page(), OnboardingPage::connection) << "Return in the field continues";
+
+    press(find<QPushButton>(QStringLiteral("backButton")));
+    EXPECT_EQ(dialog->session().page(), OnboardingPage::name) << "Return on Back goes back";
+    EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>(QStringLiteral("labelField")));
+    // Space presses the focused button as ever.
     auto *back = find<QPushButton>(QStringLiteral("backButton"));
-    back->setFocus();
-    QTest::keyClick(back, Qt::Key_Return);
-    EXPECT_EQ(dialog->session().page(), OnboardingPage::name) << "Return went forward, not back again";
-    // Space still presses the button that has the focus.
-    back->setFocus();
+    back->setFocus(Qt::TabFocusReason);
     QTest::keyClick(back, Qt::Key_Space);
     EXPECT_EQ(dialog->session().page(), OnboardingPage::provider);
+    EXPECT_TRUE(m_store->accounts().size() == 1) << "nothing was created on the way";
+}
+
+// The second pass after a manual account: each page opens on a shown field or card, never on a navigation button,
+// and no widget that is hidden (the previous pass's reset date, left with the focus) ever takes the focus.
+TEST_F(OnboardingDialogTest, TheSecondPassFocusesAShownControlAndNoHiddenWidgetEverHasTheFocus)
+{
+    open();
+    QStringList hiddenFocus;
+    QObject::connect(qApp, &QApplication::focusChanged, dialog.get(), [&](QWidget *, QWidget *now) {
+        if (now && dialog->isAncestorOf(now) && (!now->isVisible() || now->size().isEmpty()))
+            hiddenFocus.append(QString::fromLatin1(now->metaObject()->className()) + u' ' + now->objectName());
+    });
+    const auto focusName = [] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    };
+    OnboardingSession &session = dialog->session();
+    click(QStringLiteral("startButton"));
+    EXPECT_EQ(focusName(), QStringLiteral("providerCard-openai"));
+    click(QStringLiteral("continueButton"));
+    type(QStringLiteral("labelField"), QStringLiteral("Team"));
+    click(QStringLiteral("continueButton"));
+    EXPECT_EQ(focusName(), QStringLiteral("modeCard-mock")) << "the chosen way of connecting";
+    click(QStringLiteral("modeCard-manual"));
+    session.setManualText(OnboardingFocusField::shortUsed, QStringLiteral("1"));
+    session.setManualText(OnboardingFocusField::shortLimit, QStringLiteral("10"));
+    session.setResetMode(OnboardingSession::Window::current, OnboardingResetMode::setTime);
+    session.setResetDate(OnboardingSession::Window::current, m_clock->now() + 3600);
+    find<QDateTimeEdit>(QStringLiteral("resetDatePicker"))->setFocus(Qt::TabFocusReason);
+    click(QStringLiteral("addSubscriptionButton"));
+    ASSERT_EQ(session.page(), OnboardingPage::ready);
+    EXPECT_EQ(focusName(), QStringLiteral("openDashboardButton"));
+
+    click(QStringLiteral("addAnotherButton"));
+    ASSERT_EQ(session.page(), OnboardingPage::provider);
+    EXPECT_EQ(focusName(), QStringLiteral("providerCard-openai")) << "not Back";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(session.page(), OnboardingPage::name);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Second"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(session.page(), OnboardingPage::connection);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("sampleNote"))->isHidden()) << "the safe sample, manual block hidden";
+    EXPECT_EQ(focusName(), QStringLiteral("modeCard-mock"));
+    // Tab and the arrow keys reach shown controls only; nothing hidden changes.
+    const OnboardingFields fieldsBefore = session.fields();
+    for (int step = 0; step < 6; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(QApplication::focusWidget()->isVisible()) << focusName().toStdString();
+    }
+    EXPECT_EQ(session.fields(), fieldsBefore);
+    EXPECT_EQ(hiddenFocus, QStringList());
 }
 
 TEST_F(OnboardingDialogTest, FailedContinueShowsItsMessageAndTheFieldCarriesIt)

@@ -67,9 +67,9 @@ const std::vector<CheckCase> kCheckCases {
         false, true, std::nullopt, Focus::label },
     { "name", OnboardingPage::name, [](auto &f) { f.label = "Work"; }, false, false, std::nullopt, Focus::label },
     { "sampleHasNoRules", OnboardingPage::connection, mode(ConnectionMode::mock), false, false, std::nullopt,
-        Focus::shortUsed },
+        Focus::choice },
     { "browserNeverPasses", OnboardingPage::connection, mode(ConnectionMode::browser), true, false, kNoConnector,
-        Focus::shortUsed },
+        Focus::choice },
     { "keyMissing", OnboardingPage::connection, mode(ConnectionMode::apiKey), true, false, kKeyMissing, Focus::apiKey },
     { "keyBlank", OnboardingPage::connection, mode(ConnectionMode::apiKey, [](auto &f) { f.apiKey = "  \n"; }), true,
         false, kKeyMissing, Focus::apiKey },
@@ -267,13 +267,16 @@ TEST_F(ManualFocusUnderGermanNumbers, TheFieldThatCannotBeReadTakesTheFocus)
     EXPECT_EQ(OnboardingPageRules::firstInvalidField(check), Focus::weeklyLimit);
 }
 
-TEST(OnboardingPageRulesTest, CursorOpensInTheNameAndTheKeyField)
+// A page opens on its first field or choice, never on a button of the footer.
+TEST(OnboardingPageRulesTest, APageOpensOnItsFieldOrItsChoice)
 {
     EXPECT_EQ(OnboardingPageRules::currentField(OnboardingPage::name, ConnectionMode::manual), Focus::label);
     EXPECT_EQ(OnboardingPageRules::currentField(OnboardingPage::connection, ConnectionMode::apiKey), Focus::apiKey);
-    EXPECT_EQ(OnboardingPageRules::currentField(OnboardingPage::connection, ConnectionMode::manual), std::nullopt);
-    EXPECT_EQ(OnboardingPageRules::currentField(OnboardingPage::provider, ConnectionMode::apiKey), std::nullopt);
+    EXPECT_EQ(OnboardingPageRules::currentField(OnboardingPage::connection, ConnectionMode::manual), Focus::choice);
+    EXPECT_EQ(OnboardingPageRules::currentField(OnboardingPage::connection, ConnectionMode::mock), Focus::choice);
+    EXPECT_EQ(OnboardingPageRules::currentField(OnboardingPage::provider, ConnectionMode::apiKey), Focus::choice);
     EXPECT_EQ(OnboardingPageRules::currentField(OnboardingPage::welcome, ConnectionMode::mock), std::nullopt);
+    EXPECT_EQ(OnboardingPageRules::currentField(OnboardingPage::ready, ConnectionMode::mock), std::nullopt);
 }
 
 TEST(OnboardingPageRulesTest, DuplicateNameAsksTheListThenTheHost)

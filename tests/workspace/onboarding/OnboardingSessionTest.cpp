@@ -124,7 +124,7 @@ TEST_F(OnboardingSessionTest, WalksThePagesAndHandsOverTheDraft)
     session->setLabel(QStringLiteral(" Team "));
     session->next();
     EXPECT_EQ(session->page(), OnboardingPage::connection);
-    EXPECT_EQ(session->focusedField(), std::nullopt);
+    EXPECT_EQ(session->focusedField(), Focus::choice) << "the chosen way of connecting, not a button";
 
     session->next();
     EXPECT_EQ(session->page(), OnboardingPage::ready);
