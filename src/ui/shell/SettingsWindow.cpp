@@ -2,12 +2,14 @@
 
 #include "platform/UserSettings.h"
 #include "ui/components/AccessibleRoles.h"
+#include "ui/components/ShownFocus.h"
 #include "ui/shell/SettingsView.h"
 #include "ui/theme/Metrics.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace tallyvane {
@@ -56,6 +58,21 @@ void SettingsWindow::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void SettingsWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Opened by a command, its shortcut or the menu, the window starts on its first control and shows its focus ring
+    // at once: the style draws the ring only once the focus has moved by the keyboard, so the first toggle had the
+    // focus and showed none until Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (!focusWidget()) {
+        if (QWidget *first = ShownFocus::first(this))
+            first->setFocus(Qt::ShortcutFocusReason);
+    }
 }
 
 QList<QKeySequence> SettingsWindow::closeKeys()

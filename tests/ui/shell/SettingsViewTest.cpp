@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -214,6 +215,25 @@ TEST_F(SettingsWindowTest, FixedSizeWindowClosesWithEscapeOrCtrlWAndOffersNoMaxi
         QTest::keySequence(QApplication::focusWidget(), key);
         EXPECT_FALSE(window.isVisible()) << key.toString().toStdString();
     }
+}
+
+// Opened by its shortcut or the menu, the window shows where the keyboard is at once, not only after a Tab: the
+// style draws a check box's focus ring only in a window whose focus has moved by the keyboard.
+TEST_F(SettingsWindowTest, OpensWithTheFocusRingOnItsFirstControl)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *first = child<QCheckBox>("useSampleDataToggle");
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    QStyleOptionButton option;
+    option.initFrom(first);
+    EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+    EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
+    // And the ring is drawn: the toggle looks different without it.
+    const QImage withRing = first->grab().toImage();
+    window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+    EXPECT_NE(first->grab().toImage(), withRing);
 }
 
 // A reader is told of a window named Settings, not of an unnamed filler.
