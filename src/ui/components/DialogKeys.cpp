@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -11,13 +12,16 @@ namespace tallyvane::DialogKeys {
 
 namespace {
 
-// Sees the Return that no focused control used on its way up to the sheet, before the sheet runs its default.
+// Sees the Return that no focused control used on its way up to the sheet, before the sheet runs its default. While a
+// button has the focus the default button gives up its look, which the style draws like a focus ring: the one button
+// marked is the one Return presses.
 class ReturnKeys final : public QObject {
 public:
     explicit ReturnKeys(QDialog &dialog)
         : QObject(&dialog)
         , m_dialog(dialog)
     {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     }
 
 protected:
@@ -37,6 +41,35 @@ protected:
     }
 
 private:
+    void followFocus(QWidget *now)
+    {
+        if (!now || now->window() != &m_dialog)
+            return;
+        QAbstractButton *button = focusedButton();
+        if (button && button != m_resting) {
+            QPushButton *shown = shownDefault();
+            if (shown && shown != button) {
+                m_resting = shown;
+                shown->setDefault(false);
+            }
+            return;
+        }
+        // Away from the other buttons: the default the sheet set comes back, unless it has chosen another meanwhile.
+        if (m_resting && !shownDefault())
+            m_resting->setDefault(true);
+        m_resting = nullptr;
+    }
+
+    QPushButton *shownDefault() const
+    {
+        const QList<QPushButton *> buttons = m_dialog.findChildren<QPushButton *>();
+        for (QPushButton *button : buttons) {
+            if (button->isDefault() && button->isVisible())
+                return button;
+        }
+        return nullptr;
+    }
+
     // A command button of this sheet with the focus; tiles, cards and check boxes are choices and leave Return to
     // the default.
     QAbstractButton *focusedButton() const
@@ -50,6 +83,7 @@ private:
     }
 
     QDialog &m_dialog;
+    QPointer<QPushButton> m_resting;
 };
 
 } // namespace

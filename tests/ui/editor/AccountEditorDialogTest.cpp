@@ -573,6 +573,11 @@ TEST_F(AccountEditorDialogTest, ReturnPressesTheFocusedButtonAndSavesFromAnywher
         child(dialog.get(), u"cancelButton"_qs)->setFocus(Qt::TabFocusReason);
         focus->setFocus(Qt::BacktabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), focus);
+        // Only the button Return presses looks like the default: Save gives up its look while another button has
+        // the focus.
+        auto *save = child<QPushButton>(dialog.get(), u"saveButton"_qs);
+        const bool command = qobject_cast<QPushButton *>(focus) || qobject_cast<QToolButton *>(focus);
+        EXPECT_EQ(save->isDefault(), !command || focus == save);
         QTest::keyClick(focus, Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(saved.size(), c.saves ? 1 : 0);
