@@ -2,6 +2,7 @@
 
 #include "ui/components/Clipboard.h"
 #include "ui/components/DialogKeys.h"
+#include "ui/components/ReaderText.h"
 #include "ui/onboarding/ConnectionPage.h"
 #include "ui/onboarding/NamePage.h"
 #include "ui/onboarding/OnboardingFooter.h"
@@ -268,7 +269,7 @@ void OnboardingDialog::updateViews()
     // The ready page has no field: its primary button takes the focus, and the headline becomes the dialog's
     // description, so a screen reader says both as the page comes.
     const bool ready = page == OnboardingPage::ready;
-    setAccessibleDescription(ready ? m_ready->headline() : QString());
+    ReaderText::setDescription(this, ready ? m_ready->headline() : QString());
     if (ready && pageChanges && primary)
         primary->setFocus(Qt::OtherFocusReason);
 }
