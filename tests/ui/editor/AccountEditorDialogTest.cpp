@@ -537,6 +537,7 @@ TEST_F(AccountEditorDialogTest, TheFocusedFieldIsScrolledIntoViewAndEveryControl
     QCoreApplication::processEvents();
     test::expectFocusScrolledIntoView(child<QScrollArea>(dialog.get(), u"editorScroll"_qs));
     EXPECT_EQ(test::unnamedControls(dialog.get()), QStringList());
+    EXPECT_EQ(test::controlsDescribedByTheirName(dialog.get()).join(u'|').toStdString(), "");
 }
 
 TEST_F(AccountEditorDialogTest, ReturnSavesWhereverTheFocusIs)
