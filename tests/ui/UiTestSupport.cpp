@@ -145,9 +145,12 @@ void expectPickerReads(QWidget *picker, const QString &name, const QString &chos
     EXPECT_EQ(selected, chosen.isEmpty() ? QStringList() : QStringList { chosen });
 }
 
-QStringList unnamedControls(const QWidget *root)
+namespace {
+
+// The shown controls under `root` as a reader finds them: every widget that can take the focus, and every button.
+QList<QWidget *> readControls(const QWidget *root)
 {
-    QStringList unnamed;
+    QList<QWidget *> controls;
     for (QWidget *widget : root->findChildren<QWidget *>()) {
         if (!widget->isVisibleTo(root))
             continue;
@@ -157,11 +160,39 @@ QStringList unnamedControls(const QWidget *root)
         // ("qt_spinbox_lineedit") are read through that widget.
         if (widget->focusProxy() || widget->objectName().startsWith(QLatin1String("qt_")))
             continue;
+        controls << widget;
+    }
+    return controls;
+}
+
+QString controlName(const QWidget *widget)
+{
+    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+}
+
+} // namespace
+
+QStringList unnamedControls(const QWidget *root)
+{
+    QStringList unnamed;
+    for (QWidget *widget : readControls(root)) {
         QAccessibleInterface *read = QAccessible::queryAccessibleInterface(widget);
         if (!read || read->text(QAccessible::Name).trimmed().isEmpty())
-            unnamed << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+            unnamed << controlName(widget);
     }
     return unnamed;
+}
+
+QStringList controlsDescribedByTheirName(const QWidget *root)
+{
+    QStringList repeated;
+    for (QWidget *widget : readControls(root)) {
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(widget);
+        const QString name = read ? read->text(QAccessible::Name).trimmed() : QString();
+        if (!name.isEmpty() && read->text(QAccessible::Description).trimmed() == name)
+            repeated << controlName(widget) + QStringLiteral(": ") + name;
+    }
+    return repeated;
 }
 
 bool shownInScrollArea(const QWidget *target)

@@ -73,6 +73,10 @@ void expectPickerReads(QWidget *picker, const QString &name, const QString &chos
 // every widget that can take the focus, and every button, focusable or not.
 QStringList unnamedControls(const QWidget *root);
 
+// The same controls whose description only repeats their name, so a reader would say it twice (class, object name
+// and name of each).
+QStringList controlsDescribedByTheirName(const QWidget *root);
+
 // Whether the widget lies wholly inside the visible part of the scroll area around it (a text box: its cursor).
 bool shownInScrollArea(const QWidget *target);
 

@@ -1,5 +1,7 @@
 #include "ui/components/AccessibleRoles.h"
 
+#include "ui/components/ExpandedState.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -135,11 +137,7 @@ void setExpanded(QWidget *disclosure, bool expanded)
     if (isExpanded(disclosure) == expanded)
         return;
     disclosure->setProperty(kExpandedProperty, expanded);
-    QAccessible::State changed;
-    changed.expanded = true;
-    changed.collapsed = true;
-    QAccessibleStateChangeEvent event(disclosure, changed);
-    QAccessible::updateAccessibility(&event);
+    ExpandedState::announce(disclosure, expanded);
 }
 
 } // namespace tallyvane::AccessibleRoles

@@ -1,5 +1,6 @@
 #include "ui/components/LabelledComboBox.h"
 
+#include "ui/components/ExpandedState.h"
 #include "ui/components/FocusedWheel.h"
 
 #include <QAbstractItemView>
@@ -125,6 +126,23 @@ LabelledComboBox::LabelledComboBox(QWidget *parent)
     // finds it selected all along (only selected: the keyboard is not in the list until it pops up). Whatever changes
     // the choice (a click, the keys, the host) comes through here.
     connect(this, &QComboBox::currentIndexChanged, this, &LabelledComboBox::choiceChanged);
+}
+
+void LabelledComboBox::showPopup()
+{
+    if (QWidget *popup = view()->window(); popup != this->window() && popup != m_popup) {
+        m_popup = popup;
+        popup->installEventFilter(this);
+    }
+    QComboBox::showPopup();
+}
+
+bool LabelledComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // Told as the pop-up opens and closes, however it closes: a choice, Escape or a click elsewhere.
+    if (watched == m_popup && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        ExpandedState::announce(this, event->type() == QEvent::Show);
+    return QComboBox::eventFilter(watched, event);
 }
 
 void LabelledComboBox::hidePopup()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPointer>
 
 namespace tallyvane {
 
@@ -15,7 +16,11 @@ class LabelledComboBox : public QComboBox {
 public:
     explicit LabelledComboBox(QWidget *parent = nullptr);
 
+    void showPopup() override;
     void hidePopup() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Marks the chosen item as the selected one of the list of choices.
@@ -25,6 +30,8 @@ private:
 
     // The text a reader was last told, so a change can say what it replaced.
     QString m_toldText;
+    // The pop-up holding the list of choices, watched as it opens and closes.
+    QPointer<QWidget> m_popup;
 };
 
 } // namespace tallyvane

@@ -2,6 +2,7 @@
 
 #include "domain/DisplayFormatters.h"
 #include "domain/QuotaMath.h"
+#include "ui/components/ReaderText.h"
 #include "ui/theme/ElidedLabel.h"
 #include "ui/theme/ElidedNote.h"
 #include "ui/theme/Labels.h"
@@ -161,7 +162,7 @@ void MetricCard::setInput(const Input &input)
     m_input = input;
     const Content shown = content(input.window, input.now);
     m_title->setText(shown.title);
-    m_title->setAccessibleName(shown.title);
+    ReaderText::setName(m_title, shown.title);
     m_unitSymbol->setSymbol(shown.unitSymbol);
 
     const bool hasValue = shown.valueBlock != ValueBlock::unavailable;

@@ -1,6 +1,7 @@
 #include "ui/components/ProviderLogo.h"
 
 #include "ui/components/ImageBundle.h"
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Symbol.h"
 
 #include <QHash>
@@ -94,7 +95,7 @@ void ProviderLogo::setInput(const Input &input)
 {
     m_input = input;
     m_input.size = sanitizedSize(input.size);
-    setAccessibleName(displayName(m_input.provider));
+    ReaderText::setName(this, displayName(m_input.provider));
     updateGeometry();
     update();
 }

@@ -1,5 +1,6 @@
 #include "ui/components/PulseBadge.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
 
@@ -15,7 +16,7 @@ void PulseBadge::setInput(const Input &input)
 {
     m_input = input;
     setContent(content(input.health));
-    setAccessibleName(accessibilityLabel(input.health));
+    ReaderText::setName(this, accessibilityLabel(input.health));
 }
 
 QString PulseBadge::icon(UsageHealth health)

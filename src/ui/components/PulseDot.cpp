@@ -1,6 +1,7 @@
 #include "ui/components/PulseDot.h"
 
 #include "ui/components/PulseGlow.h"
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Palette.h"
 
 #include <QPainter>
@@ -21,7 +22,7 @@ void PulseDot::setInput(const Input &input)
     m_input = input;
     if (auto *glow = qobject_cast<PulseGlow *>(graphicsEffect()))
         glow->setGlow(Palette::withOpacity(color(), Palette::kGlowOpacity), glowRadius(input.health));
-    setAccessibleName(title(input.health));
+    ReaderText::setName(this, title(input.health));
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/components/SourceBadge.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
 
@@ -15,7 +16,7 @@ void SourceBadge::setInput(const Input &input)
 {
     m_input = input;
     setContent(content(input.source));
-    setAccessibleName(accessibilityLabel(input.source));
+    ReaderText::setName(this, accessibilityLabel(input.source));
 }
 
 QString SourceBadge::icon(UsageSource source)

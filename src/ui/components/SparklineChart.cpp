@@ -1,6 +1,7 @@
 #include "ui/components/SparklineChart.h"
 
 #include "ui/components/MonotoneCurve.h"
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Typography.h"
 
@@ -35,7 +36,7 @@ void SparklineChart::setInput(const Input &input)
 {
     m_input = input;
     // The empty text is painted, not a label, so it is handed to screen readers as what they read.
-    setAccessibleName(showsChart() ? tr("Recent usage trend") : emptyText());
+    ReaderText::setName(this, showsChart() ? tr("Recent usage trend") : emptyText());
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/components/StatusBadge.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
 
@@ -15,7 +16,7 @@ void StatusBadge::setInput(const Input &input)
 {
     m_input = input;
     setContent(content(input.status));
-    setAccessibleName(accessibilityLabel(input.status));
+    ReaderText::setName(this, accessibilityLabel(input.status));
 }
 
 QString StatusBadge::icon(SyncStatus status)

@@ -1,5 +1,6 @@
 #include "ui/components/StatusDot.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Palette.h"
 
 #include <QPainter>
@@ -19,7 +20,7 @@ void StatusDot::setInput(const Input &input)
     if (m_input.status == input.status)
         return;
     m_input = input;
-    setAccessibleName(title(input.status));
+    ReaderText::setName(this, title(input.status));
     update();
 }
 

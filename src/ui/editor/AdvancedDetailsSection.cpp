@@ -3,6 +3,7 @@
 #include "domain/FormatLocale.h"
 #include "ui/components/CollapsibleGroup.h"
 #include "ui/components/FocusedWheel.h"
+#include "ui/components/ReaderText.h"
 #include "ui/components/ShownFocus.h"
 #include "ui/editor/EditorRules.h"
 #include "ui/theme/Labels.h"
@@ -169,7 +170,7 @@ void AdvancedDetailsSection::setInput(const EditorSectionInput &input)
     m_updating = true;
     const QString identityLabel = EditorRules::identityLabel(form.accountKind);
     m_identity->setPlaceholderText(identityLabel);
-    m_identity->setAccessibleName(identityLabel);
+    ReaderText::setName(m_identity, identityLabel);
     m_identityTitle->setText(identityLabel);
     EditorWidgets::showText(m_identity, form.identityDetail);
     EditorWidgets::showText(m_modelScope, form.modelScope);

@@ -1,5 +1,6 @@
 #include "ui/editor/EditorSection.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Palette.h"
 
@@ -16,6 +17,8 @@ QLineEdit *textField(const QString &label, const QString &objectName, const QStr
     field->setObjectName(objectName);
     field->setPlaceholderText(placeholder.isEmpty() ? label : placeholder);
     field->setAccessibleName(label);
+    if (placeholder.isEmpty() || placeholder == label)
+        ReaderText::describeByNameAlone(field);
     Typography::apply(field, TextStyle::body);
     return field;
 }

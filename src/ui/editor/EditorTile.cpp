@@ -2,6 +2,7 @@
 
 #include "ui/components/AccessibleRoles.h"
 #include "ui/components/ProviderLogo.h"
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
@@ -95,7 +96,8 @@ void EditorTile::setInput(const Input &input)
     m_subtitle->setText(input.subtitle);
     m_check->setVisible(input.isSelected);
     setChecked(input.isSelected);
-    setAccessibleName(input.subtitle.isEmpty() ? input.title : input.title + QStringLiteral(", ") + input.subtitle);
+    ReaderText::setName(
+        this, input.subtitle.isEmpty() ? input.title : input.title + QStringLiteral(", ") + input.subtitle);
     update();
 }
 

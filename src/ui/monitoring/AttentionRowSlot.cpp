@@ -1,6 +1,7 @@
 #include "ui/monitoring/AttentionRowSlot.h"
 
 #include "ui/components/AccessibleRoles.h"
+#include "ui/components/ReaderText.h"
 #include "ui/monitoring/AttentionRowView.h"
 
 namespace tallyvane {
@@ -23,8 +24,8 @@ void AttentionRowSlot::setInput(const OverviewRules::AttentionRow &input)
     if (!(input == m_input))
         discardPrepared();
     m_input = input;
-    setAccessibleName(input.displayName);
-    setAccessibleDescription(AttentionRowView::accessibleDescriptionFor(input));
+    ReaderText::setName(this, input.displayName);
+    ReaderText::setDescription(this, AttentionRowView::accessibleDescriptionFor(input));
 }
 
 AttentionRowView *AttentionRowSlot::row() const

@@ -1,5 +1,6 @@
 #include "ui/monitoring/ConnectionPanel.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/components/StatusBadge.h"
 #include "ui/theme/ActionText.h"
 #include "ui/theme/BorderedButton.h"
@@ -101,7 +102,7 @@ void ConnectionPanel::setInput(const Input &input)
     m_iconTile->setLook(RoundedBox::tinted(input.color, kIconTileOpacity, kIconTileRadius));
     m_icon->setSymbol(input.icon);
     m_icon->setColor(input.color);
-    m_icon->setAccessibleName(input.title);
+    ReaderText::setName(m_icon, input.title);
     m_title->setText(input.title);
     m_message->setText(input.message);
     m_status->setInput({ input.status });

@@ -1,5 +1,6 @@
 #include "ui/monitoring/MatrixRowSlot.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/monitoring/OverviewRules.h"
 
 #include <memory>
@@ -41,7 +42,7 @@ void MatrixRowSlot::setRow(const SubscriptionMatrix::Row &row)
         return;
     m_row = row;
     m_hasRow = true;
-    setAccessibleName(OverviewRules::accountAccessibleName(row.displayName, row.pulse, row.status));
+    ReaderText::setName(this, OverviewRules::accountAccessibleName(row.displayName, row.pulse, row.status));
     remakeContent();
 }
 

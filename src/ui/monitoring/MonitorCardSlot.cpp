@@ -1,6 +1,7 @@
 #include "ui/monitoring/MonitorCardSlot.h"
 
 #include "store/ProviderAccount.h"
+#include "ui/components/ReaderText.h"
 #include "ui/monitoring/OverviewRules.h"
 #include "ui/monitoring/SubscriptionMonitorCard.h"
 #include "ui/theme/Metrics.h"
@@ -38,8 +39,9 @@ void MonitorCardSlot::setAccount(std::shared_ptr<ProviderAccount> account, Insta
     m_account = std::move(account);
     m_now = now;
     m_id = m_account->id();
-    setAccessibleName(OverviewRules::accountAccessibleName(
-        m_account->displayName(), m_account->pulse(now), m_account->effectiveSyncStatus(now)));
+    ReaderText::setName(this,
+        OverviewRules::accountAccessibleName(
+            m_account->displayName(), m_account->pulse(now), m_account->effectiveSyncStatus(now)));
     discardPrepared();
     if (SubscriptionMonitorCard *shown = card()) {
         const SubscriptionMonitorCard::Input input = SubscriptionMonitorCard::Input::from(*m_account, now);

@@ -1,5 +1,6 @@
 #include "ui/monitoring/ProvenanceSection.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/components/SectionHeading.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Palette.h"
@@ -93,7 +94,7 @@ void ProvenanceSection::setInput(const Input &input)
         label->setText(used ? input.rows[index].label : QString());
         value->setText(used ? input.rows[index].value : QString());
         // The value is read with its key ("Source: Manual"): on its own a reader would hear only one of them.
-        value->setAccessibleName(used ? accessibleValue(input.rows[index]) : QString());
+        ReaderText::setName(value, used ? accessibleValue(input.rows[index]) : QString());
     }
     m_note->setVisible(input.showsConsumerNote);
 }

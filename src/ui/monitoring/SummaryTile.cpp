@@ -1,5 +1,6 @@
 #include "ui/monitoring/SummaryTile.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/monitoring/MonitoringParts.h"
 #include "ui/theme/ElidedLabel.h"
 #include "ui/theme/ElidedNote.h"
@@ -72,7 +73,7 @@ void SummaryTile::setInput(const Input &input)
     m_detail->setText(input.detail);
     m_value->setText(input.value);
     fitToWidth();
-    setAccessibleName(input.title + QStringLiteral(": ") + input.value + QStringLiteral(", ") + input.detail);
+    ReaderText::setName(this, input.title + QStringLiteral(": ") + input.value + QStringLiteral(", ") + input.detail);
 }
 
 void SummaryTile::resizeEvent(QResizeEvent *event)

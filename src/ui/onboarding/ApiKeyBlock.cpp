@@ -1,6 +1,7 @@
 #include "ui/onboarding/ApiKeyBlock.h"
 
 #include "ui/components/BusyFocus.h"
+#include "ui/components/ReaderText.h"
 #include "ui/components/SecretField.h"
 #include "ui/onboarding/OnboardingButtons.h"
 #include "ui/onboarding/SymbolLabel.h"
@@ -113,7 +114,7 @@ void ApiKeyBlock::setInput(const Input &input)
     if (m_field->text() != input.apiKey)
         m_field->setText(input.apiKey);
     m_test->setText(input.isTesting ? QStringLiteral("Checking\u2026") : QStringLiteral("Test connection"));
-    m_test->setAccessibleName(m_test->text());
+    ReaderText::setName(m_test, m_test->text());
     m_busyFocus->setEnabled(m_test, !input.isTesting && !input.apiKey.trimmed().isEmpty());
     m_progress->setVisible(input.isTesting);
     m_cancel->setVisible(input.isTesting);

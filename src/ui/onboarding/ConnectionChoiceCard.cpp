@@ -1,5 +1,6 @@
 #include "ui/onboarding/ConnectionChoiceCard.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/theme/CapsuleBadge.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -90,8 +91,8 @@ void ConnectionChoiceCard::setInput(const Input &input)
     }
     m_mark->setSymbol(input.isSelected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
     m_mark->setColor(input.isSelected ? Palette::green() : Palette::secondaryText());
-    setAccessibleName(input.title);
-    setAccessibleDescription(input.subtitle);
+    ReaderText::setName(this, input.title);
+    ReaderText::setDescription(this, input.subtitle);
     setSelected(input.isSelected);
 }
 

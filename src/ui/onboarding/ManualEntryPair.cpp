@@ -4,6 +4,7 @@
 #include "domain/FormatLocale.h"
 #include "ui/components/FocusedWheel.h"
 #include "ui/components/LabelledComboBox.h"
+#include "ui/components/ReaderText.h"
 #include "ui/components/ShownFocus.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -117,11 +118,11 @@ void ManualEntryPair::setInput(const Input &input)
 {
     m_updating = true;
     m_title->setText(input.title);
-    m_used->setAccessibleName(input.title + QStringLiteral(" used"));
-    m_limit->setAccessibleName(input.title + QStringLiteral(" limit"));
+    ReaderText::setName(m_used, input.title + QStringLiteral(" used"));
+    ReaderText::setName(m_limit, input.title + QStringLiteral(" limit"));
     // Named for its window: the block holds two of these pickers side by side.
-    m_reset->setAccessibleName(input.title + QStringLiteral(" reset"));
-    m_date->setAccessibleName(input.title + QStringLiteral(" resets"));
+    ReaderText::setName(m_reset, input.title + QStringLiteral(" reset"));
+    ReaderText::setName(m_date, input.title + QStringLiteral(" resets"));
     if (m_used->text() != input.used)
         m_used->setText(input.used);
     if (m_limit->text() != input.limit)

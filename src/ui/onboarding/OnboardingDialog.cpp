@@ -2,6 +2,7 @@
 
 #include "ui/components/Clipboard.h"
 #include "ui/components/DialogKeys.h"
+#include "ui/components/ReaderText.h"
 #include "ui/components/ShownFocus.h"
 #include "ui/onboarding/ConnectionPage.h"
 #include "ui/onboarding/NamePage.h"
@@ -277,7 +278,7 @@ void OnboardingDialog::updateViews()
         primary->setDefault(true);
     // The ready page has no field: its primary button takes the focus, and the headline becomes the dialog's
     // description, so a screen reader says both as the page comes.
-    setAccessibleDescription(page == OnboardingPage::ready ? m_ready->headline() : QString());
+    ReaderText::setDescription(this, page == OnboardingPage::ready ? m_ready->headline() : QString());
     if (pageChanges && isVisible()) {
         if (QWidget *target = pageFocus())
             target->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,7 @@
 #include "ui/onboarding/ProviderChoiceCard.h"
 
 #include "ui/components/ProviderLogo.h"
+#include "ui/components/ReaderText.h"
 #include "ui/onboarding/OnboardingViewRules.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -68,7 +69,7 @@ void ProviderChoiceCard::setInput(const Input &input)
     m_description->setText(OnboardingViewRules::providerDescription(input.provider));
     m_mark->setSymbol(input.isSelected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
     m_mark->setColor(input.isSelected ? Palette::green() : Palette::secondaryText());
-    setAccessibleName(OnboardingViewRules::providerAccessibleName(input.provider));
+    ReaderText::setName(this, OnboardingViewRules::providerAccessibleName(input.provider));
     setSelected(input.isSelected);
 }
 

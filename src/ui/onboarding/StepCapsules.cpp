@@ -1,5 +1,6 @@
 #include "ui/onboarding/StepCapsules.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Palette.h"
 
 #include <QPainter>
@@ -15,7 +16,7 @@ StepCapsules::StepCapsules(QWidget *parent)
 void StepCapsules::setFilled(int filled, const QString &accessibleName)
 {
     m_filled = filled;
-    setAccessibleName(accessibleName);
+    ReaderText::setName(this, accessibleName);
     update();
 }
 

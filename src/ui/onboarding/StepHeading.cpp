@@ -1,6 +1,7 @@
 #include "ui/onboarding/StepHeading.h"
 
 #include "ui/components/AccessibleRoles.h"
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/Palette.h"
@@ -37,8 +38,8 @@ void StepHeading::setInput(const Input &input)
 {
     m_title->setText(input.title);
     m_subtitle->setText(input.subtitle);
-    setAccessibleName(input.title);
-    setAccessibleDescription(input.subtitle);
+    ReaderText::setName(this, input.title);
+    ReaderText::setDescription(this, input.subtitle);
 }
 
 } // namespace tallyvane

@@ -1,5 +1,6 @@
 #include "ui/onboarding/SymbolLabel.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
 #include "ui/theme/SymbolView.h"
@@ -39,7 +40,7 @@ void SymbolLabel::setInput(const Input &input)
     m_text->setText(input.text);
     Typography::apply(m_text, input.style, input.weight);
     Labels::setColor(m_text, input.color);
-    setAccessibleName(input.text);
+    ReaderText::setName(this, input.text);
 }
 
 QString SymbolLabel::text() const

@@ -1,5 +1,6 @@
 #include "ui/onboarding/WelcomePage.h"
 
+#include "ui/components/ReaderText.h"
 #include "ui/onboarding/OnboardingButtons.h"
 #include "ui/onboarding/OnboardingOrbit.h"
 #include "ui/onboarding/OnboardingViewRules.h"
@@ -105,7 +106,7 @@ void WelcomePage::setInput(const Input &input)
     m_subtitle->setText(OnboardingViewRules::welcomeSubtitle(input.hasSavedDraft));
     const QString start = OnboardingViewRules::startTitle(input.hasSavedDraft);
     m_start->setText(ActionText::escaped(start));
-    m_start->setAccessibleName(start);
+    ReaderText::setName(m_start, start);
     m_startOver->setVisible(input.hasSavedDraft);
 }
 

@@ -3,6 +3,7 @@
 #include "store/ProviderAccount.h"
 #include "ui/components/ConfirmationDialog.h"
 #include "ui/components/EmptyStateCard.h"
+#include "ui/components/ReaderText.h"
 #include "ui/components/TextFieldKeys.h"
 #include "ui/monitoring/AccountDetailRules.h"
 #include "ui/monitoring/AccountDetailView.h"
@@ -170,6 +171,8 @@ void ContentView::makeToolButtonsFocusable()
         if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(action))) {
             button->setFocusPolicy(Qt::TabFocus);
             button->setObjectName(action->objectName() + QStringLiteral("Button"));
+            // Its tooltip is its action's text, which is already its name.
+            ReaderText::describeByNameAlone(button);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/SidebarView.h"
 
 #include "ui/components/FlatTitleButton.h"
+#include "ui/components/ReaderText.h"
 #include "ui/shell/SidebarDelegate.h"
 #include "ui/shell/SidebarModel.h"
 #include "ui/theme/ActionText.h"
@@ -55,6 +56,7 @@ SidebarView::SidebarView(Callbacks callbacks, QWidget *parent)
     m_searchField->setObjectName(QStringLiteral("sidebarSearchField"));
     m_searchField->setPlaceholderText(tr("Find subscriptions"));
     m_searchField->setAccessibleName(tr("Find subscriptions"));
+    ReaderText::describeByNameAlone(m_searchField);
     m_searchField->setClearButtonEnabled(true);
     // The clear button Qt adds to the field has no name of its own.
     for (QToolButton *clear : m_searchField->findChildren<QToolButton *>())

@@ -539,6 +539,7 @@ TEST_F(AccountEditorDialogTest, TheFocusedFieldIsScrolledIntoViewAndEveryControl
     QCoreApplication::processEvents();
     test::expectFocusScrolledIntoView(child<QScrollArea>(dialog.get(), u"editorScroll"_qs));
     EXPECT_EQ(test::unnamedControls(dialog.get()), QStringList());
+    EXPECT_EQ(test::controlsDescribedByTheirName(dialog.get()).join(u'|').toStdString(), "");
 }
 
 // Return presses the push button or disclosure that has the focus, as this desktop's dialogs do; from a field, a

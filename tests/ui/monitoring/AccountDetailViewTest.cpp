@@ -289,6 +289,7 @@ TEST(AccountDetailView, TheFocusedControlIsScrolledIntoView)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     test::expectFocusScrolledIntoView(page.scrollArea());
     EXPECT_EQ(test::unnamedControls(&page), QStringList());
+    EXPECT_EQ(test::controlsDescribedByTheirName(&page).join(u'|').toStdString(), "");
 }
 
 TEST(AccountDetailView, TrendChartsAreNoTabStops)

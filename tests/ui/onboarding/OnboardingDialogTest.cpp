@@ -420,6 +420,7 @@ TEST_F(OnboardingDialogTest, EveryControlHasAnAccessibleName)
                 EXPECT_FALSE(edit->accessibleName().isEmpty()) << edit->objectName().toStdString();
             }
         }
+        EXPECT_EQ(test::controlsDescribedByTheirName(dialog.get()).join(u'|').toStdString(), "");
     }
 }
 

@@ -485,6 +485,7 @@ TEST_F(ContentViewTest, EveryControlOfTheOverviewAndTheAccountPageHasAName)
         }
         EXPECT_GE(stops, 4);
         EXPECT_EQ(test::unnamedControls(&shown), QStringList());
+        EXPECT_EQ(test::controlsDescribedByTheirName(&shown).join(u'|').toStdString(), "");
     }
 }
 

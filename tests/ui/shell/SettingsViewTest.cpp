@@ -329,6 +329,7 @@ TEST_F(SettingsWindowTest, EveryControlHasAName)
     settings.setAutoRefreshEnabled(true);
     window.show();
     EXPECT_EQ(test::unnamedControls(&window), QStringList());
+    EXPECT_EQ(test::controlsDescribedByTheirName(&window).join(u'|').toStdString(), "");
 }
 
 // The position of a named child in its parent's layout.

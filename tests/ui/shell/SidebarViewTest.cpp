@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +26,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tallyvane {
 namespace {
@@ -424,6 +427,52 @@ TEST_F(SidebarViewTest, ShiftF10OpensTheSelectedRowsMenuAndAReaderFindsIt)
     QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
     for (int index = 0; index < application->childCount(); ++index)
         EXPECT_NE(application->child(index)->role(), QAccessible::PopupMenu);
+}
+
+// A menu opened from the keyboard opens with its first item focused, as a menu bar's menu does, and a reader is told
+// of it; one opened by the mouse opens with none.
+TEST_F(SidebarViewTest, AMenuOpenedFromTheKeyboardFocusesItsFirstItem)
+{
+    const SidebarEntry first = entry(QStringLiteral("OpenAI · Work"), AIProvider::openAI);
+    view.setInput({ .accounts = { first }, .selection = SidebarSelection::ofAccount(first.id) });
+    showView();
+    const QPoint onRow = list()->visualRect(item(accountRowName(first))).center();
+    const struct {
+        const char *how;
+        std::function<void()> open;
+        QString focused;
+    } openings[] = {
+        { "Shift+F10", [&] { QTest::keyClick(list(), Qt::Key_F10, Qt::ShiftModifier); },
+            QStringLiteral("Edit Subscription") },
+        { "the Menu key",
+            [&] {
+                QContextMenuEvent request(QContextMenuEvent::Keyboard, onRow, list()->mapToGlobal(onRow));
+                QApplication::sendEvent(list(), &request);
+            },
+            QStringLiteral("Edit Subscription") },
+        { "the mouse",
+            [&] {
+                QContextMenuEvent request(QContextMenuEvent::Mouse, onRow, list()->viewport()->mapToGlobal(onRow));
+                QApplication::sendEvent(list()->viewport(), &request);
+            },
+            QString() },
+    };
+    for (const auto &opening : openings) {
+        SCOPED_TRACE(opening.how);
+        list()->setFocus();
+        QString focused = QStringLiteral("(no menu)");
+        QTimer::singleShot(0, &view, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            (void)QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 300);
+            focused = menu->activeAction() ? menu->activeAction()->text() : QString();
+            menu->close();
+        });
+        opening.open();
+        EXPECT_EQ(focused.toStdString(), opening.focused.toStdString());
+    }
+    EXPECT_TRUE(recorded.edits.empty());
 }
 
 // Shift+F10 is the Menu key wherever the focus is: in the search field it opens the field's own text menu.
