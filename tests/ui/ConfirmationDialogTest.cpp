@@ -118,6 +118,26 @@ TEST(ConfirmationDialogTest, ReportsOnceTrueOnlyForTheDestructiveButton)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             },
             true },
+        // Return presses the focused button, as in any dialog of the desktop.
+        { "tab and return",
+            [](ConfirmationDialog *dialog) {
+                dialog->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), dialog->confirmButton());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            },
+            true },
+        { "tab twice and return",
+            [](ConfirmationDialog *dialog) {
+                dialog->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            },
+            false },
     };
     for (const auto &c : cases) {
         QWidget host;

@@ -1,5 +1,6 @@
 #include "ui/components/ConfirmationDialog.h"
 
+#include "ui/components/DialogKeys.h"
 #include "ui/theme/ActionText.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Metrics.h"
@@ -69,9 +70,10 @@ ConfirmationDialog::ConfirmationDialog(const Texts &texts, QWidget *parent)
     m_cancel->setObjectName(QStringLiteral("cancel"));
     // Some styles give Cancel a red cross; only the destructive choice may read red, and the pair reads alike.
     m_cancel->setIcon(QIcon());
-    // Return answers the safe question; only a deliberate press deletes.
-    m_confirm->setAutoDefault(false);
+    // Return answers the safe question, unless the destructive button has the focus: a deliberate Tab to it and
+    // Return deletes, as Return presses the focused button in any dialog of this desktop.
     m_cancel->setDefault(true);
+    DialogKeys::returnPressesFocusedButton(*this);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
