@@ -284,7 +284,9 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize)
             uncommitted = counted + 1;
             log.pageCount = frame.commit;
             // Pages past the store's end after the transaction are not the store's.
-            log.holds.assign(holds.begin(), holds.begin() + std::min<size_t>(holds.size(), frame.commit));
+            log.holds = holds;
+            if (log.holds.size() > frame.commit)
+                log.holds.resize(frame.commit);
             committedFirstPageFrame = firstPageFrame;
         }
     }
