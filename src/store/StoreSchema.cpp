@@ -24,6 +24,15 @@ StoreSchema::OpenProbe &openProbe()
     return probe;
 }
 
+// Each save is flushed before it returns, so a power cut can tear only the save in flight: the first look tells that
+// from damage by it. Set by the store, as a SQLite may be built with another default. Answers SQLite's reason when it
+// cannot be set.
+QSqlError flushEachSave(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("PRAGMA synchronous = FULL")) ? QSqlError() : query.lastError();
+}
+
 } // namespace
 
 void StoreSchema::setOpenProbe(OpenProbe probe)
@@ -73,6 +82,10 @@ QString StoreSchema::createHistoryTableSql(bool ifNotExists)
 bool StoreSchema::initialize(QSqlDatabase &db, const StorePath &path, QString *errorDescription)
 {
     const QString what = QStringLiteral("%1 could not be set up as a store").arg(path.given());
+    if (const QSqlError error = flushEachSave(db); error.isValid()) {
+        StoreSql::setError(errorDescription, StoreSql::describe(what, error));
+        return false;
+    }
     // The marks and the tables are written in one transaction of the rollback journal, so any state a stopped
     // set-up leaves is either an empty file or a store with its marks.
     if (!StoreSql::exec(db, QStringLiteral("PRAGMA journal_mode = DELETE"), errorDescription, what))
@@ -131,6 +144,11 @@ bool repairColumns(QSqlDatabase &db, const StorePath &path, QString *errorDescri
 
 bool StoreSchema::verify(QSqlDatabase &db, const StorePath &path, QString *errorDescription)
 {
+    // The first statement reads the file (and its log): its failure is the file's.
+    if (const QSqlError error = flushEachSave(db); error.isValid()) {
+        StoreSql::setError(errorDescription, StoreFile::unreadable(path, error));
+        return false;
+    }
     QSqlError error;
     const std::optional<qint64> applicationId = StoreSql::pragma(db, QStringLiteral("application_id"), error);
     const std::optional<qint64> version

@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 namespace tallyvane {
 
@@ -75,9 +77,11 @@ quint64 saltsAt(const QByteArray &bytes, qsizetype offset)
     return (quint64(WriteAheadLog::bigEndian32(bytes, offset)) << 32) | WriteAheadLog::bigEndian32(bytes, offset + 4);
 }
 
-// Every frame the log holds in full after `header`, taken at `pageSize` and in the given word order. With
-// `generation`, the frames end where two in a row are of another one: a log started again is written from its start,
-// so what follows is an older generation's, which SQLite never reads and which may be most of a large log.
+// Every frame the log holds in full after `header`, taken at `pageSize` and in the given word order. The frames end
+// where two whole frames in a row are of one generation other than `generation` (the first whole frame's, when the
+// header cannot tell): a log started again is written from its start, so what follows is an older generation's, which
+// SQLite never reads and which may be most of a large log. Frames that are not whole (zeroed, torn or garbage) never
+// end them, so that whole frames past them are still seen.
 std::vector<Frame> framesOf(QFile &file, const QByteArray &header, quint32 pageSize, bool bigEndianWords,
     std::optional<quint64> generation = std::nullopt)
 {
@@ -88,7 +92,6 @@ std::vector<Frame> framesOf(QFile &file, const QByteArray &header, quint32 pageS
     LogChecksum computed(bigEndianWords);
     computed.add(header.constData(), 24);
     const qsizetype frameSize = kFrameHeaderSize + qsizetype(pageSize);
-    int othersInARow = 0;
     for (qint64 offset = kLogHeaderSize;; offset += frameSize) {
         const QByteArray bytes = file.read(frameSize);
         if (bytes.size() < frameSize)
@@ -106,14 +109,37 @@ std::vector<Frame> framesOf(QFile &file, const QByteArray &header, quint32 pageS
         frame.salts = saltsAt(bytes, 8);
         frame.whole = frame.page != 0
             && (fromStored.matches(bytes, 16) || (!(computed == stored) && goOn(computed).matches(bytes, 16)));
-        frames.push_back(frame);
         stored = LogChecksum::stored(bigEndianWords, bytes, 16);
         computed = fromStored;
-        othersInARow = generation && frame.salts != *generation ? othersInARow + 1 : 0;
-        if (othersInARow == 2)
+        if (frame.whole && !generation)
+            generation = frame.salts;
+        const bool older = frame.whole && frame.salts != *generation && !frames.empty() && frames.back().whole
+            && frames.back().salts == frame.salts;
+        frames.push_back(frame);
+        if (older)
             break;
     }
     return frames;
+}
+
+// Whether the frame at `index` ends a transaction of `generation` as it was written: it is whole, or the frame after
+// it goes on from its stored checksum (where the frame before it, and so its own check, was lost).
+bool endsTransaction(const std::vector<Frame> &frames, size_t index, quint64 generation)
+{
+    const Frame &frame = frames[index];
+    if (frame.commit == 0 || frame.page == 0 || frame.salts != generation)
+        return false;
+    return frame.whole
+        || (index + 1 < frames.size() && frames[index + 1].whole && frames[index + 1].salts == generation);
+}
+
+// How many transactions of `generation` the frames from `from` on end.
+int transactionsEnded(const std::vector<Frame> &frames, size_t from, quint64 generation)
+{
+    int ended = 0;
+    for (size_t index = from; index < frames.size(); ++index)
+        ended += endsTransaction(frames, index, generation) ? 1 : 0;
+    return ended;
 }
 
 QByteArray pageAt(QFile &file, qint64 frameOffset, quint32 pageSize)
@@ -136,6 +162,37 @@ void noteWholeFrames(WriteAheadLog &log, QFile &file, const std::vector<Frame> &
     }
     if (newestFirstPage != nullptr && log.wholeFirstPage.isEmpty())
         log.wholeFirstPage = pageAt(file, newestFirstPage->offset, pageSize);
+}
+
+// Whether a page written by the frames `uncommitted` (counted by SQLite past its last commit) is written again by a
+// later transaction of `generation` that was finished: within one transaction SQLite writes a page once (a page written
+// again goes over its own frame; only the commit frame may name it again), so a frame that is not a commit frame and
+// names one of those pages again belongs to another transaction. Only the frames that whole frames go on from, frame
+// after frame, up to the last whole end of a transaction past `broken` are looked at, so frames left over from a
+// transaction rolled back (which never ends one) do not count.
+bool laterSaveRewrites(const std::vector<Frame> &frames, size_t uncommitted, size_t broken, quint64 generation)
+{
+    if (uncommitted >= broken)
+        return false;
+    size_t end = frames.size();
+    for (size_t index = frames.size(); index-- > broken + 1;) {
+        if (frames[index].whole && frames[index].commit != 0 && frames[index].salts == generation) {
+            end = index;
+            break;
+        }
+    }
+    if (end == frames.size())
+        return false;
+    std::unordered_set<quint32> pages;
+    for (size_t index = uncommitted; index < broken; ++index)
+        pages.insert(frames[index].page);
+    // Each frame from the end back whose next one goes on from its stored checksum.
+    for (size_t index = end; index > broken + 1 && frames[index].whole;) {
+        const Frame &frame = frames[--index];
+        if (frame.commit == 0 && frame.page != 0 && frame.salts == generation && pages.contains(frame.page))
+            return true;
+    }
+    return false;
 }
 
 // The page sizes the frames may have: the store's; without one, the header's first, then every other.
@@ -184,14 +241,19 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize)
     // A header that holds its own checksum is as it was written: SQLite's, or one it ignores on purpose.
     const bool intact = own.matches(header, 24);
     if (!intact || (bigEndian32(header, 0) & ~1u) != kLogMagic || !isPageSize(bigEndian32(header, 8))) {
-        // SQLite ignores the log. Its frames are looked for with the store's page size and in both word orders, as
-        // the header's bit for each may be what went wrong; a first frame that goes on from a header that fails its
-        // checksum was written after it, so the header was damaged since.
+        // SQLite ignores the log and drops every transaction in it. Its frames are found by their own chain, with the
+        // store's page size and in both word orders, as the header's bit for each may be what went wrong. A header
+        // that holds its own checksum and that the first frame goes on from was written so on purpose; any other
+        // (bits of it changed, zeroed, which holds its own checksum too, or lost with the first frames) was damaged
+        // when whole frames of one generation end two transactions or more after it.
         for (const quint32 size : pageSizesFor(storePageSize, header)) {
             for (const bool order : { bigEndianWords, !bigEndianWords }) {
                 const std::vector<Frame> frames = framesOf(file, header, size, order);
                 noteWholeFrames(log, file, frames, size);
-                if (!intact && !frames.empty() && frames.front().whole)
+                const auto firstWhole
+                    = std::find_if(frames.begin(), frames.end(), [](const Frame &frame) { return frame.whole; });
+                const bool asWritten = intact && !frames.empty() && frames.front().whole;
+                if (!asWritten && firstWhole != frames.end() && transactionsEnded(frames, 0, firstWhole->salts) >= 2)
                     log.damagedHeader = true;
             }
             if (log.holdsWholeFrame)
@@ -207,6 +269,7 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize)
     noteWholeFrames(log, file, frames, log.pageSize);
     // SQLite counts frames while they are whole and of the header's generation.
     size_t counted = 0;
+    size_t uncommitted = 0;
     std::vector<bool> holds;
     qint64 firstPageFrame = -1;
     qint64 committedFirstPageFrame = -1;
@@ -218,24 +281,31 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize)
         if (frame.page == 1)
             firstPageFrame = frame.offset;
         if (frame.commit != 0) {
+            uncommitted = counted + 1;
             log.pageCount = frame.commit;
+            // Pages past the store's end after the transaction are not the store's.
             log.holds = holds;
+            if (log.holds.size() > frame.commit)
+                log.holds.resize(frame.commit);
             committedFirstPageFrame = firstPageFrame;
         }
     }
     if (committedFirstPageFrame >= 0)
         log.firstPage = pageAt(file, committedFirstPageFrame, log.pageSize);
-    // Where SQLite stops, a writer that was stopped leaves a short or broken last frame with nothing of its
-    // generation after it; a log started again leaves frames of the older generation after the new ones; a
-    // transaction rolled back leaves frames of its own that the next one, if shorter, did not write over, but none
-    // that ends a transaction. Whole frames of this generation past the frame SQLite stops at, one of them ending a
-    // transaction (or the one right after it going on from it when it ends one), were written after it, so it was
-    // damaged since and SQLite would drop those commits. (A transaction whose frames reached the disk out of order
-    // when the power failed looks the same, and is refused as well: those frames hold changes SQLite would drop.)
-    for (size_t index = counted + 1; index < frames.size() && !log.damagedFrame; ++index) {
-        const Frame &frame = frames[index];
-        log.damagedFrame = frame.whole && frame.salts == salts
-            && (frame.commit != 0 || (index == counted + 1 && frames[counted].commit != 0));
+    // Where SQLite stops, it drops the transaction the frame belongs to and every one after it. With each save flushed
+    // before the next one starts, only the save in flight when the writer stopped can be torn: a short or broken last
+    // frame, or frames reaching the disk out of order, a middle one left partly zeros or older bytes while its commit
+    // frame is whole. Dropping it is what SQLite does, at the save before. A log started again leaves frames of the
+    // older generation after the new ones, and a transaction rolled back leaves frames of its own that end none. So
+    // the frame was damaged after a finished save when whole frames of this generation past it end two transactions
+    // or more, when it ends a transaction itself and the frame after it goes on from it, or when a finished
+    // transaction past it writes a page again that the frames counted since the last commit wrote (its own end, and
+    // the frames before it, lost with the broken frame).
+    if (counted < frames.size()) {
+        const bool brokenCommit = frames[counted].commit != 0 && counted + 1 < frames.size()
+            && frames[counted + 1].whole && frames[counted + 1].salts == salts;
+        log.damagedFrame = brokenCommit || transactionsEnded(frames, counted + 1, salts) >= 2
+            || laterSaveRewrites(frames, uncommitted, counted, salts);
     }
     return log;
 }

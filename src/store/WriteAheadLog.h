@@ -9,19 +9,23 @@ namespace tallyvane {
 
 // What the committed part of a store's write-ahead log holds, read the way SQLite's recovery reads it: the log's
 // header must be whole, then frames count in order while their salts and running checksum hold, up to the last frame
-// that ends a transaction. Also what SQLite's reading would drop: whole frames past the point where it stops. Reads
-// only; the log is never changed.
+// that ends a transaction. Also whether SQLite's reading would drop a save that a later, finished save follows: the
+// log is damaged exactly then. Each save is flushed before it returns, so only the save in flight can be torn; damage
+// confined to the last transaction is dropped at the save before, as SQLite drops it. Frames are found by their own
+// chain (each one's checksum going on from the one stored in the frame before it), so that whole frames past a lost
+// header or past zeroed or torn frames are seen. Reads only; the log is never changed.
 class WriteAheadLog {
 public:
     // The log's header is SQLite's; a log that is not is one SQLite ignores, or refuses when its version is another.
     bool readable = false;
     bool otherVersion = false;
-    // The header fails its own checksum (a bit of any of its values, its magic and page size included), yet the
-    // first frame goes on from it: SQLite would ignore the log and delete it with every commit in it, so the header
-    // was damaged rather than never written.
+    // SQLite ignores the header (it fails its own checksum, or is zeroed, or was lost with the first frames), while
+    // whole frames of one generation after it end two transactions or more: SQLite would drop them with the log.
     bool damagedHeader = false;
-    // Past the frame SQLite stops at, whole frames of this log's generation end a transaction: the frame was damaged
-    // after they were written, and SQLite would drop every commit from it on.
+    // Past the frame SQLite stops at, whole frames of this log's generation end two transactions or more; or the frame
+    // itself ends a transaction and the one after it goes on from it; or a finished transaction past it writes again a
+    // page that the frames SQLite counted after its last commit wrote (a transaction writes each page once). SQLite
+    // would drop a finished save that was not the last.
     bool damagedFrame = false;
     // The log holds a whole frame, counted by SQLite or not (a frame of an older generation, or past a damaged one).
     bool holdsWholeFrame = false;
@@ -42,7 +46,7 @@ public:
 
     // Whether the log commits anything SQLite would take.
     bool commits() const { return readable && pageCount > 0; }
-    // Whether SQLite would drop commits of this log that its bytes still hold.
+    // Whether SQLite would drop a save of this log that a later, finished save follows.
     bool damaged() const { return damagedHeader || damagedFrame; }
 
     static quint32 bigEndian32(const QByteArray &bytes, qsizetype offset);

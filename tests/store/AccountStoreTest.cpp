@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <csignal>
+#include <dlfcn.h>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,57 @@ using namespace tallyvane::test;
 namespace {
 
 class AccountStoreTest : public StoreTest { };
+
+// For as long as it lives, every new connection of the SQLite that QtSql's driver loaded starts at synchronous NORMAL,
+// as on a SQLite built with that default.
+class ConnectionsStartAtNormal {
+public:
+    ConnectionsStartAtNormal()
+    {
+        // The library is the one the driver loaded, found by its entry points rather than linked a second time.
+        void *library = ::dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (library == nullptr)
+            return;
+        s_exec = reinterpret_cast<Exec>(::dlsym(library, "sqlite3_exec"));
+        m_register = reinterpret_cast<Register>(::dlsym(library, "sqlite3_auto_extension"));
+        m_cancel = reinterpret_cast<Register>(::dlsym(library, "sqlite3_cancel_auto_extension"));
+        m_active = s_exec != nullptr && m_register != nullptr && m_cancel != nullptr
+            && m_register(reinterpret_cast<void (*)()>(&startAtNormal)) == 0;
+    }
+    ~ConnectionsStartAtNormal()
+    {
+        if (m_active)
+            m_cancel(reinterpret_cast<void (*)()>(&startAtNormal));
+    }
+    ConnectionsStartAtNormal(const ConnectionsStartAtNormal &) = delete;
+    ConnectionsStartAtNormal &operator=(const ConnectionsStartAtNormal &) = delete;
+    bool active() const { return m_active; }
+
+private:
+    using Exec = int (*)(void *, const char *, void *, void *, char **);
+    using Register = int (*)(void (*)());
+    static int startAtNormal(void *db, char **, const void *)
+    {
+        return s_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    }
+    static inline Exec s_exec = nullptr;
+    Register m_register = nullptr;
+    Register m_cancel = nullptr;
+    bool m_active = false;
+};
+
+// The synchronous level of the store's own connection.
+std::optional<qint64> storeSynchronous()
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (!name.startsWith(QLatin1String("tallyvane-store-")))
+            continue;
+        QSqlQuery query(QSqlDatabase::database(name, false));
+        if (query.exec(QStringLiteral("PRAGMA synchronous")) && query.next())
+            return query.value(0).toLongLong();
+    }
+    return std::nullopt;
+}
 
 ProviderAccountValues fullyPopulated()
 {
@@ -126,6 +179,30 @@ TEST_F(AccountStoreTest, EveryAttributeSurvivesSaveCloseAndReopenThroughTheEnvir
                        "agentScope agentRosterText agentBudgetsData agentCount renewalDate connectionModeRaw createdAt "
                        "lastRefreshAt syncStatusRaw syncMessage sampleDataEnabled snapshotSummary snapshotData "
                        "trendData"));
+}
+
+// Each save is flushed before it returns, so only the save in flight can be torn: the store's own connection runs at
+// synchronous FULL (2), set up or opened again, whatever level SQLite's connections start at.
+TEST_F(AccountStoreTest, TheStoresConnectionFlushesEachSave)
+{
+    {
+        // The driver, and SQLite with it, is loaded.
+        RawFile scratch(path("scratch.sqlite"));
+    }
+    const ConnectionsStartAtNormal normal;
+    ASSERT_TRUE(normal.active());
+    {
+        RawFile other(path("other.sqlite"));
+        ASSERT_EQ(other.value(QStringLiteral("PRAGMA synchronous")), 1) << "connections start at NORMAL";
+    }
+    for (const char *step : { "set up", "opened again" }) {
+        SCOPED_TRACE(step);
+        const auto store = openStore(storePath());
+        ASSERT_NE(store, nullptr);
+        store->insert(makeAccount());
+        ASSERT_TRUE(store->save());
+        EXPECT_EQ(storeSynchronous(), 2);
+    }
 }
 
 TEST_F(AccountStoreTest, StorePathComesFromTheEnvironmentOrTheAppDataLocation)

@@ -35,7 +35,8 @@ protected:
         QByteArray log;
     };
 
-    // A store set up and saved while its bytes are taken: the log holds every save, from its first page on.
+    // A store set up and saved three times while its bytes are taken: the log holds every save, from its first page
+    // on.
     Pending pendingStore(const QString &name)
     {
         const QString live = m_directory.filePath(name);
@@ -46,8 +47,10 @@ protected:
             for (int entry = 0; entry < 3; ++entry)
                 EXPECT_TRUE(account->record(snapshot(entry, {}, { point(entry * 86400.0, entry) })));
             store->insert(account);
+            if (index % 2 == 1) {
+                EXPECT_TRUE(store->save());
+            }
         }
-        EXPECT_TRUE(store->save());
         pending.file = fileBytes(live);
         pending.log = fileBytes(live + QStringLiteral("-wal"));
         EXPECT_GT(pending.log.size(), 32);
@@ -155,7 +158,7 @@ TEST_F(StoreFileLogTest, AnEmptiedStoreFileBesideWholeFramesSQLiteDoesNotCountIs
     }
 }
 
-// One wrong bit in the log's header or its first frame with whole frames behind it: SQLite would open the file's older
+// One wrong bit in the log's header or its first frame with later saves behind it: SQLite would open the file's older
 // state and delete the log at close, every save in it lost.
 TEST_F(StoreFileLogTest, ALogWithADamagedHeaderOrFirstFrameOverWholeFramesIsRefusedAndKept)
 {

@@ -6,6 +6,7 @@
 #include "store/WriteAheadLog.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,32 @@ protected:
         return { abandoned, fileBytes(scratch + QStringLiteral("-wal")) };
     }
 
+    // The fixture's store and log after `statements` ran on them, and the log and the rows before the last one: the
+    // save that a power cut tears in the cases below.
+    struct Saves {
+        QByteArray file;
+        QByteArray before;
+        QByteArray after;
+        qint64 rowsBefore = 0;
+    };
+    Saves saved(const QStringList &statements)
+    {
+        const QString scratch = m_directory.filePath(QStringLiteral("saves-%1.sqlite").arg(++m_cases));
+        writeBytes(scratch, m_file);
+        writeBytes(scratch + QStringLiteral("-wal"), m_log);
+        RawFile raw(scratch);
+        raw.value(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        Saves saves;
+        for (const QString &statement : statements) {
+            saves.before = fileBytes(scratch + QStringLiteral("-wal"));
+            saves.rowsBefore = raw.value(QStringLiteral("SELECT count(*) FROM t")).toLongLong();
+            raw.value(statement);
+        }
+        saves.file = fileBytes(scratch);
+        saves.after = fileBytes(scratch + QStringLiteral("-wal"));
+        return saves;
+    }
+
     static void writeBytes(const QString &path, const QByteArray &bytes)
     {
         QFile file(path);
@@ -206,10 +233,49 @@ QByteArray flipped(QByteArray bytes, qsizetype offset, int bit)
     return bytes;
 }
 
+// Where each frame of `log` that ends a transaction of the header's generation starts.
+std::vector<qsizetype> commitsOf(const QByteArray &log)
+{
+    std::vector<qsizetype> commits;
+    for (qsizetype frame = kLogHeader; frame + kFrame <= log.size(); frame += kFrame) {
+        if (log.mid(frame + 8, 8) == log.mid(16, 8) && word32(log, frame + 4) != 0)
+            commits.push_back(frame);
+    }
+    return commits;
+}
+
+// `bytes` with the `size` bytes from `offset` replaced by `filler`'s there (zeros past its end): a block the disk
+// left unwritten.
+QByteArray torn(QByteArray bytes, qsizetype offset, qsizetype size, const QByteArray &filler = {})
+{
+    if (offset < 0) {
+        ADD_FAILURE() << "no block to tear";
+        return bytes;
+    }
+    QByteArray block = filler.mid(offset, size);
+    block.append(QByteArray(size - block.size(), '\0'));
+    return bytes.replace(offset, size, block);
+}
+
+// A block of `size` bytes at a multiple of `size` in the file, as a disk writes them, in [from, to) of `log` and
+// changed by tearing it with `filler`: the one nearest the middle; -1 when none is.
+qsizetype blockIn(const QByteArray &log, qsizetype from, qsizetype to, qsizetype size, const QByteArray &filler = {})
+{
+    const qsizetype first = (from + size - 1) / size * size;
+    const qsizetype count = first + size <= to ? (to - first) / size : 0;
+    for (qsizetype step = 0; step < count; ++step) {
+        const qsizetype block = first + (count / 2 + step) % count * size;
+        if (torn(log, block, size, filler) != log)
+            return block;
+    }
+    return -1;
+}
+
 // Rules about the frames: the log counts up to the last frame that ends a transaction, and stops at the first frame
 // that is short, from another generation of the log (its salts), fails the running checksum or names page 0. Where it
-// stops, a writer stopped in its last frame, a log started again or a transaction rolled back leave nothing that the
-// first look refuses; a damaged frame that whole frames of the log go on from, a transaction ending among them, is
+// stops, a writer stopped in its last frame, a log started again, a transaction rolled back or a frame of the last
+// transaction damaged leave nothing that the first look refuses: SQLite opens the save before. A damaged frame past
+// which whole frames of the log end two transactions, or a damaged frame ending one that the next goes on from, is
 // refused with the log and the file kept, where SQLite would open the older state and delete the log.
 TEST_F(WriteAheadLogTest, FramesCountUpToTheLastCommitBeforeTheFirstFrameSQLiteStopsAt)
 {
@@ -255,9 +321,9 @@ TEST_F(WriteAheadLogTest, FramesCountUpToTheLastCommitBeforeTheFirstFrameSQLiteS
         { "a bit of the first frame's checksum", flipped(m_log, kLogHeader + 21, 1), 0, true },
         { "a bit of the first frame's page number", flipped(m_log, kLogHeader + 3, 2), 0, true },
         { "a bit of the first commit's page", flipped(m_log, m_commits[0] + kFrame - 1, 7), 0, true },
-        { "a bit of a frame's salt", flipped(m_log, thirdStart() + 9, 0), 2, true },
-        { "a frame that fails the checksum", flipped(m_log, thirdStart() + kFrameHeader + 100, 0), 2, true },
-        { "a frame of page 0, checksummed", pageZero, 2, true },
+        { "a bit of a frame's salt", flipped(m_log, thirdStart() + 9, 0), 2 },
+        { "a frame that fails the checksum", flipped(m_log, thirdStart() + kFrameHeader + 100, 0), 2 },
+        { "a frame of page 0, checksummed", pageZero, 2 },
         { "a damaged frame in the second transaction", flipped(m_log, m_commits[0] + kFrame + kFrameHeader + 7, 6), 1,
             true },
     };
@@ -280,6 +346,118 @@ TEST_F(WriteAheadLogTest, FramesCountUpToTheLastCommitBeforeTheFirstFrameSQLiteS
             EXPECT_LT(*outcome.seen.rows, 3) << "SQLite drops saves";
             EXPECT_FALSE(outcome.seen.logLeft) << "SQLite deletes the log with them";
         }
+    }
+}
+
+// A power cut tears only the save in flight, as each save is flushed before it returns: its frames reach the disk out
+// of order, a middle one left partly zeros (in a grown log) or older bytes (over an older generation), or its commit
+// frame is broken. SQLite opens the save before, and so does the first look, on logs SQLite wrote: the save appended to
+// the log, written over an older generation, and the first one of a log started again.
+TEST_F(WriteAheadLogTest, ATornLastSaveOpensAtTheSaveBefore)
+{
+    const QString save = QStringLiteral("INSERT INTO t VALUES (randomblob(20000))");
+    const QString older = QStringLiteral("INSERT INTO t VALUES (randomblob(60000))");
+    const QString checkpoint = QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)");
+    struct Log {
+        const char *name;
+        Saves saves;
+        bool overOlder;
+    };
+    const std::vector<Log> logs = {
+        { "appended", saved({ save }), false },
+        { "over an older generation",
+            saved({ checkpoint, older, checkpoint, QStringLiteral("INSERT INTO t VALUES (1)"), save }), true },
+        { "the first of a log started again", saved({ checkpoint, older, checkpoint, save }), true },
+    };
+    for (const Log &log : logs) {
+        SCOPED_TRACE(log.name);
+        const Saves &saves = log.saves;
+        const std::vector<qsizetype> commits = commitsOf(saves.after);
+        ASSERT_FALSE(commits.empty());
+        const qsizetype first = commits.size() > 1 ? commits[commits.size() - 2] + kFrame : kLogHeader;
+        const qsizetype commit = commits.back();
+        if (log.overOlder) {
+            ASSERT_NE(saves.before.mid(first + 8, 8), saves.after.mid(16, 8)) << "older frames were where the save is";
+            ASSERT_GE(saves.before.size(), commit + kFrame) << "the save is written over older frames";
+        }
+        struct Tear {
+            const char *name;
+            qsizetype offset;
+            qsizetype size;
+            bool older = false;
+        };
+        std::vector<Tear> tears = {
+            { "512 B of a middle frame, zeros", blockIn(saves.after, first, commit, 512), 512 },
+            { "4 KiB of middle frames, zeros", blockIn(saves.after, first, commit, 4096), 4096 },
+            { "512 B of the commit frame, zeros", blockIn(saves.after, commit + kFrameHeader, commit + kFrame, 512),
+                512 },
+        };
+        if (log.overOlder) {
+            tears.push_back({ "512 B of a middle frame, older bytes",
+                blockIn(saves.after, first, commit, 512, saves.before), 512, true });
+            tears.push_back({ "4 KiB of middle frames, older bytes",
+                blockIn(saves.after, first, commit, 4096, saves.before), 4096, true });
+            tears.push_back({ "512 B of the commit frame, older bytes",
+                blockIn(saves.after, commit + kFrameHeader, commit + kFrame, 512, saves.before), 512, true });
+        }
+        for (const Tear &tear : tears) {
+            SCOPED_TRACE(tear.name);
+            ASSERT_GE(tear.offset, 0) << "the save has room for the block";
+            const QByteArray tornLog
+                = torn(saves.after, tear.offset, tear.size, tear.older ? saves.before : QByteArray());
+            ASSERT_NE(tornLog, saves.after);
+            const Outcome outcome = readBoth(tornLog, saves.file);
+            const WriteAheadLog &read = outcome.read;
+            ASSERT_TRUE(outcome.seen.rows.has_value());
+            EXPECT_EQ(*outcome.seen.rows, saves.rowsBefore) << "SQLite opens the save before";
+            EXPECT_TRUE(read.readable);
+            EXPECT_FALSE(read.damaged());
+            EXPECT_EQ(read.commits() ? qint64(read.pageCount) : saves.file.size() / kPage, outcome.seen.pages);
+            EXPECT_FALSE(outcome.refused);
+            EXPECT_TRUE(outcome.kept);
+        }
+    }
+}
+
+// Damage older than a finished save loses it: SQLite would open an older state and delete the log with the saves. The
+// first look refuses the store and keeps both files byte for byte, wherever the damage hides the saves after it.
+TEST_F(WriteAheadLogTest, DamageBeforeAFinishedSaveIsRefused)
+{
+    const QString save = QStringLiteral("INSERT INTO t VALUES (randomblob(10000))");
+    const Saves saves = saved({ save, save, save });
+    const QByteArray &log = saves.after;
+    const std::vector<qsizetype> commits = commitsOf(log);
+    ASSERT_EQ(commits.size(), 6u);
+    QByteArray garbage = log;
+    QRandomGenerator random(53);
+    for (qsizetype offset = 0; offset < 4096; ++offset)
+        garbage[offset] = char(random.bounded(256));
+    const struct {
+        const char *name;
+        QByteArray log;
+    } cases[] = {
+        { "512 B of a middle frame, two saves after it",
+            torn(log, blockIn(log, commits[2] + kFrame, commits[3], 512), 512) },
+        { "4 KiB of middle frames, two saves after it",
+            torn(log, blockIn(log, commits[2] + kFrame, commits[3], 4096), 4096) },
+        { "512 B of a commit frame, a save after it",
+            torn(log, blockIn(log, commits[4] + kFrameHeader, commits[4] + kFrame, 512), 512) },
+        { "a commit frame zeroed, a save after it", torn(log, commits[4], kFrame) },
+        { "the header zeroed", torn(log, 0, kLogHeader) },
+        { "the first 4 KiB zeroed", torn(log, 0, 4096) },
+        { "the first 4 KiB garbage", garbage },
+        { "two frames in a row zeroed before later saves", torn(log, kLogHeader, 2 * kFrame) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.log, log);
+        const Outcome outcome = readBoth(c.log, saves.file);
+        ASSERT_TRUE(outcome.seen.rows.has_value());
+        EXPECT_LT(*outcome.seen.rows, 5) << "SQLite drops finished saves";
+        EXPECT_FALSE(outcome.seen.logLeft) << "SQLite deletes the log with them";
+        EXPECT_TRUE(outcome.read.damaged());
+        EXPECT_TRUE(outcome.refused);
+        EXPECT_TRUE(outcome.kept) << "both files are kept byte for byte";
     }
 }
 
