@@ -134,20 +134,23 @@ int Application::run(int argc, char **argv)
     installIdentity();
     // One running copy per store: a later launch on it shows the running copy's window and ends. Until the store is
     // held there is nothing to save, so Ctrl+C or a logout while a launch waits for the running copy takes the
-    // signal's own action at once.
+    // signal's own action at once. From the moment it is held, a session's logout or Ctrl+C during start-up waits for
+    // the event loop and then quits as any other time, saving what is pending.
     // The path is resolved here once: the lock, the socket and every file of the store are named from it.
     const StorePath storePath(AccountStore::defaultPath());
     SingleInstance instance(storePath);
-    if (const SingleInstance::Claim claim = instance.claim(); claim != SingleInstance::Claim::held) {
-        if (claim == SingleInstance::Claim::unreachable)
-            std::fprintf(stderr, "%s\n", instance.inUseMessage().toLocal8Bit().constData());
-        if (claim == SingleInstance::Claim::refused)
-            std::fprintf(stderr, "%s\n", instance.refusalMessage().toLocal8Bit().constData());
-        return claim == SingleInstance::Claim::shown ? 0 : 1;
+    switch (instance.claim(SingleInstance::Signals::caughtOnceHeld)) {
+    case SingleInstance::Claim::held:
+        break;
+    case SingleInstance::Claim::shown:
+        return 0;
+    case SingleInstance::Claim::unreachable:
+        std::fprintf(stderr, "%s\n", instance.inUseMessage().toLocal8Bit().constData());
+        return 1;
+    case SingleInstance::Claim::refused:
+        std::fprintf(stderr, "%s\n", instance.refusalMessage().toLocal8Bit().constData());
+        return 1;
     }
-    // From here on a session's logout or Ctrl+C during start-up waits for the event loop and then quits as any other
-    // time, saving what is pending.
-    TerminationSignals::catchEarly();
 
     // Qt lists the system's fonts once, before the first text is measured, and fontconfig reads its configuration
     // for that: about as long as the store takes to load. Both are the same for every thread (and Qt guards its font
