@@ -7,6 +7,7 @@
 #include "app/QuitPath.h"
 #include "app/SaveFailureNotice.h"
 #include "app/SingleInstance.h"
+#include "app/StoreRefusal.h"
 #include "app/StoreSetup.h"
 #include "app/TerminationSignals.h"
 #include "domain/AppIdentity.h"
@@ -99,6 +100,32 @@ void warnAboutStore(QWidget *over, const QString &text, const QString &informati
     box->open();
 }
 
+// Ends a start-up whose store cannot be opened: prints `sentence`, and on a real display shows it until the window is
+// closed. Answers the exit status.
+int endRefused(SingleInstance &instance, const QString &sentence)
+{
+    std::fprintf(stderr, "%s\n", sentence.toLocal8Bit().constData());
+    if (!StoreRefusal::showsWindow(QGuiApplication::platformName()))
+        return 1;
+    Theme::install();
+    Application::installWindowIcon();
+    const std::unique_ptr<QMessageBox> box = StoreRefusal::window(sentence);
+    // A later launch on the store, held while this is shown, brings this window forward.
+    instance.setShowHandler([&box] {
+        // show() alone leaves a minimised window minimised.
+        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+        box->show();
+        box->raise();
+        box->activateWindow();
+        return true;
+    });
+    // A logout or Ctrl+C meanwhile closes it.
+    const TerminationSignals termination([&box] { box->reject(); });
+    box->exec();
+    instance.setShowHandler({});
+    return 1;
+}
+
 } // namespace
 
 void Application::installWindowIcon()
@@ -145,11 +172,11 @@ int Application::run(int argc, char **argv)
     case SingleInstance::Claim::shown:
         return 0;
     case SingleInstance::Claim::unreachable:
+        // The store is not refused: its running copy is busy, or ending, and its own window is the one to look at.
         std::fprintf(stderr, "%s\n", instance.inUseMessage().toLocal8Bit().constData());
         return 1;
     case SingleInstance::Claim::refused:
-        std::fprintf(stderr, "%s\n", instance.refusalMessage().toLocal8Bit().constData());
-        return 1;
+        return endRefused(instance, instance.refusalMessage());
     }
 
     // Qt lists the system's fonts once, before the first text is measured, and fontconfig reads its configuration
@@ -160,8 +187,9 @@ int Application::run(int argc, char **argv)
     QString failure;
     std::unique_ptr<AccountStore> store = StoreSetup::create(storePath, &failure);
     if (!store) {
-        std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
-        return 1;
+        // As below: the app's own fonts, which the refusal's window registers, after the system's.
+        fontList.join();
+        return endRefused(instance, failure);
     }
     // The program starts with the accounts it could read; the others are named once, here and in a message.
     const QString unreadable = StoreSetup::unreadableMessage(*store);
