@@ -28,10 +28,11 @@ function(tallyvane_add_layer target)
     tallyvane_configure_target(${target})
 endfunction()
 
-# One test executable per tests/ folder, discovered by CTest; ARGS are passed to every test it runs.
+# One test executable per tests/ folder, discovered by CTest, less the sources whose path matches EXCLUDE; ARGS are
+# passed to every test it runs.
 function(tallyvane_add_test_folder target)
-    cmake_parse_arguments(ARG "" "" "LINKS;ARGS" ${ARGN})
-    tallyvane_collect_sources(sources)
+    cmake_parse_arguments(ARG "" "EXCLUDE" "LINKS;ARGS" ${ARGN})
+    tallyvane_collect_sources(sources EXCLUDE "${ARG_EXCLUDE}")
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE tallyvane_testmain ${ARG_LINKS} GTest::gtest GTest::gmock)

@@ -7,6 +7,7 @@
 #include "app/QuitPath.h"
 #include "app/SaveFailureNotice.h"
 #include "app/SingleInstance.h"
+#include "app/StoreRefusal.h"
 #include "app/StoreSetup.h"
 #include "app/TerminationSignals.h"
 #include "domain/AppIdentity.h"
@@ -99,6 +100,32 @@ void warnAboutStore(QWidget *over, const QString &text, const QString &informati
     box->open();
 }
 
+// Ends a start-up whose store cannot be opened: prints `sentence`, and on a real display shows it until the window is
+// closed. Answers the exit status.
+int endRefused(SingleInstance &instance, const QString &sentence)
+{
+    std::fprintf(stderr, "%s\n", sentence.toLocal8Bit().constData());
+    if (!StoreRefusal::showsWindow(QGuiApplication::platformName()))
+        return 1;
+    Theme::install();
+    Application::installWindowIcon();
+    const std::unique_ptr<QMessageBox> box = StoreRefusal::window(sentence);
+    // A later launch on the store, held while this is shown, brings this window forward.
+    instance.setShowHandler([&box] {
+        // show() alone leaves a minimised window minimised.
+        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+        box->show();
+        box->raise();
+        box->activateWindow();
+        return true;
+    });
+    // A logout or Ctrl+C meanwhile closes it.
+    const TerminationSignals termination([&box] { box->reject(); });
+    box->exec();
+    instance.setShowHandler({});
+    return 1;
+}
+
 } // namespace
 
 void Application::installWindowIcon()
@@ -134,20 +161,23 @@ int Application::run(int argc, char **argv)
     installIdentity();
     // One running copy per store: a later launch on it shows the running copy's window and ends. Until the store is
     // held there is nothing to save, so Ctrl+C or a logout while a launch waits for the running copy takes the
-    // signal's own action at once.
+    // signal's own action at once. From the moment it is held, a session's logout or Ctrl+C during start-up waits for
+    // the event loop and then quits as any other time, saving what is pending.
     // The path is resolved here once: the lock, the socket and every file of the store are named from it.
     const StorePath storePath(AccountStore::defaultPath());
     SingleInstance instance(storePath);
-    if (const SingleInstance::Claim claim = instance.claim(); claim != SingleInstance::Claim::held) {
-        if (claim == SingleInstance::Claim::unreachable)
-            std::fprintf(stderr, "%s\n", instance.inUseMessage().toLocal8Bit().constData());
-        if (claim == SingleInstance::Claim::refused)
-            std::fprintf(stderr, "%s\n", instance.refusalMessage().toLocal8Bit().constData());
-        return claim == SingleInstance::Claim::shown ? 0 : 1;
+    switch (instance.claim(SingleInstance::Signals::caughtOnceHeld)) {
+    case SingleInstance::Claim::held:
+        break;
+    case SingleInstance::Claim::shown:
+        return 0;
+    case SingleInstance::Claim::unreachable:
+        // The store is not refused: its running copy is busy, or ending, and its own window is the one to look at.
+        std::fprintf(stderr, "%s\n", instance.inUseMessage().toLocal8Bit().constData());
+        return 1;
+    case SingleInstance::Claim::refused:
+        return endRefused(instance, instance.refusalMessage());
     }
-    // From here on a session's logout or Ctrl+C during start-up waits for the event loop and then quits as any other
-    // time, saving what is pending.
-    TerminationSignals::catchEarly();
 
     // Qt lists the system's fonts once, before the first text is measured, and fontconfig reads its configuration
     // for that: about as long as the store takes to load. Both are the same for every thread (and Qt guards its font
@@ -157,8 +187,9 @@ int Application::run(int argc, char **argv)
     QString failure;
     std::unique_ptr<AccountStore> store = StoreSetup::create(storePath, &failure);
     if (!store) {
-        std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
-        return 1;
+        // As below: the app's own fonts, which the refusal's window registers, after the system's.
+        fontList.join();
+        return endRefused(instance, failure);
     }
     // The program starts with the accounts it could read; the others are named once, here and in a message.
     const QString unreadable = StoreSetup::unreadableMessage(*store);

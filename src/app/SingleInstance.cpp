@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "app/SocketFolder.h"
+#include "app/TerminationSignals.h"
 #include "domain/AppIdentity.h"
 #include "domain/PrivateFiles.h"
 #include "store/StorePath.h"
@@ -112,7 +113,7 @@ QString SingleInstance::serverName(const QString &storePath)
     return serverNameOf(canonicalPath(storePath));
 }
 
-SingleInstance::Claim SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim(Signals termination)
 {
     // Named from the real path the store is then opened by, so both are the same file whatever a link does meanwhile.
     m_lockPath = lockPathOf(m_storePath.real());
@@ -131,7 +132,16 @@ SingleInstance::Claim SingleInstance::claim()
     QDeadlineTimer socketWait(kConnectWaitMs);
     const QDeadlineTimer dropWait(kConnectWaitMs + kAnswerWaitMs);
     for (;;) {
-        switch (takeLock()) {
+        Lock lock = Lock::busy;
+        const auto take = [this, &lock] {
+            lock = takeLock();
+            return lock == Lock::taken;
+        };
+        if (termination == Signals::caughtOnceHeld)
+            TerminationSignals::catchIf(take);
+        else
+            take();
+        switch (lock) {
         case Lock::taken:
             listen();
             return Claim::held;

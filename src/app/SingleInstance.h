@@ -48,8 +48,14 @@ public:
     // Stops listening, then lets go of the lock.
     ~SingleInstance() override;
 
+    // What becomes of SIGTERM, SIGINT and SIGHUP while the store is claimed: left as they are, or caught from the
+    // moment the lock is taken (TerminationSignals::catchIf), so a copy that holds the store always ends through its
+    // quit path, its socket and lock removed; until then they keep their action, so a launch that waits for the
+    // running copy is ended by them at once.
+    enum class Signals { left, caughtOnceHeld };
+
     // Takes the store, or hands over to the copy that holds it. Called once, before the store is opened.
-    Claim claim();
+    Claim claim(Signals termination = Signals::left);
     // What a later launch's request runs in the copy that holds the store: it answers whether a window was shown.
     // When none was, the request is dropped unanswered, which the launch takes for a copy that is ending.
     void setShowHandler(std::function<bool()> handler);

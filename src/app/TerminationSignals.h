@@ -20,6 +20,11 @@ public:
     // does. Also unblocks them, should the app have been started with them blocked. Needs no application object;
     // false when the signals keep their default action.
     static bool catchEarly();
+    // Runs `attempt` with the signals caught. When it answers true they stay caught, as after catchEarly, and one
+    // that came meanwhile waits for the quit path; when it answers false they take their former action again, and
+    // one that came meanwhile takes it now. So a step and the catching that follows it are one: no signal finds the
+    // step done and the signals not yet caught. Answers what `attempt` answered.
+    static bool catchIf(const std::function<bool()> &attempt);
 
     explicit TerminationSignals(std::function<void()> quit, QObject *parent = nullptr);
     ~TerminationSignals() override;

@@ -65,11 +65,8 @@ QStringList LaunchFixture::socketsIn(const QString &folder)
 
 void LaunchFixture::waitUntilServing(ProgramRun &run, const QString &folder)
 {
-    ASSERT_TRUE(run.process().waitForStarted(kExitTimeoutMs));
-    const QDeadlineTimer deadline(kExitTimeoutMs);
-    while (socketsIn(folder).isEmpty() && !deadline.hasExpired() && !run.process().waitForFinished(50)) { }
-    ASSERT_EQ(socketsIn(folder).size(), 1) << run.process().readAllStandardError().constData();
-    ASSERT_EQ(run.process().state(), QProcess::Running);
+    ASSERT_TRUE(run.waitUntilServing(folder)) << run.process().readAllStandardError().constData();
+    ASSERT_EQ(socketsIn(folder).size(), 1);
 }
 
 void LaunchFixture::expectHandedOver(ProgramRun &run)

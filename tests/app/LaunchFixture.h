@@ -36,7 +36,8 @@ protected:
     static bool waitFor(const std::function<bool()> &condition, int ms = kExitTimeoutMs);
     // The app's sockets in `folder`.
     static QStringList socketsIn(const QString &folder);
-    // Waits until the program has its socket in `folder` and runs on.
+    // Waits until the program serves on its socket in `folder` (a socket left by a copy that ended is not enough), and
+    // that socket is the only one there.
     static void waitUntilServing(ProgramRun &run, const QString &folder);
     // The launch ends with status 0 and says nothing: the running copy showed its window.
     static void expectHandedOver(ProgramRun &run);

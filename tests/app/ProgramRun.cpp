@@ -1,7 +1,11 @@
 #include "ProgramRun.h"
 
+#include "domain/AppIdentity.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 
 namespace tallyvane::test {
 
@@ -42,6 +46,25 @@ ProgramRun::~ProgramRun()
         m_process.kill();
         m_process.waitForFinished();
     }
+}
+
+bool ProgramRun::waitUntilServing(const QString &socketFolder)
+{
+    if (!m_process.waitForStarted(kExitTimeoutMs))
+        return false;
+    const QDeadlineTimer deadline(kExitTimeoutMs);
+    while (!deadline.hasExpired() && !m_process.waitForFinished(20)) {
+        const QStringList sockets
+            = QDir(socketFolder)
+                  .entryList({ QString::fromLatin1(AppIdentity::kId) + QStringLiteral("-*") }, QDir::System);
+        for (const QString &name : sockets) {
+            QLocalSocket socket;
+            socket.connectToServer(QDir(socketFolder).filePath(name));
+            if (socket.waitForConnected(1000))
+                return m_process.state() == QProcess::Running;
+        }
+    }
+    return false;
 }
 
 void ProgramRun::start(const QProcessEnvironment &environment, const QString &program, const QStringList &arguments,

@@ -31,6 +31,10 @@ public:
 
     QProcess &process() { return m_process; }
 
+    // Waits until the program serves on its socket in `socketFolder`: the socket takes a connection, which one left
+    // by a copy that ended does not. False when the program ended first, or after kExitTimeoutMs.
+    bool waitUntilServing(const QString &socketFolder);
+
 private:
     void start(const QProcessEnvironment &environment, const QString &program, const QStringList &arguments,
         const std::function<void()> &inChild);

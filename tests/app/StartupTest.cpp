@@ -167,19 +167,18 @@ protected:
     // The running copy's socket, in the runtime folder the program is given.
     QStringList sockets() const
     {
-        return QDir(home.path() + QStringLiteral("/runtime"))
-            .entryList({ QString::fromLatin1(AppIdentity::kId) + QStringLiteral("-*") }, QDir::System);
+        return QDir(runtime()).entryList(
+            { QString::fromLatin1(AppIdentity::kId) + QStringLiteral("-*") }, QDir::System);
     }
 
-    // Waits until the program has its window up and answers on its socket.
+    // Waits until the program serves on its socket (one left by a copy that was killed is not enough).
     void waitUntilServing(ProgramRun &run)
     {
-        ASSERT_TRUE(run.process().waitForStarted(kExitTimeoutMs));
-        const QDeadlineTimer deadline(kExitTimeoutMs);
-        while (sockets().isEmpty() && !deadline.hasExpired() && !run.process().waitForFinished(50)) { }
-        ASSERT_EQ(sockets().size(), 1) << run.process().readAllStandardError().constData();
-        ASSERT_EQ(run.process().state(), QProcess::Running);
+        ASSERT_TRUE(run.waitUntilServing(runtime())) << run.process().readAllStandardError().constData();
+        ASSERT_EQ(sockets().size(), 1);
     }
+
+    QString runtime() const { return home.path() + QStringLiteral("/runtime"); }
 
     QTemporaryDir directory;
     QTemporaryDir home;
@@ -371,6 +370,39 @@ TEST_F(StartupTest, ASignalBeforeTheEventLoopRunsEndsTheProgramWithStatusZero)
     ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs)) << "still running";
     EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.process().exitCode(), 0) << run.process().readAllStandardError().constData();
+}
+
+// A signal that comes as the running copy's socket appears, before anything else of the program is set up: the
+// program is held there by a preloaded library until the signal was sent. It holds the store
+// by then, so the signal ends it through its quit path, and its socket and lock go with it.
+TEST_F(StartupTest, ASignalAsTheSocketAppearsEndsTheProgramThroughItsQuitPath)
+{
+    const QString path = directory.filePath(QStringLiteral("tracker.store"));
+    seedSampleAccounts(path, 1);
+    const QTemporaryDir gate;
+    QProcessEnvironment environment = ProgramRun::environment(path, home.path());
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TALLYVANE_SOCKET_GATE));
+    environment.insert(QStringLiteral("TALLYVANE_TEST_SOCKET_GATE"), gate.path());
+    // AddressSanitizer wants its runtime first among the program's libraries; the gate only wraps rename().
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    ProgramRun run(environment);
+    ASSERT_TRUE(run.process().waitForStarted(kExitTimeoutMs));
+    const QDeadlineTimer deadline(kExitTimeoutMs);
+    while (!QFileInfo::exists(gate.filePath(QStringLiteral("appeared"))) && !deadline.hasExpired()
+        && !run.process().waitForFinished(10)) { }
+    ASSERT_TRUE(QFileInfo::exists(gate.filePath(QStringLiteral("appeared"))))
+        << run.process().readAllStandardError().constData();
+    ASSERT_EQ(sockets().size(), 1);
+
+    ASSERT_EQ(::kill(pid_t(run.process().processId()), SIGTERM), 0);
+    QFile go(gate.filePath(QStringLiteral("go")));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(run.process().waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process().exitCode(), 0) << run.process().readAllStandardError().constData();
+    EXPECT_TRUE(sockets().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(SingleInstance::lockPath(path)));
 }
 
 // Ctrl+Q ends the app whatever sheet is up: the first-run wizard (a fresh store), the editor (Ctrl+N). Runs the

@@ -30,5 +30,36 @@ TEST(TerminationSignalsTest, EachSignalRunsTheQuitPathOnTheEventLoop)
     }
 }
 
+volatile sig_atomic_t s_formerActionTaken = 0;
+
+// A signal that comes while an attempt runs: when the attempt fails it takes the action it had before, at once; when
+// it succeeds it waits for the quit path.
+TEST(TerminationSignalsTest, ASignalDuringAnAttemptTakesItsFormerActionOrWaitsForTheQuitPath)
+{
+    struct sigaction former = {};
+    former.sa_handler = [](int) { s_formerActionTaken = s_formerActionTaken + 1; };
+    sigemptyset(&former.sa_mask);
+    struct sigaction saved = {};
+    ASSERT_EQ(::sigaction(SIGHUP, &former, &saved), 0);
+
+    EXPECT_FALSE(TerminationSignals::catchIf([] {
+        EXPECT_EQ(::raise(SIGHUP), 0);
+        EXPECT_EQ(s_formerActionTaken, 0);
+        return false;
+    }));
+    EXPECT_EQ(s_formerActionTaken, 1);
+
+    EXPECT_TRUE(TerminationSignals::catchIf([] {
+        EXPECT_EQ(::raise(SIGHUP), 0);
+        return true;
+    }));
+    QEventLoop loop;
+    const TerminationSignals termination([&loop] { loop.exit(7); });
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 7);
+    EXPECT_EQ(s_formerActionTaken, 1);
+    ::sigaction(SIGHUP, &saved, nullptr);
+}
+
 } // namespace
 } // namespace tallyvane
