@@ -272,6 +272,11 @@ int main(int argc, char **argv)
             session.next();
             session.selectConnectionMode(ConnectionMode::apiKey);
             session.setApiKey(QStringLiteral("sk-bench"));
+            // The page settles (it gives the focus to its choice), then the user tabs to "Test connection", which
+            // scrolls that button, and the test's progress beside it, into view.
+            runFor(500);
+            if (QWidget *test = wizard->dialog->findChild<QWidget *>(QStringLiteral("testButton")))
+                test->setFocus(Qt::TabFocusReason);
             session.testConnection();
             runFor(500);
             QWidget *busy = wizard->dialog->findChild<QWidget *>(QStringLiteral("testProgress"));
