@@ -85,7 +85,8 @@ protected:
         m_bridge = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kBridgeConnection);
         m_reader = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kReaderConnection);
         ASSERT_TRUE(m_bridge.isConnected());
-        ASSERT_TRUE(m_reader.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+        // Only this process's own signals: the other tests that run meanwhile share the bus.
+        ASSERT_TRUE(m_reader.connect(m_bridge.baseService(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
             QStringLiteral("StateChanged"), &m_busReader, SLOT(stateChanged(QDBusMessage))));
     }
 
