@@ -87,6 +87,21 @@ TEST(ConfirmationDialogTest, TitleAndMessageReadInFullAndTheWindowTitleFits)
     }
 }
 
+// Presses Tab `tabs` times from where the focus is when the question appears (Cancel), then `key`.
+std::function<void(ConfirmationDialog *)> fromKeyboard(int tabs, Qt::Key key)
+{
+    return [tabs, key](ConfirmationDialog *dialog) {
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        ASSERT_EQ(QApplication::focusWidget(), dialog->cancelButton())
+            << "the safe choice has the focus when the question appears";
+        for (int tab = 0; tab < tabs; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), tabs % 2 == 1 ? dialog->confirmButton() : dialog->cancelButton());
+        QTest::keyClick(QApplication::focusWidget(), key);
+    };
+}
+
 TEST(ConfirmationDialogTest, ReportsOnceTrueOnlyForTheDestructiveButton)
 {
     const struct {
@@ -98,46 +113,12 @@ TEST(ConfirmationDialogTest, ReportsOnceTrueOnlyForTheDestructiveButton)
         { "cancel", [](ConfirmationDialog *dialog) { dialog->cancelButton()->click(); }, false },
         { "escape", [](ConfirmationDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, false },
         { "return", [](ConfirmationDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Return); }, false },
-        // Space at once presses what has the focus, which must be Cancel.
-        { "space",
-            [](ConfirmationDialog *dialog) {
-                dialog->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-            },
-            false },
-        // From the keyboard alone: Tab leaves Cancel for the destructive button, and Space presses it.
-        { "tab and space",
-            [](ConfirmationDialog *dialog) {
-                dialog->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-                ASSERT_EQ(QApplication::focusWidget(), dialog->cancelButton())
-                    << "the safe choice has the focus when the question appears";
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                ASSERT_EQ(QApplication::focusWidget(), dialog->confirmButton());
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-            },
-            true },
-        // Return presses the focused button, as in any dialog of the desktop.
-        { "tab and return",
-            [](ConfirmationDialog *dialog) {
-                dialog->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                ASSERT_EQ(QApplication::focusWidget(), dialog->confirmButton());
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            },
-            true },
-        { "tab twice and return",
-            [](ConfirmationDialog *dialog) {
-                dialog->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                ASSERT_EQ(QApplication::focusWidget(), dialog->cancelButton());
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            },
-            false },
+        // From the keyboard alone: the safe choice has the focus as the question appears; Tab moves it between the
+        // two, and Space or Return presses the focused one, as in any dialog of the desktop.
+        { "space", fromKeyboard(0, Qt::Key_Space), false },
+        { "tab and space", fromKeyboard(1, Qt::Key_Space), true },
+        { "tab and return", fromKeyboard(1, Qt::Key_Return), true },
+        { "tab twice and return", fromKeyboard(2, Qt::Key_Return), false },
     };
     for (const auto &c : cases) {
         QWidget host;
