@@ -12,6 +12,7 @@
 #include "MeanTimeReporter.h"
 #include "domain/SystemClock.h"
 #include "platform/UserSettings.h"
+#include "ui/components/SecretTextEvents.h"
 #include "ui/onboarding/OnboardingDialog.h"
 #include "ui/onboarding/OnboardingOrbit.h"
 #include "ui/onboarding/WelcomePage.h"
@@ -250,6 +251,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Theme::install();
+    // As the app runs: every accessibility event passes the guard of masked fields.
+    SecretTextEvents::install();
     benchmark::Initialize(&argc, argv);
 
     benchmark::RegisterBenchmark("welcome page at rest",

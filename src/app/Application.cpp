@@ -25,6 +25,7 @@
 #include "ui/components/AccessiblePopups.h"
 #include "ui/components/AppBrandMark.h"
 #include "ui/components/ContextMenuKeys.h"
+#include "ui/components/SecretTextEvents.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
@@ -209,6 +210,7 @@ int Application::run(int argc, char **argv)
     Theme::install();
     AccessiblePopups::install();
     ContextMenuKeys::install();
+    SecretTextEvents::install();
 
     // Any number of main windows on the one store, and the settings window; the application ends when the last of
     // them closes.

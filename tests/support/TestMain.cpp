@@ -15,7 +15,10 @@
 
 int main(int argc, char **argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A test that needs a real display (the desktop's accessibility bridge runs only there) starts this program
+    // again on one and names the platform.
+    const QByteArray platform = qgetenv("TALLYVANE_TEST_PLATFORM");
+    ::setenv("QT_QPA_PLATFORM", platform.isEmpty() ? "offscreen" : platform.constData(), 1);
     ::setenv("LANG", "en_US.UTF-8", 1);
     ::setenv("LC_ALL", "en_US.UTF-8", 1);
     tallyvane::test::setTimeZone(tallyvane::test::kDefaultTimeZone);

@@ -4,6 +4,7 @@
 
 #include "ui/components/AccessiblePopups.h"
 #include "ui/components/ContextMenuKeys.h"
+#include "ui/components/SecretTextEvents.h"
 #include "ui/theme/Labels.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
@@ -25,8 +26,8 @@ namespace tallyvane::test {
 
 namespace {
 
-// Every widget test runs with the app's fonts, style and palette, with its open menus in a reader's view and with
-// Shift+F10 as the Menu key, as the app does.
+// Every widget test runs with the app's fonts, style and palette, with its open menus in a reader's view, with
+// Shift+F10 as the Menu key and with masked fields' text kept from assistive technology, as the app does.
 class ThemeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -34,6 +35,7 @@ public:
         Theme::install();
         AccessiblePopups::install();
         ContextMenuKeys::install();
+        SecretTextEvents::install();
     }
 };
 
