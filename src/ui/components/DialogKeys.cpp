@@ -24,6 +24,21 @@ public:
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     }
 
+    // The sheet chooses its default: at once, unless another command button has the focus, which keeps the look
+    // while it is the one Return presses; the chosen default takes it when the focus moves on.
+    void chooseDefault(QPushButton *button)
+    {
+        QAbstractButton *focused = focusedButton();
+        if (!focused || focused == button) {
+            m_resting = nullptr;
+            button->setDefault(true);
+            return;
+        }
+        if (QPushButton *shown = shownDefault(); shown && shown != focused)
+            shown->setDefault(false);
+        m_resting = button;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -95,6 +110,19 @@ void returnPressesFocusedButton(QDialog &dialog)
     for (QPushButton *button : buttons)
         button->setAutoDefault(false);
     dialog.installEventFilter(new ReturnKeys(dialog));
+}
+
+void setDefault(QDialog &dialog, QPushButton *button)
+{
+    if (!button)
+        return;
+    for (QObject *child : dialog.children()) {
+        if (auto *keys = dynamic_cast<ReturnKeys *>(child)) {
+            keys->chooseDefault(button);
+            return;
+        }
+    }
+    button->setDefault(true);
 }
 
 void announce(QWidget *message)

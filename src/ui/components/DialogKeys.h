@@ -1,6 +1,7 @@
 #pragma once
 
 class QDialog;
+class QPushButton;
 class QWidget;
 
 namespace tallyvane {
@@ -14,6 +15,12 @@ namespace DialogKeys {
 // auto-default buttons would press the focused one too, but they also make the last of them that had the focus the
 // sheet's default, so Return in a field after Back went back again: here the default stays the one the sheet set.
 void returnPressesFocusedButton(QDialog &dialog);
+
+// Makes `button` the sheet's default, the one Return presses from a field, for a sheet set up as above. While another
+// command button has the focus that button alone keeps the default's look (and is told to a reader as the default),
+// and `button` takes it once the focus moves on; a sheet that sets its default again on each update (after a check
+// ends, after a paste) so never shows two.
+void setDefault(QDialog &dialog, QPushButton *button);
 
 // Tells a screen reader about a message that just appeared (an error that stopped an action). Platforms that
 // read alerts get one; the Linux bridge ignores alerts, so hosts also move the focus or describe the field.

@@ -2,6 +2,7 @@
 
 #include "domain/ProviderAuthentication.h"
 #include "ui/components/BusyFocus.h"
+#include "ui/components/ReaderText.h"
 #include "ui/components/SecretField.h"
 #include "ui/components/ShownFocus.h"
 #include "ui/editor/EditorRules.h"
@@ -211,6 +212,17 @@ void AuthenticationSection::setInput(const EditorSectionInput &input)
     EditorWidgets::showText(m_keyField, form.secretInput);
     m_keyNote->setText(EditorRules::keyNote(form.provider));
     m_testButton->setText(EditorRules::testButtonText(form.isTestingConnection));
+    // The result of the last check is the description of the button that starts one, where the focus comes back as
+    // a check ends: a reader says it with the button, and again whenever the user returns there. It goes with the
+    // next check or another key (the message itself stays on screen). Set before the focus lands, so it is said as
+    // it lands.
+    if (form.isTestingConnection || !form.testMessage)
+        m_resultKey.reset();
+    else if (m_shownMessage != form.testMessage)
+        m_resultKey = form.secretInput;
+    m_shownMessage = form.testMessage;
+    ReaderText::setDescription(m_testButton,
+        m_resultKey && *m_resultKey == form.secretInput ? form.testMessage.value_or(QString()) : QString());
     m_busyFocus->setEnabled(m_testButton, !form.isTestingConnection);
     m_keyRefreshButton->setVisible(input.editsExisting);
     m_busyFocus->setEnabled(m_keyRefreshButton, !form.isTestingConnection);

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -60,6 +62,9 @@ private:
     QLabel *m_testMessage = nullptr;
     QCheckBox *m_sampleToggle = nullptr;
     QLabel *m_sampleNote = nullptr;
+    // The message last shown, and the key it was the result for while "Test connection" tells it.
+    std::optional<QString> m_shownMessage;
+    std::optional<QString> m_resultKey;
     bool m_updating = false;
 };
 

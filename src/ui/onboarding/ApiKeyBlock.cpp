@@ -115,7 +115,17 @@ void ApiKeyBlock::setInput(const Input &input)
         m_field->setText(input.apiKey);
     m_test->setText(input.isTesting ? QStringLiteral("Checking\u2026") : QStringLiteral("Test connection"));
     ReaderText::setName(m_test, m_test->text());
+    // The result of the last check is the description of the button that starts one, where the focus comes back as
+    // a check ends: a reader says it with the button, and again whenever the user returns there, until the next
+    // check or another key takes the message away. Set before the focus lands, so it is said as it lands.
+    ReaderText::setDescription(m_test, !input.isTesting && input.message ? *input.message : QString());
+    const bool cancelHadFocus = m_cancel->hasFocus();
     m_busyFocus->setEnabled(m_test, !input.isTesting && !input.apiKey.trimmed().isEmpty());
+    // A check that ends with the keyboard on Cancel (cancelled by it, or ended meanwhile) hands the keyboard back as
+    // any check does. Left to Qt, Cancel going away passes it on to "Set up manually instead", where the next Return,
+    // meant to test again, would empty the key.
+    if (!input.isTesting && cancelHadFocus)
+        (m_test->isEnabled() ? static_cast<QWidget *>(m_test) : m_field)->setFocus(Qt::OtherFocusReason);
     m_progress->setVisible(input.isTesting);
     m_cancel->setVisible(input.isTesting);
     m_message->setVisible(input.message.has_value());

@@ -274,8 +274,7 @@ void OnboardingDialog::updateViews()
         m_describedField = nullptr;
     }
     QPushButton *primary = page == OnboardingPage::welcome ? m_welcome->startButton() : m_footer->defaultButton();
-    if (primary)
-        primary->setDefault(true);
+    DialogKeys::setDefault(*this, primary);
     // The ready page has no field: its primary button takes the focus, and the headline becomes the dialog's
     // description, so a screen reader says both as the page comes.
     ReaderText::setDescription(this, page == OnboardingPage::ready ? m_ready->headline() : QString());

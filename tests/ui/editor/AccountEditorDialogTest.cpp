@@ -49,11 +49,13 @@ class AccountEditorDialogTest : public AppFixture {
 protected:
     void SetUp() override { ASSERT_TRUE(m_server.isListening()); }
 
-    std::unique_ptr<AccountEditorDialog> open(std::optional<QUuid> id = std::nullopt)
+    std::unique_ptr<AccountEditorDialog> open(std::optional<QUuid> id = std::nullopt,
+        std::chrono::milliseconds requestTimeout = ProviderContext::kRequestTimeout)
     {
         ProviderContext context;
         context.clock = m_clock;
         context.openAIBaseUrl = m_server.baseUrl();
+        context.requestTimeout = requestTimeout;
         return std::make_unique<AccountEditorDialog>(std::make_unique<AccountEditorSession>(*m_store, *m_settings,
             m_clock, id, std::make_shared<NoUrlOpener>(), ConnectionTest::openAIConnector(context)));
     }
@@ -682,6 +684,52 @@ TEST_F(AccountEditorDialogTest, FocusWaitsInTheKeyFieldWhileATestRunsAndComesBac
     EXPECT_EQ(dialog->session().form().connectionMode, ConnectionMode::apiKey);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->session().form().isTestingConnection; }, 10000));
     EXPECT_EQ(QApplication::focusWidget(), test);
+}
+
+// However a check ends, its result is the description of "Test connection", where the focus comes back, so a reader
+// says it with the button; it goes with another key though the message stays on screen. Meanwhile Save gives the
+// default's look to the focused button and "Log out" is never handed the focus.
+TEST_F(AccountEditorDialogTest, AnEndedCheckIsToldOnTestConnectionWhereTheFocusIs)
+{
+    const struct {
+        const char *outcome;
+        Reply reply;
+    } cases[] = {
+        { "connected",
+            Reply::json(200, R"({"object":"page","data":[],"has_more":false,"next_page":null})")
+                .after(std::chrono::milliseconds(200)) },
+        { "rejected", Reply::json(401, "{}").after(std::chrono::milliseconds(200)) },
+        { "timed out", Reply::stalled() },
+    };
+    const auto account = addEdited(AIProvider::openAI, ConnectionMode::apiKey, AccountKind::api);
+    m_secrets->save(u"sk-stored"_qs, account->secretReference());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.outcome);
+        m_server.on(kUsagePath, c.reply);
+        const auto dialog = shownAndActive(open(account->id(), std::chrono::milliseconds(300)));
+        auto *test = child<QPushButton>(dialog.get(), u"testConnectionButton"_qs);
+        auto *save = child<QPushButton>(dialog.get(), u"saveButton"_qs);
+        auto *key = child<QLineEdit>(dialog.get(), u"apiKeyField"_qs);
+        test->setFocus();
+        QTest::keyClick(test, Qt::Key_Return);
+        ASSERT_TRUE(dialog->session().form().isTestingConnection);
+        EXPECT_EQ(test->accessibleDescription(), QString()) << "nothing to tell while it runs";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->session().form().isTestingConnection; }, 10000));
+        const QString result = labelText(dialog.get(), u"testMessage"_qs);
+        EXPECT_NE(result, AccountEditorSession::kCheckingMessage);
+        EXPECT_EQ(QApplication::focusWidget(), test);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(test);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Description), result);
+        EXPECT_FALSE(save->isDefault());
+
+        key->setFocus();
+        EXPECT_TRUE(save->isDefault());
+        EXPECT_EQ(test->accessibleDescription(), result) << "still there while the key is";
+        QTest::keyClick(key, Qt::Key_X);
+        EXPECT_EQ(labelText(dialog.get(), u"testMessage"_qs), result);
+        EXPECT_EQ(test->accessibleDescription(), QString()) << "another key, no result";
+    }
 }
 
 TEST_F(AccountEditorDialogTest, KeyFieldMasksWithSmallBullets)

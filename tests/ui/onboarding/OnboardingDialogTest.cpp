@@ -18,6 +18,7 @@
 #include "workspace/MainWindowController.h"
 #include "workspace/WindowState.h"
 #include "workspace/onboarding/OnboardingDraftStore.h"
+#include "workspace/onboarding/OnboardingPageRules.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -139,6 +140,25 @@ protected:
         QFile file(m_settings->fileName());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();
+    }
+
+    // The connection check asks the test's server, which answers its first request with `usage`.
+    void answerWith(const test::HttpTestServer::Reply &usage)
+    {
+        ASSERT_TRUE(server.isListening());
+        server.on("/v1/organization/usage/completions", usage);
+        ProviderContext context;
+        context.clock = m_clock;
+        context.openAIBaseUrl = server.baseUrl();
+        context.requestTimeout = std::chrono::milliseconds(2000);
+        connector = ConnectionTest::openAIConnector(context);
+    }
+
+    // Presses Tab until `target` has the focus, at most once for each control of the dialog.
+    void tabTo(QWidget *target)
+    {
+        for (int presses = 0; presses < 40 && QApplication::focusWidget() != target; ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
 
     // Walks to the connection page with a name typed.
@@ -689,6 +709,131 @@ TEST_F(OnboardingDialogTest, SpaceTwiceOnTestConnectionKeepsTheKeyAndTheMode)
     EXPECT_TRUE(dialog->session().isTestingConnection());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->session().isTestingConnection(); }, 10000));
     EXPECT_EQ(QApplication::focusWidget(), test);
+}
+
+// Cancel reached with Tab while a check waits for a slow answer, and pressed with Return: the keyboard is back on
+// "Test connection", not on "Set up manually instead", so the next Return tests the same key again.
+TEST_F(OnboardingDialogTest, ReturnOnCancelHandsTheFocusBackToTestConnectionAndTheNextReturnTestsAgain)
+{
+    answerWith(test::HttpTestServer::Reply::stalled());
+    open();
+    toConnectionPage();
+    click(QStringLiteral("modeCard-apiKey"));
+    type(QStringLiteral("keyField"), QStringLiteral("sk-admin"));
+    auto *test = find<QPushButton>(QStringLiteral("testButton"));
+    test->setFocus();
+    QTest::keyClick(test, Qt::Key_Return);
+    ASSERT_TRUE(dialog->session().isTestingConnection());
+    auto *cancel = find<QPushButton>(QStringLiteral("cancelTestButton"));
+    tabTo(cancel);
+    ASSERT_EQ(QApplication::focusWidget(), cancel);
+
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_FALSE(dialog->session().isTestingConnection());
+    EXPECT_EQ(dialog->session().connectionTestMessage(), OnboardingPageRules::kCancelled);
+    EXPECT_EQ(QApplication::focusWidget(), test);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog->session().fields().connectionMode, ConnectionMode::apiKey);
+    EXPECT_EQ(dialog->session().fields().apiKey, QStringLiteral("sk-admin"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("keyField"))->text(), QStringLiteral("sk-admin"));
+    EXPECT_TRUE(dialog->session().isTestingConnection()) << "the second Return tested again";
+}
+
+// However a check ends, its result is the description of "Test connection", which has the focus then, so a reader
+// says it with the button; it stays until the key changes.
+TEST_F(OnboardingDialogTest, AnEndedCheckIsToldOnTestConnectionWhereTheFocusIs)
+{
+    using Reply = test::HttpTestServer::Reply;
+    const struct {
+        const char *outcome;
+        Reply reply;
+        bool cancel;
+    } cases[] = {
+        { "connected",
+            Reply::json(200, R"({"object":"page","data":[],"has_more":false,"next_page":null})")
+                .after(std::chrono::milliseconds(200)),
+            false },
+        { "rejected", Reply::json(401, "{}").after(std::chrono::milliseconds(200)), false },
+        { "timed out", Reply::stalled(), false },
+        { "cancelled", Reply::stalled(), true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.outcome);
+        answerWith(c.reply);
+        open();
+        dialog->session().connectionTest().setTimeLimit(std::chrono::milliseconds(300));
+        toConnectionPage();
+        click(QStringLiteral("modeCard-apiKey"));
+        type(QStringLiteral("keyField"), QStringLiteral("sk-admin"));
+        auto *test = find<QPushButton>(QStringLiteral("testButton"));
+        test->setFocus();
+        QTest::keyClick(test, Qt::Key_Return);
+        ASSERT_TRUE(dialog->session().isTestingConnection());
+        EXPECT_EQ(test->accessibleDescription(), QString()) << "nothing to tell while it runs";
+        if (c.cancel) {
+            tabTo(find<QPushButton>(QStringLiteral("cancelTestButton")));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->session().isTestingConnection(); }, 10000));
+        const QString result = dialog->session().connectionTestMessage().value_or(QString());
+        EXPECT_FALSE(result.isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), test);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(test);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Description), result);
+        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Test connection"));
+
+        auto *key = find<QLineEdit>(QStringLiteral("keyField"));
+        key->setFocus();
+        EXPECT_EQ(test->accessibleDescription(), result) << "still there while the key is";
+        QTest::keyClick(key, Qt::Key_X);
+        EXPECT_EQ(test->accessibleDescription(), QString()) << "another key, no result";
+    }
+}
+
+// After a check ends with the focus on "Test connection", and after "Paste key", the button Return presses is the
+// only one drawn and told as the default; "Add subscription" takes the look back once the focus leaves the buttons.
+TEST_F(OnboardingDialogTest, OnlyTheButtonReturnPressesLooksLikeTheDefaultAfterACheckAndAPaste)
+{
+    answerWith(
+        test::HttpTestServer::Reply::json(200, R"({"object":"page","data":[],"has_more":false,"next_page":null})")
+            .after(std::chrono::milliseconds(200)));
+    open();
+    toConnectionPage();
+    click(QStringLiteral("modeCard-apiKey"));
+    auto *add = find<QPushButton>(QStringLiteral("addSubscriptionButton"));
+    auto *paste = find<QPushButton>(QStringLiteral("pasteButton"));
+    auto *test = find<QPushButton>(QStringLiteral("testButton"));
+    auto *key = find<QLineEdit>(QStringLiteral("keyField"));
+    const auto toldAsDefault = [](QPushButton *button) {
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(button);
+        return read && read->state().defaultButton;
+    };
+    const auto defaults = [&] {
+        QStringList names;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->isVisible() && (button->isDefault() || toldAsDefault(button)))
+                names << button->objectName();
+        }
+        return names;
+    };
+
+    paste->setFocus();
+    clipboard->contents = QStringLiteral("sk-admin");
+    QTest::keyClick(paste, Qt::Key_Return);
+    ASSERT_EQ(dialog->session().fields().apiKey, QStringLiteral("sk-admin"));
+    ASSERT_EQ(QApplication::focusWidget(), paste);
+    EXPECT_EQ(defaults(), QStringList()) << "after Paste key";
+
+    test->setFocus();
+    QTest::keyClick(test, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->session().isTestingConnection(); }, 10000));
+    ASSERT_EQ(QApplication::focusWidget(), test);
+    EXPECT_EQ(defaults(), QStringList()) << "after the check";
+
+    key->setFocus();
+    EXPECT_EQ(defaults(), QStringList { add->objectName() });
+    EXPECT_TRUE(toldAsDefault(add));
 }
 
 TEST_F(OnboardingDialogTest, TheReadyPageFocusesItsPrimaryButtonAndTheDialogIsDescribedByTheHeadline)
