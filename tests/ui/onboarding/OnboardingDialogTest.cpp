@@ -721,6 +721,7 @@ TEST_F(OnboardingDialogTest, ReturnOnCancelHandsTheFocusBackToTestConnectionAndT
     click(QStringLiteral("modeCard-apiKey"));
     type(QStringLiteral("keyField"), QStringLiteral("sk-admin"));
     auto *test = find<QPushButton>(QStringLiteral("testButton"));
+    auto *key = find<QLineEdit>(QStringLiteral("keyField"));
     test->setFocus();
     QTest::keyClick(test, Qt::Key_Return);
     ASSERT_TRUE(dialog->session().isTestingConnection());
@@ -735,7 +736,7 @@ TEST_F(OnboardingDialogTest, ReturnOnCancelHandsTheFocusBackToTestConnectionAndT
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(dialog->session().fields().connectionMode, ConnectionMode::apiKey);
     EXPECT_EQ(dialog->session().fields().apiKey, QStringLiteral("sk-admin"));
-    EXPECT_EQ(find<QLineEdit>(QStringLiteral("keyField"))->text(), QStringLiteral("sk-admin"));
+    EXPECT_EQ(key->text(), QStringLiteral("sk-admin"));
     EXPECT_TRUE(dialog->session().isTestingConnection()) << "the second Return tested again";
 }
 
