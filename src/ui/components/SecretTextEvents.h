@@ -9,7 +9,8 @@ namespace tallyvane::SecretTextEvents {
 // desktop's accessibility bus (a screen reader, which may speak or log them; any program listening), and a field here
 // holds an organization admin key. So the app rewrites each such change before the bridge sees it: the inserted or
 // removed text becomes the field's mask character, one per character, so a reader can still say that something was
-// typed; a field that shows nothing tells no text at all. Every other event goes on unchanged.
+// typed; a field that shows nothing tells no text at all. Every other event goes on unchanged. Qt hands the guard
+// every event while assistive technology is active, which is also the only time its bridge sends any.
 //
 // Puts the guard in front of whatever receives the app's accessibility events at the time of the call (the
 // platform's bridge, or a handler installed earlier); calling it again while it is in front changes nothing. Call it
