@@ -150,9 +150,19 @@ protected:
         ProviderContext context;
         context.clock = m_clock;
         context.openAIBaseUrl = server.baseUrl();
-        context.requestTimeout = std::chrono::milliseconds(2000);
+        context.requestTimeout = kRequestTimeout;
         connector = ConnectionTest::openAIConnector(context);
     }
+
+    // A check that was cancelled or timed out leaves its request running until the request's own timeout; the test
+    // waits for it, so nothing of it is left when the program ends.
+    void letAbandonedRequestsEnd()
+    {
+        dialog.reset();
+        QTest::qWait(int(kRequestTimeout.count()) + 500);
+    }
+
+    static constexpr std::chrono::milliseconds kRequestTimeout { 1000 };
 
     // Presses Tab until `target` has the focus, at most once for each control of the dialog.
     void tabTo(QWidget *target)
@@ -738,6 +748,7 @@ TEST_F(OnboardingDialogTest, ReturnOnCancelHandsTheFocusBackToTestConnectionAndT
     EXPECT_EQ(dialog->session().fields().apiKey, QStringLiteral("sk-admin"));
     EXPECT_EQ(key->text(), QStringLiteral("sk-admin"));
     EXPECT_TRUE(dialog->session().isTestingConnection()) << "the second Return tested again";
+    letAbandonedRequestsEnd();
 }
 
 // However a check ends, its result is the description of "Test connection", which has the focus then, so a reader
@@ -790,6 +801,7 @@ TEST_F(OnboardingDialogTest, AnEndedCheckIsToldOnTestConnectionWhereTheFocusIs)
         QTest::keyClick(key, Qt::Key_X);
         EXPECT_EQ(test->accessibleDescription(), QString()) << "another key, no result";
     }
+    letAbandonedRequestsEnd();
 }
 
 // After a check ends with the focus on "Test connection", and after "Paste key", the button Return presses is the
