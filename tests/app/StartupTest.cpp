@@ -721,7 +721,7 @@ TEST_F(StartupTest, ARefusalForDamageOffersToOpenTheLastIntactSaveAndNoOtherDoes
             + awaitedEnd("program") + kStopWindowManager;
         const VirtualXRun run = runInVirtualX(path, home.path(), script);
         ASSERT_TRUE(run.finished);
-        EXPECT_EQ(run.printed, QLatin1String(c.opens ? "status 0" : "status 1")) << run.errors.constData();
+        EXPECT_EQ(run.printed.toStdString(), c.opens ? "status 0" : "status 1") << run.errors.constData();
 
         const QStringList copies
             = QDir(folder.path()).entryList({ QStringLiteral("tracker.store.damaged-*") }, QDir::Files | QDir::Hidden);

@@ -327,5 +327,37 @@ TEST_F(DamagedStoreRefusalTest, ACopyThatCannotBeMadeKeepsTheWindowAndOpensNothi
     EXPECT_NE(m_opened, nullptr);
 }
 
+// Should SQLite refuse the store all the same once the copy is made, the window says so and where the copy is, with
+// nothing more to offer than Close.
+TEST(StoreRefusalTest, AStoreRefusedAfterItsCopyLeavesCloseAloneAndSaysWhereTheCopyIs)
+{
+    const QString copy = QStringLiteral("/home/sam/tracker.store.damaged-2026-12-16-093015");
+    const QString failure = QStringLiteral("Unable to create the local tracker store: /home/sam/tracker.store could "
+                                           "not be read (disk I/O error).");
+    std::unique_ptr<AccountStore> opened;
+    const std::unique_ptr<QMessageBox> box = StoreRefusal::damagedWindow(
+        QStringLiteral("Unable to create the local tracker store: /home/sam/tracker.store is damaged."), copy,
+        [&](const QString &) {
+            StoreSetup::PastDamage past;
+            past.copy = copy;
+            past.failureMessage = failure;
+            return past;
+        },
+        opened);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
+    openButton(*box)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), failure);
+    EXPECT_EQ(box->informativeText().toStdString(),
+        "Its files were first copied as they were to \u201C" + copy.toStdString() + "\u201D.");
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->standardButton(box->buttons().front()), QMessageBox::Close);
+    EXPECT_EQ(QApplication::focusWidget(), box->button(QMessageBox::Close));
+    EXPECT_EQ(openButton(*box), nullptr);
+    box->hide();
+}
+
 } // namespace
 } // namespace tallyvane
