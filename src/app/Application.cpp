@@ -21,6 +21,7 @@
 #include "platform/UserSettings.h"
 #include "providers/NetworkPool.h"
 #include "store/AccountStore.h"
+#include "store/StoreCopy.h"
 #include "store/StorePath.h"
 #include "ui/components/AccessiblePopups.h"
 #include "ui/components/AppBrandMark.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QCollator>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFontDatabase>
@@ -101,30 +103,56 @@ void warnAboutStore(QWidget *over, const QString &text, const QString &informati
     box->open();
 }
 
+// Shows `box` until it is closed: a later launch on the store, held meanwhile, brings it forward, and a logout or
+// Ctrl+C closes it.
+void showRefusal(SingleInstance &instance, QMessageBox &box)
+{
+    instance.setShowHandler([&box] {
+        // show() alone leaves a minimised window minimised.
+        box.setWindowState(box.windowState() & ~Qt::WindowMinimized);
+        box.show();
+        box.raise();
+        box.activateWindow();
+        return true;
+    });
+    const TerminationSignals termination([&box] { box.reject(); });
+    box.exec();
+    instance.setShowHandler({});
+}
+
 // Ends a start-up whose store cannot be opened: prints `sentence`, and on a real display shows it until the window is
-// closed. Answers the exit status.
-int endRefused(SingleInstance &instance, const QString &sentence)
+// closed. A store the first look found damaged (`damaged`) may be opened past its damage from that window instead:
+// answers it then, else null (the program ends with status 1).
+std::unique_ptr<AccountStore> endRefused(
+    SingleInstance &instance, const QString &sentence, const StorePath *damaged = nullptr)
 {
     std::fprintf(stderr, "%s\n", sentence.toLocal8Bit().constData());
     if (!StoreRefusal::showsWindow(QGuiApplication::platformName()))
-        return 1;
+        return nullptr;
     Theme::install();
     Application::installWindowIcon();
-    const std::unique_ptr<QMessageBox> box = StoreRefusal::window(sentence);
-    // A later launch on the store, held while this is shown, brings this window forward.
-    instance.setShowHandler([&box] {
-        // show() alone leaves a minimised window minimised.
-        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
-        box->show();
-        box->raise();
-        box->activateWindow();
-        return true;
-    });
-    // A logout or Ctrl+C meanwhile closes it.
-    const TerminationSignals termination([&box] { box->reject(); });
-    box->exec();
-    instance.setShowHandler({});
-    return 1;
+    if (!damaged) {
+        showRefusal(instance, *StoreRefusal::window(sentence));
+        return nullptr;
+    }
+    std::unique_ptr<AccountStore> opened;
+    const auto openPastDamage = [damaged](const QString &copy) {
+        StoreSetup::PastDamage past = StoreSetup::openPastDamage(*damaged, copy);
+        if (!past.copy.isEmpty()) {
+            std::fprintf(stderr, "%s\n",
+                QStringLiteral("The store\u2019s files were copied as they were to \u201C%1\u201D.")
+                    .arg(past.copy)
+                    .toLocal8Bit()
+                    .constData());
+        }
+        if (!past.failureMessage.isEmpty())
+            std::fprintf(stderr, "%s\n", past.failureMessage.toLocal8Bit().constData());
+        return past;
+    };
+    const std::unique_ptr<QMessageBox> box = StoreRefusal::damagedWindow(
+        sentence, StoreCopy::nameFor(*damaged, QDateTime::currentDateTime()), openPastDamage, opened);
+    showRefusal(instance, *box);
+    return opened;
 }
 
 } // namespace
@@ -177,7 +205,8 @@ int Application::run(int argc, char **argv)
         std::fprintf(stderr, "%s\n", instance.inUseMessage().toLocal8Bit().constData());
         return 1;
     case SingleInstance::Claim::refused:
-        return endRefused(instance, instance.refusalMessage());
+        endRefused(instance, instance.refusalMessage());
+        return 1;
     }
 
     // Qt lists the system's fonts once, before the first text is measured, and fontconfig reads its configuration
@@ -186,11 +215,15 @@ int Application::run(int argc, char **argv)
     // this thread, so the text this thread draws finds them.
     std::jthread fontList([] { QFontDatabase::families(); });
     QString failure;
-    std::unique_ptr<AccountStore> store = StoreSetup::create(storePath, &failure);
+    bool damaged = false;
+    std::unique_ptr<AccountStore> store = StoreSetup::create(storePath, &failure, &damaged);
     if (!store) {
         // As below: the app's own fonts, which the refusal's window registers, after the system's.
         fontList.join();
-        return endRefused(instance, failure);
+        // Opened past its damage, at the user's word, it runs as any other.
+        store = endRefused(instance, failure, damaged ? &storePath : nullptr);
+        if (!store)
+            return 1;
     }
     // The program starts with the accounts it could read; the others are named once, here and in a message.
     const QString unreadable = StoreSetup::unreadableMessage(*store);
@@ -206,7 +239,8 @@ int Application::run(int argc, char **argv)
     // The window's workspace posts through this notifier; it talks D-Bus, so it is owned here, not globally.
     auto notifier = std::make_shared<FreedesktopNotifier>();
     UserSettings settings;
-    fontList.join();
+    if (fontList.joinable())
+        fontList.join();
     Theme::install();
     AccessiblePopups::install();
     ContextMenuKeys::install();

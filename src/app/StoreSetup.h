@@ -19,8 +19,25 @@ public:
 
     // The store at `path`: the one `TALLYVANE_STORE_PATH` names (used verbatim when set and not empty), else the
     // default one, resolved once for the claim of one running copy and the store alike. On failure answers null and
-    // sets `failureMessage` to the line to print.
-    static std::unique_ptr<AccountStore> create(const StorePath &path, QString *failureMessage);
+    // sets `failureMessage` to the line to print, and `foundDamaged` when the first look found the store damaged: the
+    // one refusal that a user may choose to open past (`openPastDamage`).
+    static std::unique_ptr<AccountStore> create(
+        const StorePath &path, QString *failureMessage, bool *foundDamaged = nullptr);
+
+    // The store at `path`, which the first look found damaged, opened as SQLite opens it (at its last intact save)
+    // once its files are copied, byte for byte, beside it (StoreCopy). Nothing is opened when the copy cannot be made.
+    struct PastDamage {
+        // The open store; null when the copy or the opening failed.
+        std::unique_ptr<AccountStore> store;
+        // Where the store's copy is; empty when none was made.
+        QString copy;
+        // Why the copy could not be made (the system's words), when it could not.
+        QString copyFailure;
+        // The line to print when the copy was made but the store could not be opened all the same.
+        QString failureMessage;
+    };
+    // `copy` is the copy's path (StoreCopy::nameFor), or the first free one after it.
+    static PastDamage openPastDamage(const StorePath &path, const QString &copy);
 
     static inline const QString kUnreadablePrefix
         = QStringLiteral("Some accounts of the local tracker store could not be read: ");

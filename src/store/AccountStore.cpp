@@ -51,7 +51,13 @@ std::unique_ptr<AccountStore> AccountStore::open(const QString &path, QString *e
 
 std::unique_ptr<AccountStore> AccountStore::open(const StorePath &path, QString *errorDescription)
 {
-    const StoreFile::Look look = StoreFile::look(path, errorDescription);
+    return open(path, errorDescription, StoreFile::Damage::refused);
+}
+
+std::unique_ptr<AccountStore> AccountStore::open(
+    const StorePath &path, QString *errorDescription, StoreFile::Damage damage, bool *foundDamaged)
+{
+    const StoreFile::Look look = StoreFile::look(path, errorDescription, damage, foundDamaged);
     if (look == StoreFile::Look::refused)
         return nullptr;
 

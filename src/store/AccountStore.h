@@ -2,6 +2,7 @@
 
 #include "store/AccountRowCodec.h"
 #include "store/ProviderAccount.h"
+#include "store/StoreFile.h"
 #include "store/StorePath.h"
 
 #include <QObject>
@@ -48,6 +49,10 @@ public:
     // Opens the store at the path already resolved (by the claim of one running copy, say), so the files it makes and
     // opens are the ones the caller named by it.
     static std::unique_ptr<AccountStore> open(const StorePath &path, QString *errorDescription = nullptr);
+    // As above, with what the first look does with damage it finds (see StoreFile::Damage); `foundDamaged` is set when
+    // the store is refused for that damage.
+    static std::unique_ptr<AccountStore> open(
+        const StorePath &path, QString *errorDescription, StoreFile::Damage damage, bool *foundDamaged = nullptr);
 
     ~AccountStore() override;
 

@@ -194,8 +194,10 @@ Finding firstLook(const QString &path, const QByteArray &header, QString *detail
 
 } // namespace
 
-StoreFile::Look StoreFile::look(const StorePath &path, QString *refusal)
+StoreFile::Look StoreFile::look(const StorePath &path, QString *refusal, Damage damage, bool *foundDamaged)
 {
+    if (foundDamaged)
+        *foundDamaged = false;
     // SQLite keeps the log and the journal beside the file a link leads to, so that is where they are looked for.
     const QString &target = path.real();
     const QFileInfo info(target);
@@ -237,6 +239,12 @@ StoreFile::Look StoreFile::look(const StorePath &path, QString *refusal)
         StoreSql::setError(refusal, notOurs(path.given()));
         return Look::refused;
     case Finding::damaged:
+        if (damage == Damage::passedOver) {
+            // SQLite sets an empty file up anew.
+            return header.isEmpty() ? Look::fresh : Look::ours;
+        }
+        if (foundDamaged)
+            *foundDamaged = true;
         StoreSql::setError(refusal, damaged(path.given()));
         return Look::refused;
     case Finding::unchecked:

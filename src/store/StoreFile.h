@@ -23,9 +23,19 @@ public:
         // Not to be opened; the sentence says why, and nothing of the file was changed.
         refused,
     };
-    // Looks at the store's file, making its folder when missing; on `refused` sets `refusal`. The sentences name the
-    // path as given.
-    static Look look(const StorePath &path, QString *refusal);
+    // What the first look does with a store it finds damaged: SQLite would open it at an earlier save (dropping later,
+    // finished ones with the log) or not at all.
+    enum class Damage {
+        // Refused, with every file left as it is.
+        refused,
+        // Taken as SQLite takes it, for a user who chose that once copies of the files were kept: the store opens at
+        // its last intact save. Nothing else the look refuses is let through.
+        passedOver,
+    };
+    // Looks at the store's file, making its folder when missing; on `refused` sets `refusal`, and `foundDamaged` when
+    // it is refused for damage rather than for what the file or its folder is. The sentences name the path as given.
+    static Look look(
+        const StorePath &path, QString *refusal, Damage damage = Damage::refused, bool *foundDamaged = nullptr);
 
     // Keeps the pending log of the store at `path` out of the file while held: SQLite check-points the log into the
     // file when the last connection that may write closes, and this read-only one stays open. Held while the store

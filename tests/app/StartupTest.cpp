@@ -5,6 +5,7 @@
 #include "domain/AppIdentity.h"
 
 #include "store/AccountStore.h"
+#include "support/DamagedStore.h"
 #include "support/TestEnvironment.h"
 
 #include <QByteArray>
@@ -30,6 +31,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -665,6 +667,85 @@ TEST_F(StartupTest, ASecondLaunchDuringTheFirstRunWizardBringsTheWizardToTheFron
         "the wizard is active\n"
         "status 0")
         << run.errors.constData();
+}
+
+// The refusal window, in a virtual X server with openbox: a store with an earlier damaged save offers to open its last
+// intact save, which Tab and Return take (the window opens on Close); the program then keeps copies of both files
+// beside the store and runs as usual, so a signal ends it through its quit path with status 0. Escape still closes it
+// with status 1, and no other refusal offers the way through: Tab and Return close those.
+TEST_F(StartupTest, ARefusalForDamageOffersToOpenTheLastIntactSaveAndNoOtherDoes)
+{
+    if (const QString missing = missingTool({ "xdotool", "openbox", "xprop" }); !missing.isEmpty())
+        GTEST_SKIP() << "needs " << missing.toStdString();
+    enum class Store { damaged, textFile, damagedWithALinkForItsLock };
+    const struct {
+        const char *name;
+        Store store;
+        const char *keys;
+        bool opens;
+    } cases[] = {
+        { "damaged, Tab and Return", Store::damaged, "Tab Return", true },
+        { "damaged, Escape", Store::damaged, "Escape", false },
+        { "a text file, Tab and Return", Store::textFile, "Tab Return", false },
+        { "a lock it may not use, Tab and Return", Store::damagedWithALinkForItsLock, "Tab Return", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("tracker.store"));
+        if (c.store == Store::textFile) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("These are my notes, not a database.\n");
+        } else {
+            ASSERT_TRUE(test::DamagedStore::make(path));
+        }
+        if (c.store == Store::damagedWithALinkForItsLock) {
+            ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("elsewhere")), SingleInstance::lockPath(path)));
+        }
+        std::map<QString, QByteArray> before;
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+            before[name] = digest(folder.filePath(name));
+
+        const QString script = kStartWindowManager
+            + QStringLiteral(
+                "QT_QPA_PLATFORM=xcb \"$TALLYVANE_EXECUTABLE\" & program=$!\n"
+                "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)\n"
+                "xdotool windowfocus --sync \"$window\"\n"
+                "sleep 0.5\n"
+                "xdotool key --clearmodifiers %1\n"
+                // Long enough for the main window to be up, when the store was opened.
+                "sleep 3\n"
+                "kill -TERM $program 2>/dev/null\n")
+                  .arg(QLatin1String(c.keys))
+            + awaitedEnd("program") + kStopWindowManager;
+        const VirtualXRun run = runInVirtualX(path, home.path(), script);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.printed.toStdString(), c.opens ? "status 0" : "status 1") << run.errors.constData();
+
+        const QStringList copies
+            = QDir(folder.path()).entryList({ QStringLiteral("tracker.store.damaged-*") }, QDir::Files | QDir::Hidden);
+        if (!c.opens) {
+            EXPECT_EQ(copies, QStringList());
+            std::map<QString, QByteArray> after;
+            for (const QString &name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+                after[name] = digest(folder.filePath(name));
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        // Both files, byte for byte as they were, and the store opened as SQLite opens it: at its first save.
+        ASSERT_EQ(copies.size(), 2) << copies.join(u' ').toStdString();
+        EXPECT_TRUE(copies[1] == copies[0] + QStringLiteral("-wal")) << copies.join(u' ').toStdString();
+        EXPECT_EQ(digest(folder.filePath(copies[0])), before.at(QStringLiteral("tracker.store")));
+        EXPECT_EQ(digest(folder.filePath(copies[1])), before.at(QStringLiteral("tracker.store-wal")));
+        QString error;
+        const std::unique_ptr<AccountStore> store = AccountStore::open(path, &error);
+        ASSERT_NE(store, nullptr) << error.toStdString();
+        QStringList labels;
+        for (const auto &account : store->accounts())
+            labels << account->label();
+        EXPECT_EQ(labels, test::DamagedStore::firstSave());
+    }
 }
 
 } // namespace
