@@ -395,11 +395,11 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize, co
             || (marked && broken.commit != 0 && after.transactionsEnded >= 1)
             || (!marked && laterSaveRewrites(frames, uncommitted, counted, after, salts));
         if (followed) {
+            // The frames SQLite counted past its last commit, and the broken one where its header names its page.
             std::vector<size_t> written;
-            for (size_t index = uncommitted; index <= counted; ++index)
+            for (size_t index = uncommitted; index < counted + (marked ? 1 : 0); ++index)
                 written.push_back(index);
-            log.damagedFrame = !storeHoldsAlready(file, storePath, frames, uncommitted,
-                writtenFrames(marked ? written : std::vector<size_t>(written.begin(), written.end() - 1), after),
+            log.damagedFrame = !storeHoldsAlready(file, storePath, frames, uncommitted, writtenFrames(written, after),
                 log.pageSize, marked ? std::optional<size_t>(counted) : std::nullopt);
         }
     }

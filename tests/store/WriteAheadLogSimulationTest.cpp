@@ -204,7 +204,8 @@ private:
         if (kind < 9)
             return QStringLiteral("UPDATE t SET x = randomblob(length(x)) WHERE id = (SELECT id FROM t WHERE length(x) "
                                   "< 300 ORDER BY random() LIMIT 1)");
-        return QStringLiteral("DELETE FROM t WHERE id = (SELECT id FROM t ORDER BY random() LIMIT 1)");
+        // The oldest row, so that no two saves leave the same rows.
+        return QStringLiteral("DELETE FROM t WHERE id = (SELECT min(id) FROM t) AND (SELECT count(*) FROM t) > 1");
     }
 
     void save(QSqlDatabase &db)

@@ -552,14 +552,18 @@ TEST_F(WriteAheadLogTest, FramesLeftByAnAbandonedSaveAreNoLaterSave)
     ASSERT_EQ(killedAt, tornAt + kFrame);
     QByteArray killed = killedAfter[0].log;
     killed.replace(killedAt, kFrame, killedAfter[1].log.mid(killedAt, kFrame));
-    // A save of seven rows too large for the cache, rolled back after it spilled frames, then a save of three rows
-    // over them, torn in its first frame.
-    const std::vector<Files> spilled = afterEach(base,
-        { markRows(1, 8, 8), QStringLiteral("PRAGMA cache_size = 2"), QStringLiteral("BEGIN"), markRows(9, 1, 7),
-            QStringLiteral("ROLLBACK"), markRows(2, 1, 3) });
-    const qsizetype spillAt = firstWritten(spilled[0].log, spilled[4].log);
-    ASSERT_GT(spilled[4].log.size(), spilled[0].log.size() + 3 * kFrame) << "the rolled-back save spilled frames";
-    ASSERT_EQ(firstWritten(spilled[4].log, spilled[5].log), spillAt) << "the next save is written over them";
+    // Over the torn save, a save of three rows too large for the cache, rolled back after it spilled frames (fewer
+    // than the torn save left), then a save of two rows over them, torn in its first frame.
+    const std::vector<Files> spilled = afterEach(tornSave,
+        { QStringLiteral("PRAGMA cache_size = 2"), QStringLiteral("BEGIN"), markRows(9, 1, 3),
+            QStringLiteral("ROLLBACK"), markRows(3, 1, 2) });
+    ASSERT_EQ(firstWritten(tornSave.log, spilled[3].log), tornAt) << "the rolled-back save spilled frames";
+    qsizetype spillEnd = tornAt;
+    while (spillEnd < tornSave.log.size() && spilled[3].log.mid(spillEnd, kFrame) != tornSave.log.mid(spillEnd, kFrame))
+        spillEnd += kFrame;
+    ASSERT_GT(spillEnd, tornAt + 2 * kFrame) << "spilled frames are left past the next save";
+    ASSERT_LT(spillEnd, tornAt + 4 * kFrame) << "the torn save's last frames are left past them";
+    ASSERT_EQ(firstWritten(spilled[3].log, spilled[4].log), tornAt) << "the next save is written over them";
     const struct {
         const char *name;
         Files files;
@@ -570,7 +574,7 @@ TEST_F(WriteAheadLogTest, FramesLeftByAnAbandonedSaveAreNoLaterSave)
         { "a torn save opened past, one save, then a save killed after its first frame",
             { killedAfter[1].file, killed }, "3,0,0,0,0,0,0,1" },
         { "a save rolled back after spilling, then the next save torn",
-            { spilled[5].file, tornPage(spilled[5].log, spillAt) }, "0,0,0,0,0,0,0,1" },
+            { spilled[4].file, tornPage(spilled[4].log, tornAt) }, "0,0,0,0,0,0,0,1" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
