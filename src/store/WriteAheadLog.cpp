@@ -159,12 +159,16 @@ struct WrittenAfter {
     int transactionsEnded = 0;
 };
 
-WrittenAfter writtenAfter(const std::vector<Frame> &frames, size_t first, quint64 generation)
+WrittenAfter writtenAfter(const std::vector<Frame> &frames, size_t first, quint64 generation, quint32 pageSize)
 {
+    // One lost block (a disk writes 4 KiB at most at once) spoils the frames it touches and the one after them (its
+    // stored checksum lost). A longer run of broken frames is a save torn in flight (never finished) or left over
+    // from one, so nothing past it was written after the break.
+    const size_t reach = (4096 + kFrameHeaderSize + pageSize - 1) / (kFrameHeaderSize + pageSize) + 1;
     WrittenAfter after;
     size_t index = first;
     for (; index < frames.size() && !sound(frames[index], generation); ++index) {
-        if (beginsLeftOver(frames, index, generation))
+        if (index >= first + reach || beginsLeftOver(frames, index, generation))
             return {};
         if (ofGeneration(frames[index], generation) && index + 1 < frames.size()
             && frames[index + 1].goesOnFromStored) {
@@ -336,7 +340,7 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize, co
                 const bool asWritten = intact && !frames.empty() && frames.front().whole;
                 if (asWritten || firstWhole == frames.end())
                     continue;
-                const WrittenAfter after = writtenAfter(frames, 0, firstWhole->salts);
+                const WrittenAfter after = writtenAfter(frames, 0, firstWhole->salts, size);
                 if (after.transactionsEnded >= 2
                     && !storeHoldsAlready(file, storePath, frames, 0, writtenFrames({}, after), size))
                     log.damagedHeader = true;
@@ -389,7 +393,7 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize, co
     // store file already holds what SQLite would drop (a check-point copied it).
     if (counted < frames.size()) {
         const Frame &broken = frames[counted];
-        const WrittenAfter after = writtenAfter(frames, counted + 1, salts);
+        const WrittenAfter after = writtenAfter(frames, counted + 1, salts, log.pageSize);
         const bool marked = ofGeneration(broken, salts);
         const bool followed = after.transactionsEnded >= 2
             || (marked && broken.commit != 0 && after.transactionsEnded >= 1)
@@ -412,7 +416,7 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize, co
     if (newer != frames.end()) {
         const quint64 generation = newer->salts;
         const std::vector<Frame> newerFrames = framesOf(file, header, log.pageSize, bigEndianWords, generation);
-        const WrittenAfter after = writtenAfter(newerFrames, 0, generation);
+        const WrittenAfter after = writtenAfter(newerFrames, 0, generation, log.pageSize);
         if (after.transactionsEnded >= 2
             && !storeHoldsAlready(file, storePath, newerFrames, 0, writtenFrames({}, after), log.pageSize))
             log.damagedFrame = true;

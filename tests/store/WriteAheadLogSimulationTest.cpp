@@ -97,12 +97,36 @@ public:
             exec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             m_history.finished.push_back(*digestOf(db));
             note(db);
-            // Episodes: each a few events on one connection, ended by a crash, a clean quit or the end.
-            const int episodes = 1 + int(m_random.bounded(4));
+            // Episodes: each a few events on one connection, ended by a crash, a clean quit or the end. Half the
+            // histories are a large save torn, then a few saves or a rolled-back spill, then a save torn or killed.
+            const bool afterTorn = m_random.bounded(2) == 0;
+            const int episodes = afterTorn ? 2 : 1 + int(m_random.bounded(4));
             QString path = first;
             for (int episode = 0; episode < episodes; ++episode) {
                 const bool last = episode + 1 == episodes;
-                const int events = 1 + int(m_random.bounded(3));
+                const int events = afterTorn ? int(m_random.bounded(3)) : 1 + int(m_random.bounded(3));
+                if (afterTorn) {
+                    for (int event = 0; event < events; ++event) {
+                        if (m_random.bounded(4) == 0)
+                            spill(db);
+                        else
+                            save(db);
+                    }
+                    crash(db, path, !last || m_random.bounded(2) == 0, last ? std::optional<QString>() : largeSave());
+                    if (last)
+                        break;
+                    const Files left = m_crashed;
+                    db = QSqlDatabase();
+                    QSqlDatabase::removeDatabase(m_connection);
+                    path = newSession();
+                    writeBytes(path, left.store);
+                    writeBytes(path + QStringLiteral("-wal"), left.log);
+                    db = connection(path);
+                    exec(db, QStringLiteral("PRAGMA synchronous = FULL"));
+                    exec(db, QStringLiteral("SELECT count(*) FROM t"));
+                    note(db);
+                    continue;
+                }
                 for (int event = 0; event < events; ++event) {
                     const quint32 kind = m_random.bounded(10);
                     if (kind < 6) {
@@ -232,10 +256,15 @@ private:
 
     // A save stopped: by a power cut (each block of what it wrote since the last flush reached the disk or not, and
     // the file may end early), or by a kill after some of its frames (the writes before it are all there).
-    void crash(QSqlDatabase &db, const QString &path, bool powerCut)
+    QString largeSave()
+    {
+        return QStringLiteral("INSERT INTO t (x) VALUES (randomblob(%1))").arg(m_pageSize * (3 + m_random.bounded(6)));
+    }
+
+    void crash(QSqlDatabase &db, const QString &path, bool powerCut, std::optional<QString> statement = std::nullopt)
     {
         const Files before = filesAt(path);
-        exec(db, saveStatement());
+        exec(db, statement ? *statement : saveStatement());
         const QByteArray whole = *digestOf(db);
         const Files after = filesAt(path);
         const qsizetype frameSize = kFrameHeader + m_pageSize;
