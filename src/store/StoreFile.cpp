@@ -57,8 +57,8 @@ quint32 pageSizeOf(const QByteArray &header)
 // the file lacks must be in the log. Nothing is written, so another program's pending changes stay its own.
 Finding lookWithLog(const QString &path, Header header, const QByteArray &fileHeader)
 {
-    const WriteAheadLog log
-        = WriteAheadLog::read(path + QStringLiteral("-wal"), header == Header::empty ? 0 : pageSizeOf(fileHeader));
+    const WriteAheadLog log = WriteAheadLog::read(
+        path + QStringLiteral("-wal"), header == Header::empty ? 0 : pageSizeOf(fileHeader), path);
     const qint64 size = fileSize(path);
     if (header == Header::empty) {
         // SQLite takes an empty file for a new store and deletes its log: only a log of SQLite's that holds no whole

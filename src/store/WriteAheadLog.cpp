@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tallyvane {
@@ -66,9 +67,11 @@ struct Frame {
     // The store's pages after the transaction the frame ends; 0 inside a transaction.
     quint32 commit = 0;
     quint64 salts = 0;
-    // The frame is as it was written: its checksum goes on from the one before it (the header's, for the first
-    // frame), from the one stored there or, when that stored one is what went wrong, from the one computed there.
-    // SQLite never writes page 0.
+    // The frame's checksum goes on from the one stored in the frame before it (the header's, for the first frame), so
+    // that stored one is as it was written. SQLite never writes page 0.
+    bool goesOnFromStored = false;
+    // The frame is as it was written: it goes on from the stored checksum before it or, when that stored one is what
+    // went wrong, from the one computed there.
     bool whole = false;
 };
 
@@ -107,8 +110,9 @@ std::vector<Frame> framesOf(QFile &file, const QByteArray &header, quint32 pageS
         frame.page = WriteAheadLog::bigEndian32(bytes, 0);
         frame.commit = WriteAheadLog::bigEndian32(bytes, 4);
         frame.salts = saltsAt(bytes, 8);
-        frame.whole = frame.page != 0
-            && (fromStored.matches(bytes, 16) || (!(computed == stored) && goOn(computed).matches(bytes, 16)));
+        frame.goesOnFromStored = frame.page != 0 && fromStored.matches(bytes, 16);
+        frame.whole
+            = frame.goesOnFromStored || (frame.page != 0 && !(computed == stored) && goOn(computed).matches(bytes, 16));
         stored = LogChecksum::stored(bigEndianWords, bytes, 16);
         computed = fromStored;
         if (frame.whole && !generation)
@@ -122,24 +126,67 @@ std::vector<Frame> framesOf(QFile &file, const QByteArray &header, quint32 pageS
     return frames;
 }
 
-// Whether the frame at `index` ends a transaction of `generation` as it was written: it is whole, or the frame after
-// it goes on from its stored checksum (where the frame before it, and so its own check, was lost).
-bool endsTransaction(const std::vector<Frame> &frames, size_t index, quint64 generation)
+// The frame's header is one this log's writer wrote: of its generation, naming a page.
+bool ofGeneration(const Frame &frame, quint64 generation)
 {
-    const Frame &frame = frames[index];
-    if (frame.commit == 0 || frame.page == 0 || frame.salts != generation)
-        return false;
-    return frame.whole
-        || (index + 1 < frames.size() && frames[index + 1].whole && frames[index + 1].salts == generation);
+    return frame.page != 0 && frame.salts == generation;
 }
 
-// How many transactions of `generation` the frames from `from` on end.
-int transactionsEnded(const std::vector<Frame> &frames, size_t from, quint64 generation)
+bool sound(const Frame &frame, quint64 generation)
 {
-    int ended = 0;
-    for (size_t index = from; index < frames.size(); ++index)
-        ended += endsTransaction(frames, index, generation) ? 1 : 0;
-    return ended;
+    return frame.whole && ofGeneration(frame, generation);
+}
+
+// Whether the frame at `index`, which does not go on from the frame before it, begins a run left over from a save
+// that was abandoned (a torn save the log was opened past, a rolled-back one), which the saves after it wrote over in
+// part: both headers are this log's, and the frame after it goes on from its stored checksum, so its own header is as
+// written. Damage that breaks a frame leaves its header, or the one before it, unlike this log's (zeroed, torn, older
+// bytes), and one lost block cannot spoil two frames' pages and spare the header between them.
+bool beginsLeftOver(const std::vector<Frame> &frames, size_t index, quint64 generation)
+{
+    return index > 0 && index + 1 < frames.size() && ofGeneration(frames[index - 1], generation)
+        && ofGeneration(frames[index], generation) && frames[index + 1].goesOnFromStored;
+}
+
+// The frames past a break (from `first` on) that were written after it: past the frames the damage reached, the
+// whole frames of `generation` in a row, up to the last one that ends a transaction. Empty where a left-over run
+// begins first.
+struct WrittenAfter {
+    // The frames the damage reached whose header is as written (the frame after goes on from it).
+    std::vector<size_t> reached;
+    size_t begin = 0;
+    size_t end = 0;
+    int transactionsEnded = 0;
+};
+
+WrittenAfter writtenAfter(const std::vector<Frame> &frames, size_t first, quint64 generation, quint32 pageSize)
+{
+    // One lost block (a disk writes 4 KiB at most at once) spoils the frames it touches and the one after them (its
+    // stored checksum lost). A longer run of broken frames is a save torn in flight (never finished) or left over
+    // from one, so nothing past it was written after the break.
+    const size_t reach = (4096 + kFrameHeaderSize + pageSize - 1) / (kFrameHeaderSize + pageSize) + 1;
+    WrittenAfter after;
+    size_t index = first;
+    for (; index < frames.size() && !sound(frames[index], generation); ++index) {
+        if (index >= first + reach || beginsLeftOver(frames, index, generation))
+            return {};
+        if (ofGeneration(frames[index], generation) && index + 1 < frames.size()
+            && frames[index + 1].goesOnFromStored) {
+            after.reached.push_back(index);
+            after.transactionsEnded += frames[index].commit != 0 ? 1 : 0;
+        }
+    }
+    after.begin = index;
+    after.end = index;
+    for (; index < frames.size() && sound(frames[index], generation); ++index) {
+        if (frames[index].commit != 0) {
+            after.end = index + 1;
+            ++after.transactionsEnded;
+        }
+    }
+    if (after.transactionsEnded == 0)
+        return {};
+    return after;
 }
 
 QByteArray pageAt(QFile &file, qint64 frameOffset, quint32 pageSize)
@@ -164,35 +211,71 @@ void noteWholeFrames(WriteAheadLog &log, QFile &file, const std::vector<Frame> &
         log.wholeFirstPage = pageAt(file, newestFirstPage->offset, pageSize);
 }
 
-// Whether a page written by the frames `uncommitted` (counted by SQLite past its last commit) is written again by a
-// later transaction of `generation` that was finished: within one transaction SQLite writes a page once (a page written
-// again goes over its own frame; only the commit frame may name it again), so a frame that is not a commit frame and
-// names one of those pages again belongs to another transaction. Only the frames that whole frames go on from, frame
-// after frame, up to the last whole end of a transaction past `broken` are looked at, so frames left over from a
-// transaction rolled back (which never ends one) do not count.
-bool laterSaveRewrites(const std::vector<Frame> &frames, size_t uncommitted, size_t broken, quint64 generation)
+// Whether a page written by the frames from `uncommitted` up to the broken one (counted by SQLite past its last
+// commit) is written again before the last transaction end among the frames written after the break: within one
+// transaction SQLite writes a page once (a page written again goes over its own frame; only the commit frame may name
+// it again), so such a frame belongs to a later transaction, and the broken frame ended the one before.
+bool laterSaveRewrites(
+    const std::vector<Frame> &frames, size_t uncommitted, size_t broken, const WrittenAfter &after, quint64 generation)
 {
-    if (uncommitted >= broken)
-        return false;
-    size_t end = frames.size();
-    for (size_t index = frames.size(); index-- > broken + 1;) {
-        if (frames[index].whole && frames[index].commit != 0 && frames[index].salts == generation) {
-            end = index;
-            break;
-        }
-    }
-    if (end == frames.size())
+    if (uncommitted >= broken || after.transactionsEnded == 0)
         return false;
     std::unordered_set<quint32> pages;
     for (size_t index = uncommitted; index < broken; ++index)
         pages.insert(frames[index].page);
-    // Each frame from the end back whose next one goes on from its stored checksum.
-    for (size_t index = end; index > broken + 1 && frames[index].whole;) {
-        const Frame &frame = frames[--index];
-        if (frame.commit == 0 && frame.page != 0 && frame.salts == generation && pages.contains(frame.page))
-            return true;
+    const auto rewrites = [&](size_t index) {
+        const Frame &frame = frames[index];
+        return frame.commit == 0 && ofGeneration(frame, generation) && pages.contains(frame.page);
+    };
+    return std::any_of(after.reached.begin(), after.reached.end(), rewrites)
+        || std::any_of(frames.begin() + qsizetype(after.begin), frames.begin() + qsizetype(after.end),
+            [&](const Frame &frame) { return rewrites(size_t(&frame - frames.data())); });
+}
+
+// Whether the store, as SQLite reads it, already holds every page as the frames written after a break leave it: the
+// last image of each page they name, among `written` (in the order written), is byte for byte the one SQLite takes,
+// from the first `taken` frames (those it counts as committed), else from the store file (where a check-point copied
+// it). Then dropping them loses nothing. The broken frame's own page cannot be read; it is held when SQLite takes it
+// from the store file and the file holds all the others.
+bool storeHoldsAlready(QFile &log, const QString &storePath, const std::vector<Frame> &frames, size_t taken,
+    const std::vector<size_t> &written, quint32 pageSize, std::optional<size_t> broken = std::nullopt)
+{
+    QFile store(storePath);
+    if (storePath.isEmpty() || !store.open(QIODevice::ReadOnly))
+        return false;
+    std::unordered_map<quint32, size_t> committed;
+    for (size_t index = 0; index < taken; ++index)
+        committed[frames[index].page] = index;
+    std::unordered_map<quint32, size_t> newest;
+    for (const size_t index : written)
+        newest[frames[index].page] = index;
+    for (const auto &[page, index] : newest) {
+        const auto fromLog = committed.find(page);
+        if (index == broken) {
+            if (fromLog != committed.end())
+                return false;
+            continue;
+        }
+        QByteArray image;
+        if (fromLog != committed.end()) {
+            image = pageAt(log, frames[fromLog->second].offset, pageSize);
+        } else if (store.seek(qint64(page - 1) * pageSize)) {
+            image = store.read(pageSize);
+        }
+        if (image.size() != qsizetype(pageSize) || image != pageAt(log, frames[index].offset, pageSize))
+            return false;
     }
-    return false;
+    return true;
+}
+
+// The frames whose last image of each page counts: `before` (in order), the frames the damage reached with their
+// header as written, and the frames written after the break.
+std::vector<size_t> writtenFrames(std::vector<size_t> before, const WrittenAfter &after)
+{
+    before.insert(before.end(), after.reached.begin(), after.reached.end());
+    for (size_t index = after.begin; index < after.end; ++index)
+        before.push_back(index);
+    return before;
 }
 
 // The page sizes the frames may have: the store's; without one, the header's first, then every other.
@@ -226,7 +309,7 @@ bool WriteAheadLog::isPageSize(quint32 size)
     return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
 }
 
-WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize)
+WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize, const QString &storePath)
 {
     WriteAheadLog log;
     QFile file(path);
@@ -245,7 +328,9 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize)
         // store's page size and in both word orders, as the header's bit for each may be what went wrong. A header
         // that holds its own checksum and that the first frame goes on from was written so on purpose; any other
         // (bits of it changed, zeroed, which holds its own checksum too, or lost with the first frames) was damaged
-        // when whole frames of one generation end two transactions or more after it.
+        // when whole frames of one generation written after it end two transactions or more, unless the store file
+        // already holds what they leave (a check-point copied them: an older generation behind a header lost while
+        // the log was started again).
         for (const quint32 size : pageSizesFor(storePageSize, header)) {
             for (const bool order : { bigEndianWords, !bigEndianWords }) {
                 const std::vector<Frame> frames = framesOf(file, header, size, order);
@@ -253,7 +338,11 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize)
                 const auto firstWhole
                     = std::find_if(frames.begin(), frames.end(), [](const Frame &frame) { return frame.whole; });
                 const bool asWritten = intact && !frames.empty() && frames.front().whole;
-                if (!asWritten && firstWhole != frames.end() && transactionsEnded(frames, 0, firstWhole->salts) >= 2)
+                if (asWritten || firstWhole == frames.end())
+                    continue;
+                const WrittenAfter after = writtenAfter(frames, 0, firstWhole->salts, size);
+                if (after.transactionsEnded >= 2
+                    && !storeHoldsAlready(file, storePath, frames, 0, writtenFrames({}, after), size))
                     log.damagedHeader = true;
             }
             if (log.holdsWholeFrame)
@@ -296,16 +385,41 @@ WriteAheadLog WriteAheadLog::read(const QString &path, quint32 storePageSize)
     // before the next one starts, only the save in flight when the writer stopped can be torn: a short or broken last
     // frame, or frames reaching the disk out of order, a middle one left partly zeros or older bytes while its commit
     // frame is whole. Dropping it is what SQLite does, at the save before. A log started again leaves frames of the
-    // older generation after the new ones, and a transaction rolled back leaves frames of its own that end none. So
-    // the frame was damaged after a finished save when whole frames of this generation past it end two transactions
-    // or more, when it ends a transaction itself and the frame after it goes on from it, or when a finished
-    // transaction past it writes a page again that the frames counted since the last commit wrote (its own end, and
-    // the frames before it, lost with the broken frame).
+    // older generation after the new ones, and a save abandoned (torn and opened past, or rolled back) leaves frames
+    // of its own that later saves write over only in part; only frames written after the break show a later save. So
+    // the frame was damaged after a finished save when those end two transactions or more; when its own header marks
+    // a commit of this log and they end one; or when its header is lost and they write a page again that the frames
+    // counted since the last commit wrote, then end a transaction (the broken frame ended the one before). Unless the
+    // store file already holds what SQLite would drop (a check-point copied it).
     if (counted < frames.size()) {
-        const bool brokenCommit = frames[counted].commit != 0 && counted + 1 < frames.size()
-            && frames[counted + 1].whole && frames[counted + 1].salts == salts;
-        log.damagedFrame = brokenCommit || transactionsEnded(frames, counted + 1, salts) >= 2
-            || laterSaveRewrites(frames, uncommitted, counted, salts);
+        const Frame &broken = frames[counted];
+        const WrittenAfter after = writtenAfter(frames, counted + 1, salts, log.pageSize);
+        const bool marked = ofGeneration(broken, salts);
+        const bool followed = after.transactionsEnded >= 2
+            || (marked && broken.commit != 0 && after.transactionsEnded >= 1)
+            || (!marked && laterSaveRewrites(frames, uncommitted, counted, after, salts));
+        if (followed) {
+            // The frames SQLite counted past its last commit, and the broken one where its header names its page.
+            std::vector<size_t> written;
+            for (size_t index = uncommitted; index < counted + (marked ? 1 : 0); ++index)
+                written.push_back(index);
+            log.damagedFrame = !storeHoldsAlready(file, storePath, frames, uncommitted, writtenFrames(written, after),
+                log.pageSize, marked ? std::optional<size_t>(counted) : std::nullopt);
+        }
+    }
+    // A log started again has the first salt one more than the generation before, and its header is flushed before
+    // its first frame: whole frames of the generation after the header's are past a header whose older bytes came
+    // back (a lost block), and SQLite drops them all.
+    const quint32 newerFirstSalt = bigEndian32(header, 16) + 1;
+    const auto newer = std::find_if(frames.begin(), frames.end(),
+        [newerFirstSalt](const Frame &frame) { return frame.whole && quint32(frame.salts >> 32) == newerFirstSalt; });
+    if (newer != frames.end()) {
+        const quint64 generation = newer->salts;
+        const std::vector<Frame> newerFrames = framesOf(file, header, log.pageSize, bigEndianWords, generation);
+        const WrittenAfter after = writtenAfter(newerFrames, 0, generation, log.pageSize);
+        if (after.transactionsEnded >= 2
+            && !storeHoldsAlready(file, storePath, newerFrames, 0, writtenFrames({}, after), log.pageSize))
+            log.damagedFrame = true;
     }
     return log;
 }

@@ -20,11 +20,14 @@ public:
     bool readable = false;
     bool otherVersion = false;
     // SQLite ignores the header (it fails its own checksum, or is zeroed, or was lost with the first frames), while
-    // whole frames of one generation after it end two transactions or more: SQLite would drop them with the log.
+    // whole frames of one generation written after it end two transactions or more that the store file does not
+    // already hold: SQLite would drop them with the log.
     bool damagedHeader = false;
-    // Past the frame SQLite stops at, whole frames of this log's generation end two transactions or more; or the frame
-    // itself ends a transaction and the one after it goes on from it; or a finished transaction past it writes again a
-    // page that the frames SQLite counted after its last commit wrote (a transaction writes each page once). SQLite
+    // Past the frame SQLite stops at, the frames written after it (not those a save abandoned earlier left, which
+    // later saves wrote over only in part) end two transactions or more; or they end one and the frame's own header
+    // marks a commit of this log; or, its header lost, they write again a page that the frames SQLite counted after its
+    // last commit wrote (a transaction writes each page once); or whole frames of the generation after the header's
+    // (its older bytes came back) end two. And the store file does not already hold what SQLite would drop: SQLite
     // would drop a finished save that was not the last.
     bool damagedFrame = false;
     // The log holds a whole frame, counted by SQLite or not (a frame of an older generation, or past a damaged one).
@@ -41,8 +44,9 @@ public:
 
     // Reads the log at `path` of a store whose file gives `storePageSize`, by which frames are found where the log's
     // header cannot tell; with none (an empty file) they are looked for at every page size. A missing or unreadable
-    // file reads as a log SQLite ignores.
-    static WriteAheadLog read(const QString &path, quint32 storePageSize);
+    // file reads as a log SQLite ignores. The store file at `storePath` (none: not looked at) tells whether a
+    // check-point already copied what damage would drop.
+    static WriteAheadLog read(const QString &path, quint32 storePageSize, const QString &storePath = {});
 
     // Whether the log commits anything SQLite would take.
     bool commits() const { return readable && pageCount > 0; }

@@ -68,6 +68,8 @@ struct Seen {
     std::optional<qint64> rows;
     qint64 pages = 0;
     bool logLeft = false;
+    // The saves' marks on the rows of table u, in the order of their ids, where the store has one.
+    QString marks;
 };
 
 // A log as the reader, SQLite and the first look at the store find it.
@@ -124,7 +126,7 @@ protected:
         wal.write(log);
         wal.close();
         Outcome outcome;
-        outcome.read = WriteAheadLog::read(path + QStringLiteral("-wal"), kPage);
+        outcome.read = WriteAheadLog::read(path + QStringLiteral("-wal"), kPage, path);
         const std::vector<QByteArray> before = filesOf(path);
         QString refusal;
         const StoreFile::Look look = StoreFile::look(StorePath(path), &refusal);
@@ -144,6 +146,9 @@ protected:
                     outcome.seen.rows = query.value(0).toLongLong();
                 if (query.exec(QStringLiteral("PRAGMA page_count")) && query.next())
                     outcome.seen.pages = query.value(0).toLongLong();
+                if (query.exec(QStringLiteral("SELECT group_concat(v) FROM (SELECT v FROM u ORDER BY id)"))
+                    && query.next())
+                    outcome.seen.marks = query.value(0).toString();
             }
             db.close();
         }
@@ -209,6 +214,46 @@ protected:
         saves.file = fileBytes(scratch);
         saves.after = fileBytes(scratch + QStringLiteral("-wal"));
         return saves;
+    }
+
+    // A store's file and its log, as a restart finds them.
+    struct Files {
+        QByteArray file;
+        QByteArray log;
+    };
+
+    // The fixture's store, check-pointed, with a table u of eight rows, each on a page of its own, and an empty log:
+    // a save that marks rows (sets v) writes one frame for each, and a rename writes one.
+    Files marked()
+    {
+        const QString scratch = m_directory.filePath(QStringLiteral("marked-%1.sqlite").arg(++m_cases));
+        writeBytes(scratch, m_file);
+        writeBytes(scratch + QStringLiteral("-wal"), m_log);
+        RawFile raw(scratch);
+        raw.value(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        raw.value(QStringLiteral("CREATE TABLE u (id INTEGER PRIMARY KEY, v INTEGER, x BLOB)"));
+        for (int row = 0; row < 8; ++row)
+            raw.value(QStringLiteral("INSERT INTO u (v, x) VALUES (0, randomblob(3000))"));
+        raw.value(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return { fileBytes(scratch), fileBytes(scratch + QStringLiteral("-wal")) };
+    }
+
+    // Runs `statements` on a copy of `from` as the app's connection saves (synchronous FULL), after SQLite has
+    // opened it as a restart does (the log recovered, with no shared index); the files after each.
+    std::vector<Files> afterEach(const Files &from, const QStringList &statements)
+    {
+        const QString scratch = m_directory.filePath(QStringLiteral("run-%1.sqlite").arg(++m_cases));
+        writeBytes(scratch, from.file);
+        writeBytes(scratch + QStringLiteral("-wal"), from.log);
+        RawFile raw(scratch);
+        raw.value(QStringLiteral("PRAGMA synchronous = FULL"));
+        raw.value(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        std::vector<Files> files;
+        for (const QString &statement : statements) {
+            raw.value(statement);
+            files.push_back({ fileBytes(scratch), fileBytes(scratch + QStringLiteral("-wal")) });
+        }
+        return files;
     }
 
     static void writeBytes(const QString &path, const QByteArray &bytes)
@@ -459,6 +504,139 @@ TEST_F(WriteAheadLogTest, DamageBeforeAFinishedSaveIsRefused)
         EXPECT_TRUE(outcome.refused);
         EXPECT_TRUE(outcome.kept) << "both files are kept byte for byte";
     }
+}
+
+// Where the first frame of `after` that differs from `before` starts: the first frame a save wrote.
+qsizetype firstWritten(const QByteArray &before, const QByteArray &after)
+{
+    for (qsizetype frame = kLogHeader; frame + kFrame <= after.size(); frame += kFrame) {
+        if (after.mid(frame, kFrame) != before.mid(frame, kFrame))
+            return frame;
+    }
+    return -1;
+}
+
+// `log` with 512 B of the page of the frame at `frame` zeroed: a block a power cut left unwritten.
+QByteArray tornPage(const QByteArray &log, qsizetype frame)
+{
+    return torn(log, blockIn(log, frame + kFrameHeader, frame + kFrame, 512), 512);
+}
+
+// A save that sets v to `save` on the rows from `from` to `to` of table u: one frame for each.
+QString markRows(int save, int from, int to)
+{
+    return QStringLiteral("UPDATE u SET v = %1, x = randomblob(3000) WHERE id BETWEEN %2 AND %3")
+        .arg(save)
+        .arg(from)
+        .arg(to);
+}
+
+// A save that was abandoned (torn, and the store opened past it; or rolled back after spilling frames) leaves whole
+// frames that later saves write over only in part. They are no later save: a save torn or killed over them opens at
+// the save before, as SQLite opens it, on logs SQLite wrote.
+TEST_F(WriteAheadLogTest, FramesLeftByAnAbandonedSaveAreNoLaterSave)
+{
+    const Files base = marked();
+    // A save of a row, then one of five rows torn in its first frame: the store was opened at the save before.
+    const std::vector<Files> first = afterEach(base, { markRows(1, 8, 8), markRows(2, 1, 5) });
+    const qsizetype tornAt = firstWritten(first[0].log, first[1].log);
+    ASSERT_GT(tornAt, kLogHeader);
+    const Files tornSave = { first[1].file, tornPage(first[1].log, tornAt) };
+    // A shorter save over it, torn in its first frame in turn: its whole commit frame, then the first one's.
+    const std::vector<Files> shorter = afterEach(tornSave, { markRows(3, 1, 2) });
+    ASSERT_EQ(firstWritten(tornSave.log, shorter[0].log), tornAt) << "written from where the torn save began";
+    // A save of one row over it, then a save of two rows killed after its first frame, which names a page again
+    // that the left-over frames name.
+    const std::vector<Files> killedAfter = afterEach(tornSave, { markRows(3, 1, 1), markRows(4, 4, 5) });
+    const qsizetype killedAt = firstWritten(killedAfter[0].log, killedAfter[1].log);
+    ASSERT_EQ(killedAt, tornAt + kFrame);
+    QByteArray killed = killedAfter[0].log;
+    killed.replace(killedAt, kFrame, killedAfter[1].log.mid(killedAt, kFrame));
+    // Over the torn save, a save of three rows too large for the cache, rolled back after it spilled frames (fewer
+    // than the torn save left), then a save of two rows over them, torn in its first frame.
+    const std::vector<Files> spilled = afterEach(tornSave,
+        { QStringLiteral("PRAGMA cache_size = 2"), QStringLiteral("BEGIN"), markRows(9, 1, 3),
+            QStringLiteral("ROLLBACK"), markRows(3, 1, 2) });
+    ASSERT_EQ(firstWritten(tornSave.log, spilled[3].log), tornAt) << "the rolled-back save spilled frames";
+    qsizetype spillEnd = tornAt;
+    while (spillEnd < tornSave.log.size() && spilled[3].log.mid(spillEnd, kFrame) != tornSave.log.mid(spillEnd, kFrame))
+        spillEnd += kFrame;
+    ASSERT_GT(spillEnd, tornAt + 2 * kFrame) << "spilled frames are left past the next save";
+    ASSERT_LT(spillEnd, tornAt + 4 * kFrame) << "the torn save's last frames are left past them";
+    ASSERT_EQ(firstWritten(spilled[3].log, spilled[4].log), tornAt) << "the next save is written over them";
+    const struct {
+        const char *name;
+        Files files;
+        const char *marks;
+    } cases[] = {
+        { "a torn save opened past, then a shorter save torn", { shorter[0].file, tornPage(shorter[0].log, tornAt) },
+            "0,0,0,0,0,0,0,1" },
+        { "a torn save opened past, one save, then a save killed after its first frame",
+            { killedAfter[1].file, killed }, "3,0,0,0,0,0,0,1" },
+        { "a save rolled back after spilling, then the next save torn",
+            { spilled[4].file, tornPage(spilled[4].log, tornAt) }, "0,0,0,0,0,0,0,1" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = readBoth(c.files.log, c.files.file);
+        EXPECT_EQ(outcome.seen.marks, QLatin1String(c.marks)) << "SQLite opens every save before the one in flight";
+        EXPECT_FALSE(outcome.read.damaged());
+        EXPECT_FALSE(outcome.refused);
+        EXPECT_TRUE(outcome.kept);
+    }
+}
+
+// Frames whose last image of each page the store file already holds byte for byte (a check-point copied them) lose
+// nothing where SQLite drops them: a header torn while the log was started again over an older generation, and a log
+// check-pointed whole, then damaged at its start. Each opens as SQLite opens it, with every save.
+TEST_F(WriteAheadLogTest, DamageAmongFramesTheStoreFileHoldsIsNotRefused)
+{
+    const std::vector<Files> saves = afterEach(marked(),
+        { markRows(1, 1, 3), markRows(2, 2, 5), markRows(3, 4, 6), QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"),
+            markRows(4, 7, 8) });
+    const Files &checkpointed = saves[3];
+    ASSERT_EQ(commitsOf(checkpointed.log).size(), 3u);
+    ASSERT_NE(saves[4].log.mid(16, 8), checkpointed.log.mid(16, 8)) << "the next save started the log again";
+    // The power failed as the log was started again: the new header's values are out, its checksum is not.
+    QByteArray restartTorn = checkpointed.log;
+    restartTorn.replace(0, 24, saves[4].log.left(24));
+    const struct {
+        const char *name;
+        Files files;
+    } cases[] = {
+        { "a header torn over an older generation", { checkpointed.file, restartTorn } },
+        { "a log check-pointed whole, its first sector lost", { checkpointed.file, torn(checkpointed.log, 0, 512) } },
+        { "a log check-pointed whole, its first frame damaged",
+            { checkpointed.file, tornPage(checkpointed.log, kLogHeader) } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.files.log, checkpointed.log);
+        const Outcome outcome = readBoth(c.files.log, c.files.file);
+        EXPECT_EQ(outcome.seen.marks, QLatin1String("1,2,2,3,3,3,0,0")) << "SQLite opens every save";
+        EXPECT_FALSE(outcome.read.damaged());
+        EXPECT_FALSE(outcome.refused);
+        EXPECT_TRUE(outcome.kept);
+    }
+}
+
+// One lost 512-byte sector where a one-frame save (a rename) meets the next save holds the end of its commit frame
+// and the next save's first frame header: the commit frame's own header still marks a commit of this log, and the
+// next save's commit frame is whole, so SQLite would open the store without either. Refused, both files kept.
+TEST_F(WriteAheadLogTest, ALostSectorWhereAOneFrameSaveMeetsTheNextIsRefused)
+{
+    const std::vector<Files> saves = afterEach(marked(), { markRows(1, 1, 2), markRows(2, 8, 8), markRows(3, 3, 6) });
+    const std::vector<qsizetype> commits = commitsOf(saves[2].log);
+    ASSERT_EQ(commits.size(), 3u);
+    const qsizetype meeting = commits[1] + kFrame;
+    ASSERT_EQ(commits[1], commits[0] + kFrame) << "the rename is one frame";
+    ASSERT_NE(meeting % 512, 0);
+    ASSERT_LE(meeting % 512 + kFrameHeader, 512) << "the sector holds the next frame's header";
+    const Outcome outcome = readBoth(torn(saves[2].log, meeting / 512 * 512, 512), saves[2].file);
+    EXPECT_EQ(outcome.seen.marks, QLatin1String("1,1,0,0,0,0,0,0")) << "SQLite drops both saves";
+    EXPECT_TRUE(outcome.read.damaged());
+    EXPECT_TRUE(outcome.refused);
+    EXPECT_TRUE(outcome.kept) << "both files are kept byte for byte";
 }
 
 // A log whose checksums are in big-endian words (as a machine of that order writes them) reads the same.
