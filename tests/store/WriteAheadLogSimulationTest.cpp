@@ -115,16 +115,7 @@ public:
                     crash(db, path, !last || m_random.bounded(2) == 0, last ? std::optional<QString>() : largeSave());
                     if (last)
                         break;
-                    const Files left = m_crashed;
-                    db = QSqlDatabase();
-                    QSqlDatabase::removeDatabase(m_connection);
-                    path = newSession();
-                    writeBytes(path, left.store);
-                    writeBytes(path + QStringLiteral("-wal"), left.log);
-                    db = connection(path);
-                    exec(db, QStringLiteral("PRAGMA synchronous = FULL"));
-                    exec(db, QStringLiteral("SELECT count(*) FROM t"));
-                    note(db);
+                    path = startAgainOnWhatTheCutLeft(db);
                     continue;
                 }
                 for (int event = 0; event < events; ++event) {
@@ -166,16 +157,7 @@ public:
                 if (last)
                     break;
                 // The app starts again on what the cut left.
-                const Files left = m_crashed;
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(m_connection);
-                path = newSession();
-                writeBytes(path, left.store);
-                writeBytes(path + QStringLiteral("-wal"), left.log);
-                db = connection(path);
-                exec(db, QStringLiteral("PRAGMA synchronous = FULL"));
-                exec(db, QStringLiteral("SELECT count(*) FROM t"));
-                note(db);
+                path = startAgainOnWhatTheCutLeft(db);
             }
         }
         QSqlDatabase::removeDatabase(m_connection);
@@ -183,6 +165,23 @@ public:
     }
 
 private:
+    // The app starts again on the files the last cut left, as the next launch would: a new connection that reads
+    // them. Answers the store's new path.
+    QString startAgainOnWhatTheCutLeft(QSqlDatabase &db)
+    {
+        const Files left = m_crashed;
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        const QString path = newSession();
+        writeBytes(path, left.store);
+        writeBytes(path + QStringLiteral("-wal"), left.log);
+        db = connection(path);
+        exec(db, QStringLiteral("PRAGMA synchronous = FULL"));
+        exec(db, QStringLiteral("SELECT count(*) FROM t"));
+        note(db);
+        return path;
+    }
+
     QString newSession()
     {
         const QString folder = m_folder + QStringLiteral("/s%1").arg(++m_sessions);
