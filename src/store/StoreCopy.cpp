@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -126,10 +127,11 @@ StoreCopy::Made StoreCopy::make(const StorePath &path, const QString &copy)
     }
     for (int attempt = 1;; ++attempt) {
         const QString name = attempt == 1 ? copy : copy + QLatin1Char('-') + QString::number(attempt);
-        bool taken = false;
-        for (const QLatin1String suffix : kKept)
-            taken = taken || QFileInfo::exists(name + suffix) || QFileInfo(name + suffix).isSymLink();
-        if (taken || QFileInfo::exists(name + kIndex) || QFileInfo(name + kIndex).isSymLink())
+        const auto taken = [&name](QLatin1String suffix) {
+            const QFileInfo file(name + suffix);
+            return file.exists() || file.isSymLink();
+        };
+        if (std::any_of(kKept.begin(), kKept.end(), taken) || taken(kIndex))
             continue;
         QStringList made;
         int error = 0;

@@ -58,21 +58,18 @@ TEST(StoreRefusalTest, TheWindowSaysTheSentenceAndThatTheFilesAreKept)
     EXPECT_EQ(box->standardButton(box->buttons().front()), QMessageBox::Close);
 }
 
-// Every way a person closes a window closes this one.
-TEST(StoreRefusalTest, TheButtonReturnEscapeAndTheWindowsCloseButtonEachCloseIt)
+// A way a person closes a window.
+struct CloseCase {
+    const char *name;
+    std::function<void(QMessageBox &)> close;
+};
+
+// Each way closes a new window from `make` once, and only closes it.
+void expectEachCloses(const std::function<std::unique_ptr<QMessageBox>()> &make, std::initializer_list<CloseCase> cases)
 {
-    const struct {
-        const char *name;
-        std::function<void(QMessageBox &)> close;
-    } cases[] = {
-        { "the button", [](QMessageBox &box) { box.buttons().front()->click(); } },
-        { "Return", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); } },
-        { "Escape", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); } },
-        { "the window's close button", [](QMessageBox &box) { box.close(); } },
-    };
-    for (const auto &c : cases) {
+    for (const CloseCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<QMessageBox> box = StoreRefusal::window(QStringLiteral("The store cannot be opened."));
+        const std::unique_ptr<QMessageBox> box = make();
         QSignalSpy finished(box.get(), &QDialog::finished);
         box->open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
@@ -80,6 +77,18 @@ TEST(StoreRefusalTest, TheButtonReturnEscapeAndTheWindowsCloseButtonEachCloseIt)
         EXPECT_EQ(finished.count(), 1);
         EXPECT_FALSE(box->isVisible());
     }
+}
+
+// Every way a person closes a window closes this one.
+TEST(StoreRefusalTest, TheButtonReturnEscapeAndTheWindowsCloseButtonEachCloseIt)
+{
+    expectEachCloses([] { return StoreRefusal::window(QStringLiteral("The store cannot be opened.")); },
+        {
+            { "the button", [](QMessageBox &box) { box.buttons().front()->click(); } },
+            { "Return", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); } },
+            { "Escape", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); } },
+            { "the window's close button", [](QMessageBox &box) { box.close(); } },
+        });
 }
 
 QByteArray bytesOf(const QString &path)
@@ -233,26 +242,14 @@ TEST_F(DamagedStoreRefusalTest, TheWindowOffersToOpenTheLastIntactSaveBesidesClo
 // Return, Escape, the close button and a signal (which rejects it) all close it as before, opening and copying nothing.
 TEST_F(DamagedStoreRefusalTest, ReturnEscapeAndASignalStillOnlyCloseIt)
 {
-    const struct {
-        const char *name;
-        std::function<void(QMessageBox &)> close;
-    } cases[] = {
-        { "Close", [](QMessageBox &box) { box.button(QMessageBox::Close)->click(); } },
-        { "Return", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); } },
-        { "Escape", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); } },
-        { "the window's close button", [](QMessageBox &box) { box.close(); } },
-        { "a signal", [](QMessageBox &box) { box.reject(); } },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::unique_ptr<QMessageBox> box = window();
-        QSignalSpy finished(box.get(), &QDialog::finished);
-        box->open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-        c.close(*box);
-        EXPECT_EQ(finished.count(), 1);
-        EXPECT_FALSE(box->isVisible());
-    }
+    expectEachCloses([this] { return window(); },
+        {
+            { "Close", [](QMessageBox &box) { box.button(QMessageBox::Close)->click(); } },
+            { "Return", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); } },
+            { "Escape", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); } },
+            { "the window's close button", [](QMessageBox &box) { box.close(); } },
+            { "a signal", [](QMessageBox &box) { box.reject(); } },
+        });
     EXPECT_EQ(m_attempts, 0);
     EXPECT_EQ(m_opened, nullptr);
     EXPECT_EQ(filesIn(m_directory.path()), m_before);
